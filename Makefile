@@ -1,0 +1,37 @@
+# Entry points for a new user: make demo, make test, make bench.
+JOBS ?= $(shell nproc)
+WERROR ?= OFF
+CMAKE_FLAGS ?=
+
+.PHONY: deps build build-asan demo test bench install clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -DQUELLOR_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B build-asan -DQUELLOR_SANITIZE=ON -DQUELLOR_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+demo: build
+	@scripts/demo.sh build
+
+test: build build-asan
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+	@scripts/fuzz-smoke.sh build-asan
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUELLOR_BENCH=ON -DQUELLOR_FUZZ=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	@scripts/bench.sh build-bench
+
+install: build
+	cmake --install build --prefix $(or $(PREFIX),/usr/local)
+
+clean:
+	rm -rf build build-asan build-bench out

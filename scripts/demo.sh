@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Prints a page of sample symbols with the print-host stand-in.
+set -euo pipefail
+build=${1:-build}
+mkdir -p out
+if [ ! -x "$build/bin/bcprint" ] || [ ! -f "$build/lib/libbarcode.so" ]; then
+  echo "Built: $(ls "$build/lib" "$build/bin" 2>/dev/null | tr '\n' ' ')"
+  echo "The print path is not there yet: nothing to print."
+  exit 0
+fi
+exec scripts/demo-page.sh "$build"
