@@ -1,16 +1,51 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a short bounded time; a finding fails the run.
+# Runs every fuzz target for a short bounded time (FUZZ_SECONDS, default 60, shared by all
+# targets); a finding fails the run.
+#
+# Coverage-guided runs need libFuzzer: when clang is installed, the targets are built with clang,
+# the sanitizers and -fsanitize=fuzzer-no-link in build-fuzz/ (the main builds use gcc). Without
+# clang, or when that build fails, the given build's targets run their plain driver: the seed
+# corpus is replayed, then generated inputs run for the same time.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 build=${1:-build-asan}
 seconds=${FUZZ_SECONDS:-60}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
+
 shopt -s nullglob
-for f in "$build"/bin/fuzz_*; do
-  corpus="fuzz/corpus/$(basename "$f")"
-  echo "fuzzing $(basename "$f") for ${seconds}s"
-  if "$f" -help=1 >/dev/null 2>&1; then
-    mkdir -p "$build/fuzz-work/$(basename "$f")"
-    "$f" -max_total_time="$seconds" -max_len=4096 "$build/fuzz-work/$(basename "$f")" $( [ -d "$corpus" ] && echo "$corpus" )
+targets=()
+for src in fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets"; exit 0; }
+per_target=$(( seconds / ${#targets[@]} ))
+[ "$per_target" -ge 1 ] || per_target=1
+
+fuzz_build=""
+if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
+  if cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+       -DQUELLOR_SANITIZE=ON -DQUELLOR_WERROR=OFF -DQUELLOR_FUZZ=ON \
+       -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null &&
+     cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target translation_file "${targets[@]}" >build-fuzz/build.log 2>&1; then
+    fuzz_build=build-fuzz
   else
-    "$f" $( [ -d "$corpus" ] && echo "$corpus"/* )
+    echo "clang build of the fuzz targets failed (see build-fuzz/build.log); using the plain driver of $build"
+  fi
+fi
+
+for name in "${targets[@]}"; do
+  corpus="fuzz/corpus/$name"
+  if [ -n "$fuzz_build" ]; then
+    work="$fuzz_build/fuzz-work/$name"
+    mkdir -p "$work"
+    echo "fuzzing $name with libFuzzer for ${per_target}s"
+    "$fuzz_build/bin/$name" -max_total_time="$per_target" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$fuzz_build/fuzz-work/" "$work" $( [ -d "$corpus" ] && echo "$corpus" )
+  else
+    bin="$build/bin/$name"
+    [ -x "$bin" ] || { echo "$bin is not built"; exit 1; }
+    echo "running $name with its plain driver for ${per_target}s"
+    [ -d "$corpus" ] && "$bin" "$corpus"/*
+    FUZZ_SECONDS="$per_target" "$bin"
   fi
 done

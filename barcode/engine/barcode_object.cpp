@@ -1,0 +1,243 @@
+#include "barcode/engine/barcode_object.h"
+
+#include <cstring>
+#include <utility>
+
+#include "barcode/frontend/CbcHDC.h"
+
+namespace {
+constexpr DWORD kPatCopy = 0x00F00021;
+}
+
+CBarcodeObject::CBarcodeObject(const SymbolParams& params, const char* data, const char* text) {
+  switch (params.barCodeType) {
+    case kTypePostnet:
+      BuildPostnet(params, data);
+      break;
+    case kTypePdf417:
+    case kTypePdf417Truncated:
+    case kTypeMicroPdf417:
+    case kTypeCode49:
+    case kTypeCode16K:
+    case kTypeCode16KA:
+    case kTypeCode16KB:
+    case kTypeCode16KC:
+    case kTypeMaxiCode:
+    case kTypeQRCode:
+    case kTypeDataMatrix:
+      // The stacked and matrix builders are not part of this engine yet.
+      m_params = params;
+      m_type = params.barCodeType;
+      m_rotation = params.rotation;
+      m_data.Assign(data ? data : "");
+      m_error = kErrBadType;
+      break;
+    default:
+      BuildLinear(params, data, text);
+      break;
+  }
+}
+
+CBarcodeObject::~CBarcodeObject() = default;
+
+void CBarcodeObject::Draw(CbcHDC* surface, int x, int y, int anchor) {
+  switch (m_type) {
+    case kTypePostnet:
+      DrawPostnet(surface, x, y, anchor);
+      break;
+    case kTypePdf417:
+    case kTypePdf417Truncated:
+    case kTypeMicroPdf417:
+    case kTypeCode49:
+    case kTypeCode16K:
+    case kTypeCode16KA:
+    case kTypeCode16KB:
+    case kTypeCode16KC:
+    case kTypeMaxiCode:
+    case kTypeQRCode:
+    case kTypeDataMatrix:
+      break;
+    default:
+      DrawLinear(surface, x, y, anchor);
+      break;
+  }
+}
+
+HBITMAP CBarcodeObject::RenderToBitmap(int xResolution, int yResolution) {
+  m_fixedResolution = 1;
+  m_fixedResX = xResolution;
+  m_fixedResY = yResolution;
+
+  HBITMAP bitmap = nullptr;
+  HDC memoryDc = CreateCompatibleDC(nullptr);
+  if (memoryDc) {
+    CbcWinHDC surface(memoryDc);
+    LayoutHumanReadable(&surface);
+    SIZE size{};
+    GetSymbolSize(&size, true);
+    if (m_rotation == 1 || m_rotation == 3) std::swap(size.cx, size.cy);
+    static constexpr int kAnchorByRotation[4] = {0, 4, 24, 20};
+    int anchor = (m_rotation >= 0 && m_rotation <= 3) ? kAnchorByRotation[m_rotation] : 0;
+    if (size.cx > 0 && size.cy > 0) bitmap = CreateCompatibleBitmap(memoryDc, size.cx, size.cy);
+    if (bitmap) {
+      HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+      PatBlt(memoryDc, 0, 0, size.cx, size.cy, WHITENESS);
+      Draw(&surface, 0, 0, anchor);
+      SelectObject(memoryDc, previous);
+      if (m_drawError) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+      }
+    }
+    ReleaseTextFont(&surface);
+    DeleteDC(memoryDc);
+  }
+  m_fixedResolution = 0;
+  return bitmap;
+}
+
+void CBarcodeObject::ComputeAnchorOrigin(int x, int y, int anchor) {
+  const int left = m_marginLeft, top = m_marginTop, right = m_marginRight, bottom = m_marginBottom;
+  const int w = m_width, h = m_height;
+  int dx = 0, dy = 0;
+  switch (anchor) {
+    case 0: dx = -left; dy = -top; break;
+    case 2: dx = w / 2; dy = -top; break;
+    case 4: dx = w + right; dy = -top; break;
+    case 6: dx = 0; dy = 0; break;
+    case 7: dx = w / 2; dy = 0; break;
+    case 8: dx = w; dy = 0; break;
+    case 10: dx = -left; dy = h / 2; break;
+    case 11: dx = 0; dy = h / 2; break;
+    case 12: dx = w / 2; dy = h / 2; break;
+    case 13: dx = w; dy = h / 2; break;
+    case 14: dx = w + right; dy = h / 2; break;
+    case 16: dx = 0; dy = h; break;
+    case 17: dx = w / 2; dy = h; break;
+    case 18: dx = w; dy = h; break;
+    case 20: dx = -left; dy = h + bottom; break;
+    case 22: dx = w / 2; dy = h + bottom; break;
+    case 24: dx = w + right; dy = h + bottom; break;
+    default: dx = 0; dy = 0; break;  // 1, 3, 5, 9, 15, 19, 21, 23: as anchor 6
+  }
+  switch (m_rotation) {
+    case 0: m_originX = x - dx; m_originY = y - dy; break;
+    case 1: m_originX = x - dy; m_originY = y + dx; break;
+    case 2: m_originX = x + dx; m_originY = y + dy; break;
+    case 3: m_originX = x + dy; m_originY = y - dx; break;
+    default: break;
+  }
+  m_penX = 0;
+  m_penY = 0;
+}
+
+void CBarcodeObject::DrawBar(CbcHDC* surface, int x, int y, int w, int h) {
+  int wPrime = (surface->IsHighResolution() && w >= 2) ? w - 1 : w;
+  const int ox = m_originX, oy = m_originY;
+  int left = 0, top = 0, width = 0, height = 0;
+  switch (m_rotation) {
+    case 0: left = ox + x; top = oy + y; width = wPrime; height = h; break;
+    case 1: left = ox + y; top = oy - x - w; width = h; height = wPrime; break;
+    case 2: left = ox - x - w; top = oy - y - h; width = wPrime; height = h; break;
+    case 3: left = ox - y - h; top = oy + x; width = h; height = wPrime; break;
+    default: return;
+  }
+  if (width <= 0 || height <= 0) return;
+  if (!surface->PatBlt(left, top, width, height, kPatCopy)) m_drawError = kErrInvalidSurface;
+}
+
+void CBarcodeObject::DrawHumanReadable(CbcHDC* surface, int x, int y, int alignment,
+                                       const char* text) {
+  const int ox = m_originX, oy = m_originY;
+  int px = 0, py = 0;
+  switch (m_rotation) {
+    case 0: px = ox + x; py = oy + y; break;
+    case 1: px = ox + y; py = oy - x; break;
+    case 2: px = ox - x; py = oy - y; break;
+    case 3: px = ox - y; py = oy + x; break;
+    default: break;
+  }
+  UINT flags;
+  if (alignment == 6 || alignment == 11 || alignment == 16) flags = TA_LEFT;
+  else if (alignment == 8 || alignment == 13 || alignment == 18) flags = TA_RIGHT;
+  else flags = TA_CENTER;
+  if (alignment >= 9 && alignment <= 15) flags |= TA_BASELINE;
+  else if (alignment >= 16 && alignment <= 18) flags |= TA_BOTTOM;
+  else flags |= TA_TOP;
+  UINT current = surface->GetTextAlign();
+  if (current != GDI_ERROR) flags |= current & TA_UPDATECP;
+  UINT previous = surface->SetTextAlign(flags);
+  const char* shown = text ? text : "";
+  if (!surface->TextOut(px, py, shown, static_cast<int>(std::strlen(shown))) && *shown)
+    m_drawError = kErrInvalidSurface;
+  if (previous != GDI_ERROR) surface->SetTextAlign(previous);
+}
+
+void CBarcodeObject::GetSymbolSize(SIZE* size, bool withMargins) const {
+  size->cx = m_width;
+  size->cy = m_height;
+  if (withMargins) {
+    size->cx += m_marginLeft + m_marginRight;
+    size->cy += m_marginTop + m_marginBottom;
+  }
+}
+
+int CBarcodeObject::GetDeviceDpi(HDC dc, char axis) const {
+  if (axis == 'X' || axis == 'x') return m_fixedResolution ? m_fixedResX : ::GetDeviceCaps(dc, LOGPIXELSX);
+  if (axis == 'Y' || axis == 'y') return m_fixedResolution ? m_fixedResY : ::GetDeviceCaps(dc, LOGPIXELSY);
+  return 0;
+}
+
+void TextExtent::FromChar(CbcHDC* surface, char c) {
+  char text[2] = {c, 0};
+  FromText(surface, text);
+}
+
+void TextExtent::FromText(CbcHDC* surface, const char* text) {
+  Clear();
+  if (!text || !*text) return;
+  SIZE size{};
+  if (surface->GetTextExtent(text, static_cast<int>(std::strlen(text)), &size)) {
+    width = size.cx;
+    height = size.cy;
+  }
+  const unsigned char first = static_cast<unsigned char>(text[0]);
+  const unsigned char last = static_cast<unsigned char>(text[std::strlen(text) - 1]);
+  ABC abc{};
+  if (surface->GetCharABCWidths(first, first, &abc)) left = abc.abcA < 0 ? -abc.abcA : 0;
+  if (surface->GetCharABCWidths(last, last, &abc)) right = abc.abcC < 0 ? -abc.abcC : 0;
+}
+
+int Mod10CheckDigit(const char* digits) {
+  int n = static_cast<int>(std::strlen(digits));
+  int sum = 0;
+  for (int i = 0; i < n; ++i) {
+    int weight = ((n - 1 - i) % 2 == 0) ? 3 : 1;
+    sum += (digits[i] - '0') * weight;
+  }
+  return (10 - sum % 10) % 10;
+}
+
+void AppendCharToText(char* text, char c) {
+  size_t n = std::strlen(text);
+  text[n] = c;
+  text[n + 1] = 0;
+}
+
+bool AppendCharToText(char* text, size_t capacity, char c) {
+  size_t n = strnlen(text, capacity);
+  if (n + 2 > capacity) return false;
+  text[n] = c;
+  text[n + 1] = 0;
+  return true;
+}
+
+void CopyBytes(char* destination, const char* source, int n) {
+  if (n == 0) std::memmove(destination, source, std::strlen(source) + 1);
+  else if (n > 0) std::memmove(destination, source, static_cast<size_t>(n));
+}
+
+int FindCharIndex(const char* text, char c) {
+  const char* hit = std::strchr(text, c);
+  return (hit && c) ? static_cast<int>(hit - text) : -1;
+}

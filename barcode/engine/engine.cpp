@@ -1,0 +1,220 @@
+#include "barcode/engine/engine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "barcode/frontend/CbcHDC.h"
+
+namespace {
+
+// Map mode that a surface may report and that is treated like MM_TEXT.
+constexpr int kMapModeUnscaled = 42;
+
+SymbolParams* ParamsFromHandle(SymbolHandle handle) {
+  return reinterpret_cast<SymbolParams*>(handle);
+}
+
+int Abs(int v) { return v < 0 ? -v : v; }
+
+// a * b / c in 64 bits, rounded half away from zero, as GDI scales.
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  const int64_t product = static_cast<int64_t>(a) * b;
+  const bool negative = (product < 0) != (c < 0);
+  const int64_t num = product < 0 ? -product : product;
+  const int64_t den = c < 0 ? -static_cast<int64_t>(c) : c;
+  const int64_t quotient = (num + den / 2) / den;
+  return static_cast<int>(negative ? -quotient : quotient);
+}
+
+// The record's sizes in device units for one call; puts the caller's values back on leaving
+// and restores the surface's saved state.
+class ScaledCall {
+ public:
+  ScaledCall(CbcHDC* surface, SymbolParams* params)
+      : surface_(surface), params_(params), moduleWidth_(params->moduleWidth),
+        barHeight_(params->barHeight), fontHeight_(params->fontHeight) {
+    savedDc_ = surface_->SaveDC();
+    int mapMode = surface_->GetMapMode();
+    if (mapMode == MM_TEXT || mapMode == kMapModeUnscaled) return;
+    SIZE viewport{}, window{};
+    surface_->GetViewportExt(&viewport);
+    surface_->GetWindowExt(&window);
+    vx_ = viewport.cx;
+    vy_ = viewport.cy;
+    wx_ = window.cx ? window.cx : 1;
+    wy_ = window.cy ? window.cy : 1;
+    if (vx_ == 0) vx_ = 1;
+    if (vy_ == 0) vy_ = 1;
+    const bool turned = params_->rotation == 1 || params_->rotation == 3;
+    if (!turned) {
+      params_->moduleWidth = MulDiv(params_->moduleWidth, vx_, wx_);
+      params_->barHeight = MulDiv(params_->barHeight, vy_, wy_);
+    } else {
+      params_->moduleWidth = MulDiv(params_->moduleWidth, vy_, wy_);
+      params_->barHeight = MulDiv(params_->barHeight, vx_, wx_);
+    }
+    if (params_->fontHeight > 0) {
+      params_->fontHeight = Abs(turned ? MulDiv(params_->fontHeight, vx_, wx_)
+                                       : MulDiv(params_->fontHeight, vy_, wy_));
+    }
+    params_->moduleWidth = params_->moduleWidth == 0 ? 1 : Abs(params_->moduleWidth);
+    params_->barHeight = params_->barHeight == 0 ? 1 : Abs(params_->barHeight);
+    scaled_ = true;
+  }
+
+  ~ScaledCall() {
+    RestoreRecord();
+    surface_->RestoreDC(savedDc_);
+  }
+
+  // Called once the position is converted; from here on the surface counts in pixels.
+  void SwitchToPixels() {
+    if (scaled_) surface_->SetMapMode(MM_TEXT);
+  }
+
+  void RestoreRecord() {
+    params_->moduleWidth = moduleWidth_;
+    params_->barHeight = barHeight_;
+    params_->fontHeight = fontHeight_;
+  }
+
+  bool scaled() const { return scaled_; }
+  // Device size back to logical units, along the symbol's own axes.
+  void ToLogical(int* width, int* height) const {
+    if (!scaled_) return;
+    const bool turned = params_->rotation == 1 || params_->rotation == 3;
+    if (!turned) {
+      *width = Abs(MulDiv(*width, wx_, vx_));
+      *height = Abs(MulDiv(*height, wy_, vy_));
+    } else {
+      *width = Abs(MulDiv(*width, wy_, vy_));
+      *height = Abs(MulDiv(*height, wx_, vx_));
+    }
+  }
+
+ private:
+  CbcHDC* surface_;
+  SymbolParams* params_;
+  int moduleWidth_, barHeight_, fontHeight_;
+  int savedDc_ = 0;
+  bool scaled_ = false;
+  int vx_ = 1, vy_ = 1, wx_ = 1, wy_ = 1;
+};
+
+}  // namespace
+
+int InternalEngineSupports(int engineType) {
+  return (engineType >= 1 && engineType <= 28) || (engineType >= 80 && engineType <= 90) ? 1 : 0;
+}
+
+SymbolHandle InternalEngineCreate(int type, int rotation, int color, int moduleWidth, int barHeight,
+                                  int textPosition, const char* fontFace, int fontHeight,
+                                  int textStyle, int supplement, int ratio, int checkSum,
+                                  int pdfSecurity, int forcedRow, int forcedCol, int ads, int adb,
+                                  int dmm, int dme, int dmf, int dmc, int qrMode, int qrVersion,
+                                  int qrErrorLevel, int qrFnc1, int qrKanji) {
+  SymbolParams* p = new (std::nothrow) SymbolParams{};
+  if (!p) return 0;
+  p->barCodeType = type;
+  p->rotation = rotation;
+  p->color = color;
+  p->moduleWidth = moduleWidth;
+  p->barHeight = barHeight;
+  p->textPosition = textPosition;
+  if (fontFace) std::strncpy(p->fontFace, fontFace, sizeof(p->fontFace) - 1);
+  p->fontFace[sizeof(p->fontFace) - 1] = 0;
+  p->fontHeight = fontHeight;
+  p->textStyle = textStyle;
+  p->supplement = supplement;
+  p->ratio = ratio;
+  p->checkSum = checkSum;
+  p->pdfSecurity = pdfSecurity;
+  p->forcedRow = forcedRow;
+  p->forcedCol = forcedCol;
+  p->ADS = ads;
+  p->ADB = adb;
+  p->DMM = dmm;
+  p->DME = dme;
+  p->DMF = dmf;
+  p->DMC = dmc;
+  p->qrMode = qrMode;
+  p->qrVersion = qrVersion;
+  p->qrErrorLevel = qrErrorLevel;
+  p->qrFnc1 = qrFnc1;
+  p->qrKanji = qrKanji;
+  return reinterpret_cast<SymbolHandle>(p);
+}
+
+int InternalEngineFree(SymbolHandle handle) {
+  if (!handle) return 0;
+  delete ParamsFromHandle(handle);
+  return 1;
+}
+
+int32_t InternalEngineMeasure(CbcHDC* surface, SymbolHandle handle, const char* data,
+                              const char* text) {
+  if (!surface || !surface->IsValid()) return kErrInvalidSurface;
+  if (!handle) return kErrBadType;
+  SymbolParams* params = ParamsFromHandle(handle);
+  ScaledCall call(surface, params);
+  call.SwitchToPixels();
+  CBarcodeObject symbol(*params, data ? data : "", text ? text : "");
+  if (symbol.m_error) return symbol.m_error;
+  symbol.LayoutHumanReadable(surface);
+  SIZE size{};
+  symbol.GetSymbolSize(&size, true);
+  call.RestoreRecord();
+  int width = size.cx, height = size.cy;
+  call.ToLogical(&width, &height);
+  symbol.ReleaseTextFont(surface);
+  if (width < 0 || width > 0xFFFF) return kErrTooMuchData;
+  if (height < 0 || height > 0x7FFF) return kErrBarHeight;
+  return static_cast<int32_t>((static_cast<uint32_t>(height) << 16) |
+                              (static_cast<uint32_t>(width) & 0xFFFF));
+}
+
+int InternalEngineDraw(CbcHDC* surface, int x, int y, int anchor, SymbolHandle handle,
+                       const char* data, const char* text) {
+  if (!surface || !surface->IsValid()) return kErrInvalidSurface;
+  if (!handle) return kErrBadType;
+  SymbolParams* params = ParamsFromHandle(handle);
+  ScaledCall call(surface, params);
+  if (call.scaled()) {
+    POINT position{x, y};
+    surface->LPtoDP(&position, 1);
+    x = position.x;
+    y = position.y;
+  }
+  call.SwitchToPixels();
+  CBarcodeObject symbol(*params, data ? data : "", text ? text : "");
+  if (anchor < 0 || anchor > 24) symbol.m_error = kErrAnchor;
+  if (symbol.m_error) return symbol.m_error;
+  symbol.m_fixedResolution = 0;
+  symbol.Draw(surface, x, y, anchor);
+  symbol.ReleaseTextFont(surface);
+  return symbol.m_drawError;
+}
+
+int InternalEngineCopyToClipboard(int xResolution, int yResolution, SymbolHandle handle,
+                                  const char* data, const char* text) {
+  if (!handle) return kErrBadType;
+  SymbolParams* params = ParamsFromHandle(handle);
+  CBarcodeObject symbol(*params, data ? data : "", text ? text : "");
+  if (symbol.m_error) return symbol.m_error;
+  HBITMAP bitmap = symbol.RenderToBitmap(xResolution, yResolution);
+  if (!bitmap) return kErrBitmap;
+  if (!OpenClipboard(GetDesktopWindow())) {
+    DeleteObject(bitmap);
+    return kErrClipboard;
+  }
+  EmptyClipboard();
+  HANDLE placed = SetClipboardData(CF_BITMAP, bitmap);
+  CloseClipboard();
+  if (!placed) {
+    DeleteObject(bitmap);
+    return kErrClipboard;
+  }
+  return 0;
+}

@@ -1,0 +1,136 @@
+// Bar-row writer and run conversion of the linear symbols.
+#include "barcode/engine/linear/bar_row.h"
+
+#include <cstring>
+
+#include "barcode/engine/barcode_object.h"
+
+uint8_t BarRow[kBarRowBytes];
+int32_t BarRowModuleCount = 0;
+bool BarRowOverflow = false;
+uint8_t NarrowUnit = 2;
+uint8_t WideUnit = 5;
+uint8_t SymbolCheckChar = 0;
+uint8_t SecondCheckChar = 0;
+int32_t Code128CodeSet = 0;
+char EncoderWorkText[kEncoderWorkTextSize];
+
+void ResetBarRow() {
+  std::memset(BarRow, 0, sizeof BarRow);
+  BarRowModuleCount = 0;
+  BarRowOverflow = false;
+}
+
+void EmitModules(uint32_t bits, int n) {
+  if (n <= 0 || n > 16) return;
+  if (BarRowModuleCount + n > kBarRowModules) {
+    BarRowOverflow = true;
+    return;
+  }
+  int pos = BarRowModuleCount;
+  for (int i = n - 1; i >= 0; --i, ++pos) {
+    if ((bits >> i) & 1u) BarRow[pos >> 3] |= static_cast<uint8_t>(1u << (pos & 7));
+  }
+  BarRowModuleCount = pos;
+}
+
+void EmitNarrowWidePattern(uint32_t pattern, int n) {
+  // Collect the modules and hand them on 16 at a time.
+  uint32_t acc = 0;
+  int accN = 0;
+  for (int e = n - 1; e >= 0; --e) {
+    const bool bar = ((n - 1 - e) & 1) == 0;
+    const int units = ((pattern >> e) & 1u) ? WideUnit : NarrowUnit;
+    for (int k = 0; k < units; ++k) {
+      acc = (acc << 1) | (bar ? 1u : 0u);
+      if (++accN == 16) {
+        EmitModules(acc, 16);
+        acc = 0;
+        accN = 0;
+      }
+    }
+  }
+  if (accN > 0) EmitModules(acc, accN);
+}
+
+void EmitSplitPattern(uint32_t pattern, int n) {
+  EmitNarrowWidePattern(pattern >> (n - 6), 6);
+  EmitNarrowWidePattern(pattern, n - 6);
+}
+
+void EmitPatternWithGap(uint32_t pattern, int n) { EmitNarrowWidePattern(pattern << 1, n + 1); }
+
+bool BarRowModule(int i) {
+  if (i < 0 || i >= BarRowModuleCount) return false;
+  return (BarRow[i >> 3] >> (i & 7)) & 1u;
+}
+
+int BarRowToRunString(int unitDivisor, char* out, int capacity) {
+  if (capacity <= 0) return 0;
+  const int d = unitDivisor < 1 ? 1 : unitDivisor;
+  int len = 0;
+  auto put = [&](int r) {
+    if (len >= capacity - 1) return;
+    char c;
+    if (r == 5) {
+      c = '0';
+    } else {
+      int u = (r < d ? d : r) / d;
+      if (u > 255 - '0') u = 255 - '0';
+      c = static_cast<char>('0' + u);
+    }
+    out[len++] = c;
+  };
+  // Runs alternate bar and space, the first taken to be a bar; trailing spaces are dropped.
+  int i = 0;
+  const int count = BarRowModuleCount;
+  bool wantBar = true;
+  while (i < count) {
+    int r = 0;
+    while (i < count && BarRowModule(i) == wantBar) {
+      ++r;
+      ++i;
+    }
+    if (!wantBar && i >= count) break;  // spaces after the last bar
+    put(r);
+    wantBar = !wantBar;
+  }
+  if (len == 0) out[len++] = '1';
+  out[len] = '\0';
+  return len;
+}
+
+int LinearElementWidth(char runChar, bool isBar, int moduleWidth, int ratio, int ads, int adb) {
+  int w;
+  if (runChar == '0') {
+    float f;
+    if (ratio <= 100) {
+      f = static_cast<float>(ratio) / 10.0f;
+    } else {
+      const int narrow = ratio % 100;
+      f = narrow ? static_cast<float>(ratio / 100) / static_cast<float>(narrow) : 3.0f;
+    }
+    // f is single precision; the product is not rounded back to it (7:3 at 3 gives 6, not 7).
+    const double product = static_cast<double>(f) * moduleWidth;
+    w = static_cast<int>(product);
+  } else {
+    w = (static_cast<unsigned char>(runChar) - '0') * moduleWidth;
+  }
+  if (moduleWidth + adb >= 1 && moduleWidth + ads >= 1 && (adb != 0 || ads != 0)) {
+    w += isBar ? adb : ads;
+  }
+  return w < 1 ? 1 : w;
+}
+
+void CBarcodeObject::ConvertBarRowToRuns(int unitDivisor) {
+  char* out = m_runs.GetBuffer(kBarRowModules + 2);
+  const int n = BarRowToRunString(unitDivisor, out, kBarRowModules + 2);
+  m_runs.ReleaseBuffer(n);
+  m_width = 0;
+  const char* runs = m_runs.CStr();
+  for (int i = 0; i < n; ++i) m_width += ElementWidth(runs[i], (i & 1) == 0);
+}
+
+int CBarcodeObject::ElementWidth(char runChar, bool isBar) const {
+  return LinearElementWidth(runChar, isBar, m_moduleWidth, m_ratio, m_params.ADS, m_params.ADB);
+}

@@ -1,0 +1,189 @@
+// Human-readable line of the linear symbols: the text font, the text height and the margins the
+// text needs around the bars.
+#include <cstdlib>
+#include <cstring>
+
+#include "barcode/engine/barcode_object.h"
+#include "barcode/engine/linear/bar_row.h"
+#include "barcode/frontend/CbcHDC.h"
+
+namespace {
+
+bool IsEanFamily(int type) {
+  return type == kTypeUpcA || type == kTypeUpcE || type == kTypeEan13 || type == kTypeEan8 ||
+         type == kTypeUpcE0 || type == kTypeUpcE1;
+}
+
+bool TextBelow(int position) { return position == 1 || position == 2 || position == 3 || position == 7 || position == 8; }
+bool LeftAligned(int position) { return position == 1 || position == 4; }
+bool RightAligned(int position) { return position == 3 || position == 6; }
+
+void Raise(int32_t& margin, int value) {
+  if (value > margin) margin = value;
+}
+
+// a * b / c rounded half away from zero, as GDI's MulDiv.
+int MulDivRounded(int a, int b, int c) {
+  if (c == 0) return -1;
+  const long long p = static_cast<long long>(a) * b;
+  const long long q = (std::llabs(p) * 2 + std::llabs(c)) / (2LL * std::llabs(c));
+  return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
+}
+
+SIZE MeasureText(CbcHDC* surface, const char* text) {
+  SIZE size{};
+  if (!surface->GetTextExtent(text, static_cast<int>(std::strlen(text)), &size)) size = SIZE{};
+  return size;
+}
+
+}  // namespace
+
+void CBarcodeObject::LayoutHumanReadable(CbcHDC* surface) {
+  ReleaseTextFont(surface);
+  switch (m_type) {
+    case kTypePdf417:
+    case kTypePdf417Truncated:
+    case kTypeMicroPdf417:
+    case kTypeCode49:
+    case kTypeCode16K:
+    case kTypeCode16KA:
+    case kTypeCode16KB:
+    case kTypeCode16KC:
+    case kTypeDataMatrix:
+    case kTypeQRCode:
+    case kTypeMaxiCode:
+      return;  // their builders set size and margins
+    case kTypePostnet:
+      ConvertPostnetGeometry(surface);
+      return;
+    default:
+      break;
+  }
+
+  // Face: the requested one without trailing blanks, else the surface's current face.
+  CBufferObject face(m_params.fontFace, static_cast<int32_t>(strnlen(m_params.fontFace, LF_FACESIZE - 1)));
+  face.TrimRight();
+  char faceName[LF_FACESIZE] = {};
+  if (face.IsEmpty()) {
+    surface->GetTextFace(LF_FACESIZE, faceName);
+  } else {
+    std::strncpy(faceName, face.CStr(), LF_FACESIZE - 1);
+  }
+  faceName[LF_FACESIZE - 1] = '\0';
+
+  int height;
+  if (m_params.fontHeight == 0) {
+    height = MeasureText(surface, "X").cy;
+  } else if (m_params.fontHeight > 0) {
+    height = m_params.fontHeight;
+  } else {
+    const int dpi = surface->GetDeviceCaps((m_rotation == 1 || m_rotation == 3) ? LOGPIXELSX : LOGPIXELSY);
+    height = MulDivRounded(m_params.fontHeight, dpi, 72);  // negative: character height
+  }
+
+  LOGFONTA lf{};
+  lf.lfWidth = 0;
+  lf.lfEscapement = m_rotation * 900;
+  lf.lfOrientation = m_rotation * 900;
+  lf.lfWeight = (m_params.textStyle & kStyleBold) ? 700 : 400;
+  lf.lfItalic = (m_params.textStyle & kStyleItalic) ? 1 : 0;
+  lf.lfCharSet = 0;
+  lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  std::memcpy(lf.lfFaceName, faceName, LF_FACESIZE);
+
+  HGDIOBJ previous = nullptr;
+  bool selected = false;
+  // Creates the text font at height h and selects it; a font that cannot be created leaves the
+  // surface's font in use.
+  auto createFont = [&](int h) {
+    if (m_textFont) {
+      if (selected) surface->SelectObject(static_cast<HFONT>(previous));
+      surface->DeleteObject(m_textFont);
+      m_textFont = nullptr;
+      selected = false;
+    }
+    lf.lfHeight = h;
+    m_textFont = surface->CreateFontIndirect(&lf);
+    if (m_textFont) {
+      previous = surface->SelectObject(m_textFont);
+      selected = true;
+    }
+  };
+  createFont(height);
+  SIZE digits = MeasureText(surface, "0123456789");
+
+  if (IsEanFamily(m_type) && !m_textDiffers) {
+    // Ten digits should span about 60 modules.
+    const int dw = 6 * m_moduleWidth;
+    if (digits.cx > 0 && (digits.cx > 10 * dw || digits.cx < 8 * dw)) {
+      height = 10 * dw * height / digits.cx;
+      createFont(height);
+      digits = MeasureText(surface, "0123456789");
+    }
+  } else if (m_params.textPosition != 0 && (m_params.textStyle & kStyleShrink)) {
+    // The text takes at most about six tenths of the symbol width.
+    CBufferObject measured(m_text.CStr());
+    if (m_params.textStyle & kStyleAsterisks) measured.Append("**");
+    if (m_params.textStyle & kStyleShowCheck) measured.Append("X");
+    const int tw = MeasureText(surface, measured.CStr()).cx;
+    if (tw > 0) {
+      const int n = (m_width * height / tw) * 6 / 10;
+      if (n < height) {
+        height = n;
+        createFont(height);
+        digits = MeasureText(surface, "0123456789");
+      }
+    }
+  }
+
+  m_textHeight = m_params.textPosition == 0 ? 0 : (digits.cy < m_height / 2 ? digits.cy : m_height / 2);
+  ComputeTextMargins(surface);
+  if (selected) surface->SelectObject(static_cast<HFONT>(previous));
+}
+
+void CBarcodeObject::ComputeTextMargins(CbcHDC* surface) {
+  m_marginLeft = m_marginTop = m_marginRight = m_marginBottom = 0;
+  const int position = m_params.textPosition;
+  if (position == 0) return;
+  const char* text = m_text.CStr();
+  TextExtent e1, ec, et;
+  e1.FromChar(surface, text[0]);
+  ec.FromChar(surface, static_cast<char>(SymbolCheckChar));
+  et.FromText(surface, text);
+  const int T = m_textHeight, W = m_width, H = m_height, M = m_moduleWidth;
+  const bool below = TextBelow(position);
+  const bool standardEan = IsEanFamily(m_type) && !m_textDiffers;
+
+  // Vertical: EAN digits stand half inside the bar area.
+  if (standardEan) Raise(below ? m_marginBottom : m_marginTop, e1.height - T / 2);
+  else Raise(below ? m_marginBottom : m_marginTop, et.height);
+
+  // Left: the leading digit of UPC-A, UPC-E and EAN-13 stands left of the symbol.
+  if (standardEan && m_type != kTypeEan8) {
+    Raise(m_marginLeft, M + e1.width + e1.left);
+    Raise(below ? m_marginTop : m_marginBottom, e1.height - H);
+  } else if (LeftAligned(position)) {
+    Raise(m_marginLeft, et.left);
+  } else if (RightAligned(position)) {
+    Raise(m_marginLeft, et.width - W + et.left);
+  } else {
+    Raise(m_marginLeft, et.width / 2 - W / 2 + et.left);
+  }
+
+  // Right: the check digit of UPC-A and UPC-E stands right of the symbol (no add-on).
+  if (standardEan && m_type != kTypeEan8 && m_type != kTypeEan13) {
+    if (m_params.supplement == 0) Raise(m_marginRight, M + ec.width + ec.right);
+  } else if (LeftAligned(position)) {
+    Raise(m_marginRight, et.width - W + et.right);
+  } else if (RightAligned(position)) {
+    Raise(m_marginRight, et.right);
+  } else {
+    Raise(m_marginRight, et.right + (W / 2 + et.width / 2 - W));
+  }
+}
+
+void CBarcodeObject::ReleaseTextFont(CbcHDC* surface) {
+  if (!m_textFont) return;
+  surface->DeleteObject(m_textFont);
+  m_textFont = nullptr;
+}

@@ -1,0 +1,722 @@
+#include "barcode/frontend/request_interpreter.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "barcode/frontend/CbcHDC.h"
+#include "barcode/frontend/defaults.h"
+#include "barcode/frontend/option_parsers.h"
+#include "barcode/frontend/print_step.h"
+#include "common/log.h"
+#include "common/symbology_table.h"
+#include "common/translate.h"
+#include "platform/win32.h"
+
+const RequestKeyword kRequestKeywords[] = {
+    {127, 2}, {133, 2}, {137, 2}, {138, 2}, {139, 2}, {140, 2}, {141, 2}, {142, 2}, {143, 2},
+    {145, 2}, {146, 4}, {147, 4}, {148, 4}, {149, 3}, {150, 3}, {151, 3}, {152, 3}, {153, 4},
+    {154, 4}, {220, 4}, {221, 3}, {155, 4}, {157, 4}, {159, 4}, {160, 4}, {239, 4}, {241, 4},
+    {242, 4}, {244, 4}, {245, 4}, {161, 3}, {162, 3}, {163, 3}, {164, 3}, {165, 3}, {166, 3},
+    {167, 3}, {168, 3}, {235, 3}, {169, 3}, {170, 3}, {171, 3}, {172, 3}, {173, 3}, {174, 5},
+    {175, 5}, {176, 5}, {177, 5}, {178, 5}, {179, 5}, {180, 5}, {181, 5}, {182, 5}, {183, 5},
+    {184, 6}, {185, 5}, {186, 5}, {187, 5}, {188, 5}, {189, 0}, {190, 0}, {191, 0}, {192, 0},
+    {193, 0}, {194, 2}, {236, 2},
+};
+const int kRequestKeywordCount = static_cast<int>(sizeof kRequestKeywords / sizeof kRequestKeywords[0]);
+
+namespace {
+
+PrintStepFunction g_printStep = &PrintSingleSymbol;
+
+// x resolution of the previous call, to log a change of device only.
+int g_previousDpiX = -1;
+
+// Status bits of one call.
+constexpr int kStatusDataTooLong = 2;
+constexpr int kStatusBadSetup = 4;
+constexpr int kStatusBadCommand = 8;
+constexpr int kStatusNoSymbol = 64;
+
+constexpr double kPoundsPerKilogram = 2.204629898071289;
+
+// Geometry beyond this many device pixels (over 5 m at 4800 dpi) is held at it, so that sums of
+// positions and sizes further down cannot overflow.
+constexpr int32_t kMaxDevicePixels = 1 << 20;
+
+int32_t Bounded(int32_t v) {
+  if (v > kMaxDevicePixels) return kMaxDevicePixels;
+  if (v < -kMaxDevicePixels) return -kMaxDevicePixels;
+  return v;
+}
+
+const char* Neutral(int id) { return TheTranslator().GetText(501, id, true); }
+
+int32_t Clamp(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal value of [begin, end): an optional leading sign, then digits up to the first other
+// byte. Saturates instead of overflowing.
+int32_t DecimalValue(const char* begin, const char* end) {
+  const char* p = begin;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = (*p++ == '-');
+  int64_t v = 0;
+  for (; p < end && IsDigit(*p); ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > int64_t{1} << 32) v = int64_t{1} << 32;  // far beyond int32, still exact in sign
+  }
+  return Clamp(negative ? -v : v);
+}
+
+int32_t DecimalValue(const char* text) { return DecimalValue(text, text + std::strlen(text)); }
+
+// Scan position over the command; nothing is read at or beyond `end`.
+struct Scanner {
+  const char* p;
+  const char* end;
+
+  bool AtEnd() const { return p >= end; }
+  size_t Left() const { return static_cast<size_t>(end - p); }
+
+  bool StartsWith(const char* text, size_t bytes) const {
+    return bytes > 0 && Left() >= bytes && std::strlen(text) >= bytes && std::memcmp(p, text, bytes) == 0;
+  }
+
+  // Longest run of bytes from `allowed`.
+  const char* Run(const char* allowed) {
+    const char* start = p;
+    while (p < end && *p != '\0' && std::strchr(allowed, *p) != nullptr) ++p;
+    return start;
+  }
+
+  int32_t Number() {
+    const char* start = Run("0123456789-");
+    return DecimalValue(start, p);
+  }
+
+  void SkipComma() {
+    if (p < end && *p == ',') ++p;
+  }
+
+  void SkipThroughComma() {
+    while (p < end && *p != ',') ++p;
+    SkipComma();
+  }
+
+  // Bytes up to the next comma or the end; the comma is skipped.
+  std::string Word() {
+    const char* start = p;
+    while (p < end && *p != ',') ++p;
+    std::string word(start, p);
+    SkipComma();
+    return word;
+  }
+};
+
+enum class Unit { None, Pixel, Mil, Millimetre };
+
+struct Measure {
+  bool given = false;
+  bool relative = false;
+  int32_t value = 0;
+  Unit unit = Unit::None;
+};
+
+// B (digits), H (digits and "-"), X and Y (sign marks a relative value). The unit does not move
+// the position: everything through the next comma is skipped.
+Measure ReadMeasure(Scanner& s, const char* runBytes, bool positional) {
+  Measure m;
+  m.given = true;
+  if (positional) {
+    if (!s.AtEnd() && *s.p == ' ') ++s.p;
+    m.relative = !s.AtEnd() && (*s.p == '+' || *s.p == '-');
+  }
+  const char* start = s.Run(runBytes);
+  m.value = DecimalValue(start, s.p);
+  if (!s.AtEnd() && *s.p == ' ') ++s.p;
+  if (s.StartsWith(Neutral(134), 2)) m.unit = Unit::Pixel;
+  else if (s.StartsWith(Neutral(135), 3)) m.unit = Unit::Mil;
+  else if (s.StartsWith(Neutral(136), 2)) m.unit = Unit::Millimetre;
+  s.SkipThroughComma();
+  return m;
+}
+
+int32_t ToDevicePixels(const Measure& m, int resolution, int scale) {
+  int64_t v = m.value;
+  switch (m.unit) {
+    case Unit::Mil: return Clamp(int64_t{resolution} * v / 1000);
+    case Unit::Pixel: return Clamp(int64_t{scale} * v / 100);
+    default: return Clamp(int64_t{resolution} * v * 10 / 254);
+  }
+}
+
+// Copies a value into a fixed field, cut to the field's size.
+template <size_t N>
+void StoreField(char (&field)[N], const std::string& value) {
+  size_t n = value.size() < N - 1 ? value.size() : N - 1;
+  std::memcpy(field, value.data(), n);
+  field[n] = '\0';
+}
+
+// Where a MaxiCode keyword stores its value; shipment: a non-empty value sets the shipment flag.
+struct MaxiField {
+  int id;
+  size_t offset;
+  size_t size;
+  bool shipment;
+};
+
+#define MAXI_FIELD(id, member, shipment) {id, offsetof(PrintOptions, member), sizeof(PrintOptions::member), shipment}
+constexpr MaxiField kMaxiFields[] = {
+    MAXI_FIELD(174, postalCode, false),     MAXI_FIELD(175, countryCode, false),
+    MAXI_FIELD(176, serviceClass, false),   MAXI_FIELD(177, trackingNumber, true),
+    MAXI_FIELD(178, shipperNumber, true),   MAXI_FIELD(179, pickupDay, true),
+    MAXI_FIELD(180, shipmentId, true),      MAXI_FIELD(181, packageNumber, true),
+    MAXI_FIELD(182, totalPackages, true),   MAXI_FIELD(183, weight, true),
+    MAXI_FIELD(185, addressValidation, false), MAXI_FIELD(186, shipToAddress, true),
+    MAXI_FIELD(187, shipToCity, true),      MAXI_FIELD(188, shipToState, true),
+};
+#undef MAXI_FIELD
+
+// Everything one call works with beyond the request copy and the options.
+struct CallState {
+  CbcHDC* surface;
+  PrintRequestItem* record;
+  const char* command;
+  int length;
+  PrintRequestItem copy;
+  PrintOptions options;
+  int status = 0;
+  bool prompt = false;
+  int trimMode = -1;
+  int referenceResolution = 600;
+  Measure width{}, height{}, x{}, y{};
+  bool wideGiven = false, spaceGiven = false;
+  int32_t wideBar = 0, space = 0;
+  bool ratioExplicit = false, adsExplicit = false, adbExplicit = false;
+  bool dataMayBeEmpty = false;
+};
+
+// The printable command of this call.
+const char* PrintableCommand(const CallState& st) { return EscapeForLog(st.command, st.length); }
+
+void Fail(CallState& st, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void Fail(CallState& st, int status, const char* format, ...) {
+  char text[kFailureBufferSize];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  ReportRequestError(st.surface, &st.copy, "%s", text);
+  st.status = status;
+}
+
+// Handles one keyword at the scan position; false when none matches (failure reported) or its
+// value fails.
+bool ScanKeyword(CallState& st, Scanner& s, bool& dataFollows) {
+  CTranslate& tr = TheTranslator();
+  int matched = -1;
+  for (int i = 0; i < kRequestKeywordCount; ++i) {
+    const char* kw = Neutral(kRequestKeywords[i].id);
+    size_t bytes = kRequestKeywords[i].bytes ? static_cast<size_t>(kRequestKeywords[i].bytes) : std::strlen(kw);
+    if (s.StartsWith(kw, bytes)) {
+      matched = kRequestKeywords[i].id;
+      s.p += bytes;
+      break;
+    }
+  }
+  PrintOptions& o = st.options;
+  PrintRequestItem& c = st.copy;
+  switch (matched) {
+    case -1:
+      Fail(st, kStatusBadCommand, tr.GetFormat(501, 195, "cs"), *s.p, PrintableCommand(st));
+      return false;
+    case 127: {  // C=
+      const SymbologyRecord* row = SymbologyRecordFromCode(s.p, static_cast<int>(s.Left()));
+      if (row == nullptr) {
+        const char* start = s.p;
+        while (s.p < s.end && *s.p != ',') ++s.p;
+        std::string code(start, s.p);
+        Fail(st, kStatusBadSetup, tr.GetFormat(501, 128, "s"), code.c_str());
+        return false;
+      }
+      c.symbologyId = row->id;
+      if (st.trimMode == -1) st.trimMode = row->trim;
+      s.p += std::strlen(row->shortCode);
+      s.SkipComma();
+      return true;
+    }
+    case 133: st.width = ReadMeasure(s, "0123456789", false); return true;
+    case 137: st.height = ReadMeasure(s, "0123456789-", false); return true;
+    case 141: st.x = ReadMeasure(s, "0123456789+-", true); return true;
+    case 142: st.y = ReadMeasure(s, "0123456789+-", true); return true;
+    case 143: {  // Z=: six small integers in one run
+      const char* start = s.Run("0123456789-");
+      std::string run(start, s.p);
+      s.SkipComma();
+      int v[6] = {};
+      const char* format = tr.GetNeutralFormat(501, 144, "dddddd");
+      if (std::sscanf(run.c_str(), format, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6) {
+        c.annotation = v[0];
+        c.checkDigit = v[1];
+        o.barRatio = Clamp(int64_t{5} * v[2] + 20);
+        o.extraDotsPerSpace = v[3];
+        o.extraDotsPerBar = v[4];
+        o.rotation = v[5];
+        st.ratioExplicit = st.adsExplicit = st.adbExplicit = true;
+      }
+      return true;
+    }
+    case 221: {  // anchor: a corner word or a number
+      static constexpr int kCorners[] = {kAnchorBottomLeft, kAnchorBottomRight, kAnchorTopLeft, kAnchorTopRight};
+      for (int k = 0; k < 4; ++k) {
+        if (s.StartsWith(Neutral(222 + k), 2)) {
+          o.anchor = kCorners[k];
+          s.p += 2;
+          s.SkipComma();
+          return true;
+        }
+      }
+      o.anchor = s.Number();
+      s.SkipComma();
+      return true;
+    }
+    case 155: case 157: case 239: case 242: {
+      std::string word = s.Word();
+      int ok = 1;
+      int failId = 0;
+      switch (matched) {
+        case 155: ok = ParseDataMatrixEncodation(word.c_str(), &o.dmEncodation); failId = 156; break;
+        case 157: ok = ParseDataMatrixFormat(word.c_str(), &o.dmFormat); failId = 158; break;
+        case 239: ok = ParseQRMode(word.c_str(), &o.qrMode); failId = 240; break;
+        default: ok = ParseQRErrorLevel(word.c_str(), &o.qrErrorLevel); failId = 243; break;
+      }
+      if (!ok) {
+        Fail(st, kStatusBadCommand, tr.GetFormat(501, failId, "ss"), word.c_str(), PrintableCommand(st));
+        return false;
+      }
+      return true;
+    }
+    case 159: o.dmControlChar = DecimalValue(s.Word().c_str()); return true;
+    case 160: o.quietZone = DecimalValue(s.Word().c_str()); return true;
+    case 241: o.qrVersion = DecimalValue(s.Word().c_str()); return true;
+    case 244: o.qrFnc1Position = DecimalValue(s.Word().c_str()); return true;
+    case 245: o.qrKanjiPairing = DecimalValue(s.Word().c_str()); return true;
+    case 169: case 170: case 171: case 172: case 173: {
+      std::string word = s.Word();
+      StoreField(o.functionMarkers[matched - 169], word);
+      return true;
+    }
+    case 184: {  // weight in kilograms, stored in pounds
+      std::string word = s.Word();
+      while (!s.AtEnd() && (*s.p == ',' || *s.p == '\n' || *s.p == ' ')) ++s.p;
+      if (!word.empty()) {
+        double pounds = static_cast<double>(DecimalValue(word.c_str())) * kPoundsPerKilogram;
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(pounds));
+        StoreField(o.weight, text);
+        o.shipment = 1;
+      }
+      return true;
+    }
+    case 189: case 190: case 191: case 192: case 193:
+      s.SkipThroughComma();
+      return true;
+    case 194: case 236:
+      st.dataMayBeEmpty = (matched == 236);
+      dataFollows = true;
+      return true;
+    default: break;
+  }
+  for (const MaxiField& f : kMaxiFields) {
+    if (f.id != matched) continue;
+    std::string word = s.Word();
+    while (!s.AtEnd() && (*s.p == ',' || *s.p == '\n' || *s.p == ' ')) ++s.p;
+    char* field = reinterpret_cast<char*>(&o) + f.offset;
+    size_t n = word.size() < f.size - 1 ? word.size() : f.size - 1;
+    std::memcpy(field, word.data(), n);
+    field[n] = '\0';
+    if (f.shipment && !word.empty()) o.shipment = 1;
+    return true;
+  }
+  // The number keywords.
+  int32_t v = s.Number();
+  s.SkipComma();
+  switch (matched) {
+    case 138: c.checkDigit = v; break;
+    case 139: c.annotation = v; break;
+    case 140: st.prompt = v != 0; break;
+    case 145: o.rotation = v; break;
+    case 146: o.pdfSecurity = v; break;
+    case 147: o.extraDotsPerSpace = v; st.adsExplicit = true; break;
+    case 148: o.extraDotsPerBar = v; st.adbExplicit = true; break;
+    case 149: o.barRatio = v; st.ratioExplicit = true; break;
+    case 150: o.forcedRows = v; break;
+    case 151: o.forcedColumns = v; break;
+    case 153: o.umlautMapping = v; break;
+    case 154: o.escapeDecoding = v; break;
+    case 161: c.narrowBarWidth = v; break;
+    case 162: st.wideBar = v; st.wideGiven = true; break;
+    case 165: st.space = v; st.spaceGiven = true; break;
+    case 235: st.trimMode = v; break;
+    default: break;  // accepted, value not used
+  }
+  return true;
+}
+
+// Sizes of the request in device pixels.
+void ConvertToDevicePixels(CallState& st, int dpiX, int dpiY) {
+  CTranslate& tr = TheTranslator();
+  PrintOptions& o = st.options;
+  PrintRequestItem& c = st.copy;
+  const int I = st.referenceResolution;
+  const int sx = I > 0 ? Clamp(int64_t{dpiX} * 100 / I) : 100;
+  const int sy = I > 0 ? Clamp(int64_t{dpiY} * 100 / I) : 100;
+  auto scaled = [sx](int32_t v) { return Clamp(int64_t{sx} * v / 100); };
+  if (I > 0) {
+    if (c.narrowBarWidth > 0) {
+      int32_t s1 = scaled(c.narrowBarWidth);
+      if (s1 < 1) s1 = 1;
+      if (s1 != c.narrowBarWidth) LogText(10, tr.GetFormat(501, 255, "dd"), c.narrowBarWidth, s1);
+      c.narrowBarWidth = s1;
+    }
+    if (st.wideGiven && st.wideBar > 0) {
+      int32_t w = scaled(st.wideBar);
+      if (w < 1) w = 1;
+      LogText(10, tr.GetFormat(501, 256, "dd"), st.wideBar, w);
+      st.wideBar = w;
+    }
+    if (st.spaceGiven && st.space > 0) {
+      int32_t w = scaled(st.space);
+      if (w < 1) w = 1;
+      if (w != st.space) LogText(10, tr.GetFormat(501, 257, "dd"), st.space, w);
+      st.space = w;
+    }
+    o.extraDotsPerSpace = scaled(o.extraDotsPerSpace);
+    o.extraDotsPerBar = scaled(o.extraDotsPerBar);
+  }
+  if (st.width.given) c.width = ToDevicePixels(st.width, dpiX, sx);
+  if (st.height.given) c.height = ToDevicePixels(st.height, dpiX, sx);
+  if (st.x.given) {
+    c.x = Clamp(int64_t{st.x.relative ? c.x : 0} + ToDevicePixels(st.x, dpiX, sx));
+    LogText(9, tr.GetFormat(501, 232, "d"), c.x);
+  }
+  if (st.y.given) {
+    c.y = Clamp(int64_t{st.y.relative ? c.y : 0} + ToDevicePixels(st.y, dpiY, sy));
+    LogText(9, tr.GetFormat(501, 233, "d"), c.y);
+  }
+  if (st.wideGiven && !st.ratioExplicit && c.narrowBarWidth != 0)
+    o.barRatio = Clamp(int64_t{st.wideBar} * 10 / c.narrowBarWidth);
+  if (st.spaceGiven && !st.adsExplicit && !st.adbExplicit) {
+    if (st.space > c.narrowBarWidth) o.extraDotsPerSpace = Clamp(int64_t{st.space} - c.narrowBarWidth);
+    else if (st.space < c.narrowBarWidth) o.extraDotsPerBar = Clamp(int64_t{c.narrowBarWidth} - st.space);
+  }
+  c.x = Bounded(c.x);
+  c.y = Bounded(c.y);
+  c.width = Bounded(c.width);
+  c.height = Bounded(c.height);
+  c.narrowBarWidth = Bounded(c.narrowBarWidth);
+  o.extraDotsPerSpace = Bounded(o.extraDotsPerSpace);
+  o.extraDotsPerBar = Bounded(o.extraDotsPerBar);
+  if (o.barRatio < 22) o.barRatio = 20;
+  else if (o.barRatio < 28) o.barRatio = 25;
+  else o.barRatio = 30;
+}
+
+bool IsCode128Family(int id) {
+  return (id >= 9 && id <= 11) || (id >= 19 && id <= 21) || id == 32 || (id >= 41 && id <= 43);
+}
+bool IsSubsetC(int id) { return id == 12 || id == 22 || id == 44; }
+
+// Prepares the data for the symbology and hands the symbol to the print step.
+void PrintSymbol(CallState& st, char* data, char* text) {
+  PrintOptions& o = st.options;
+  PrintRequestItem& c = st.copy;
+  const DefaultsRecord& d = TheDefaults();
+  const int id = c.symbologyId;
+  const char* humanReadable = data;
+  char prepared[kHumanReadableSize];
+  auto first199 = [&](const char* from) {
+    std::strncpy(prepared, from, sizeof prepared - 1);
+    prepared[sizeof prepared - 1] = '\0';
+    humanReadable = prepared;
+  };
+  if ((id >= 1 && id <= 4) || (id >= 13 && id <= 18) || (id >= 24 && id <= 31) ||
+      (id >= 34 && id <= 39) || id == 47 || id == 48 || id == 52) {
+    // as it is
+  } else if (id == 5 || id == 7) {
+    MapGermanUmlauts(data, &o);
+    humanReadable = text;
+  } else if (id == 6 || id == 8) {
+    DecodeBackslashEscapes(data, &o);
+    MapGermanUmlauts(data, &o);
+    humanReadable = text;
+  } else if (IsCode128Family(id) || IsSubsetC(id)) {
+    SubstituteFunctionCodes(data, kDataBufferSize, &c, &o);
+    DecodeBackslashEscapes(data, &o);
+    if (!IsSubsetC(id)) MapGermanUmlauts(data, &o);
+    first199(data);
+    if (d.code128Check == 0) c.checkDigit = 1;
+  } else if (id == 23 || id == 40 || id == 45 || id == 49 || id == 50) {
+    DecodeBackslashEscapes(data, &o);
+    c.checkDigit = 1;
+  } else if (id == 33) {
+    c.checkDigit = 1;
+  } else if (id == 46 || id == 51) {
+    DecodeBackslashEscapes(data, &o);
+    humanReadable = text;
+    c.checkDigit = 1;
+  } else {
+    Fail(st, kStatusBadSetup, TheTranslator().GetFormat(501, 199, "s"), PrintableCommand(st));
+    return;
+  }
+  st.status = g_printStep(st.surface, data, humanReadable, &c, &o, 2);
+}
+
+void ScanAndPrint(CallState& st, int dpiX, int dpiY) {
+  CTranslate& tr = TheTranslator();
+  Scanner s{st.command, st.command + st.length};
+  bool dataFollows = false;
+  while (!s.AtEnd() && !dataFollows) {
+    if (!ScanKeyword(st, s, dataFollows)) return;
+  }
+
+  // Data phase: from here on the host learns the symbology used.
+  st.record->symbologyId = st.copy.symbologyId;
+  const size_t dataLength = s.Left();
+  if (dataLength > static_cast<size_t>(kMaxDataLength)) {
+    Fail(st, kStatusDataTooLong, tr.GetFormat(501, 196, "d"), kMaxDataLength + 2);
+    return;
+  }
+  const char* begin = s.p;
+  const char* end = s.end;
+  if (st.trimMode == 2 || st.trimMode == 3)
+    while (begin < end && *begin == ' ') ++begin;
+  if (st.trimMode == 1 || st.trimMode == 3)
+    while (end > begin && end[-1] == ' ') --end;
+  char data[kDataBufferSize] = {};
+  std::memcpy(data, begin, static_cast<size_t>(end - begin));
+  if (begin == end && !(st.copy.symbologyId == 45 && st.options.shipment)) {
+    if (st.dataMayBeEmpty) return;  // nothing to print
+    Fail(st, kStatusBadCommand, tr.GetFormat(501, 197, "s"), PrintableCommand(st));
+    return;
+  }
+
+  ConvertToDevicePixels(st, dpiX, dpiY);
+
+  if (st.prompt) {
+    int answer = MessageBoxA(nullptr, PrintableCommand(st), tr.GetText(501, 198),
+                             MB_OKCANCEL | MB_ICONINFORMATION | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
+    if (answer == IDCANCEL) return;
+  }
+
+  char text[kHumanReadableSize];
+  std::strncpy(text, data, sizeof text - 1);
+  text[sizeof text - 1] = '\0';
+  PrintSymbol(st, data, text);
+}
+
+}  // namespace
+
+PrintStepFunction SetPrintStepForTesting(PrintStepFunction step) {
+  PrintStepFunction previous = g_printStep;
+  g_printStep = step ? step : &PrintSingleSymbol;
+  return previous;
+}
+
+bool IsHexDigit(unsigned char b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
+}
+
+int HexDigitValue(unsigned char b) {
+  if (b >= '0' && b <= '9') return b - '0';
+  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+  return 0;
+}
+
+void MapGermanUmlauts(char* data, const PrintOptions* options) {
+  if (data == nullptr || options == nullptr || options->umlautMapping == 0) return;
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(data); *p; ++p) {
+    switch (*p) {
+      case 0xC4: *p = '['; break;
+      case 0xD6: *p = '\\'; break;
+      case 0xDC: *p = ']'; break;
+      case 0xDF: *p = '~'; break;
+      case 0xE4: *p = '{'; break;
+      case 0xF6: *p = '|'; break;
+      case 0xFC: *p = '}'; break;
+      default: break;
+    }
+  }
+}
+
+void DecodeBackslashEscapes(char* data, const PrintOptions* options) {
+  if (data == nullptr || options == nullptr || options->escapeDecoding <= 0) return;
+  unsigned char* out = reinterpret_cast<unsigned char*>(data);
+  const unsigned char* in = out;
+  while (*in) {
+    if (*in != '\\' || in[1] == '\0') {
+      *out++ = *in++;
+      continue;
+    }
+    unsigned char byte = 0;
+    int used = 2;
+    switch (in[1]) {
+      case '\\': byte = 0x5C; break;
+      case 'a': byte = 0x07; break;
+      case 'b': byte = 0x08; break;
+      case 'e': byte = 0x04; break;
+      case 'f': byte = 0x0C; break;
+      case 'g': byte = 0x1D; break;
+      case 'n': byte = 0x0A; break;
+      case 'r': byte = 0x0D; break;
+      case 's': byte = 0x1E; break;
+      case 't': byte = 0x09; break;
+      case 'v': byte = 0x0B; break;
+      case 'x':
+        if (IsHexDigit(in[2]) && IsHexDigit(in[3])) {
+          byte = static_cast<unsigned char>(HexDigitValue(in[2]) * 16 + HexDigitValue(in[3]));
+          used = 4;
+          break;
+        }
+        used = 0;
+        break;
+      default: used = 0; break;
+    }
+    if (used == 0) {
+      *out++ = *in++;  // stays as written
+      continue;
+    }
+    *out++ = byte;
+    in += used;
+  }
+  *out = '\0';
+}
+
+void SubstituteFunctionCodes(char* data, int bufferSize, const PrintRequestItem* request,
+                             const PrintOptions* options) {
+  if (data == nullptr || request == nullptr || options == nullptr || bufferSize < 2) return;
+  const int id = request->symbologyId;
+  for (int m = 0; m < MarkerCount; ++m) {
+    if (IsSubsetC(id) && m != MarkerFnc1) continue;
+    const char* marker = options->functionMarkers[m];
+    size_t markerLength = strnlen(marker, kMarkerMaxChars + 1);
+    if (markerLength == 0 || markerLength > kMarkerMaxChars) continue;
+    char* from = data;
+    while ((from = std::strstr(from, marker)) != nullptr) {
+      *from = static_cast<char>(kFunctionMarkerByte[m]);
+      std::memmove(from + 1, from + markerLength, std::strlen(from + markerLength) + 1);
+      ++from;
+    }
+  }
+  if (id == 19 || id == 20 || id == 21 || id == 22 || id == 32) {
+    const char fnc1 = static_cast<char>(kFunctionMarkerByte[MarkerFnc1]);
+    size_t length = std::strlen(data);
+    if (data[0] != fnc1) {
+      if (length + 2 > static_cast<size_t>(bufferSize)) length = static_cast<size_t>(bufferSize) - 2;
+      std::memmove(data + 1, data, length);
+      data[0] = fnc1;
+      data[length + 1] = '\0';
+    }
+  }
+}
+
+int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintRequestItem* record,
+                   int clipboard, int xResolution, int yResolution) {
+  if (record == nullptr || surface == nullptr) return 0;
+  if (command == nullptr || length < 0) length = 0;
+  if (command == nullptr) command = "";
+  CTranslate& tr = TheTranslator();
+  const DefaultsRecord& d = TheDefaults();
+
+  int savedDC = 0;
+  if (d.saveDC != 0) savedDC = surface->SaveDC();
+  bool originChanged = false;
+  POINT oldOrigin = {0, 0};
+  if (d.windowOrgY != -1) {
+    originChanged = surface->SetWindowOrg(0, d.windowOrgY, &oldOrigin);
+    LogLine(90, "\nOrig GetWindowOrgEx = ( %d, %d) \n", static_cast<int>(oldOrigin.x), static_cast<int>(oldOrigin.y));
+  }
+  const int dpiX = surface->GetDeviceCaps(LOGPIXELSX);
+  const int dpiY = surface->GetDeviceCaps(LOGPIXELSY);
+  if (dpiX != g_previousDpiX) {
+    LogText(1, tr.GetFormat(501, 119, "dd"), dpiX, dpiY);
+    g_previousDpiX = dpiX;
+  }
+
+  record->errorText = nullptr;
+  CallState st{surface, record, command, length, *record, PrintOptions{}};
+  PrintRequestItem& c = st.copy;
+  c.errorText = nullptr;
+
+  if (c.symbologyId <= 0) c.symbologyId = d.symbologyId > 0 ? d.symbologyId : 1;
+  if (c.height <= 0) c.height = Clamp(int64_t{d.heightMm != 0 ? d.heightMm : 20} * dpiX * 10 / 254);
+  if (c.width <= 0) c.width = Clamp(int64_t{d.widthMm} * dpiX * 10 / 254);
+  if (c.checkDigit < 1 || c.checkDigit > 2) c.checkDigit = d.checkDigit;
+  if (c.annotation <= 0) c.annotation = d.annotation;
+  if (c.narrowBarWidth <= 0) c.narrowBarWidth = d.narrowBarWidth;
+
+  PrintOptions& o = st.options;
+  o.rotation = d.rotation;
+  o.pdfSecurity = d.pdfSecurity;
+  o.extraDotsPerSpace = d.extraDotsPerSpace;
+  o.extraDotsPerBar = d.extraDotsPerBar;
+  o.barRatio = d.barRatio;
+  o.dmEncodation = d.dmEncodation;
+  o.dmFormat = d.dmFormat;
+  o.dmControlChar = d.dmControlChar;
+  o.quietZone = d.quietZone;
+  o.qrMode = d.qrMode;
+  o.qrVersion = d.qrVersion;
+  o.qrErrorLevel = d.qrErrorLevel;
+  o.qrFnc1Position = d.qrFnc1Position;
+  o.qrKanjiPairing = d.qrKanjiPairing;
+  o.umlautMapping = d.umlautMapping;
+  o.escapeDecoding = d.escapeDecoding;
+  o.clipboard = clipboard;
+  std::memcpy(o.functionMarkers, d.functionMarkers, sizeof o.functionMarkers);
+  o.bitmapXResolution = xResolution;
+  o.bitmapYResolution = yResolution;
+  o.anchor = kAnchorBottomLeft;
+  st.trimMode = d.trimMode;
+  st.referenceResolution = d.referenceResolution;
+
+  const int mapMode = surface->GetMapMode();
+  bool mapModeChanged = false;
+  if (mapMode == MM_TWIPS) {
+    c.x = Clamp(int64_t{c.x} * dpiX / 1440);
+    c.y = Clamp(-(int64_t{c.y} * dpiY / 1440));
+    surface->SetMapMode(MM_TEXT);
+    mapModeChanged = true;
+  } else if (mapMode != MM_TEXT) {
+    ReportRequestError(surface, record, "%s", tr.GetText(501, 120));
+    st.status = kStatusBadSetup;
+  }
+
+  if (st.status == 0) {
+    LogLine(1, "\n====\n");
+    c.text = command;
+    c.textLength = length;
+    LogText(1, tr.GetFormat(501, 126, "s"), EscapeForLog(command, length));
+    LogText(9, tr.GetFormat(501, 231, "dd"), c.x, c.y);
+    ScanAndPrint(st, dpiX, dpiY);
+  }
+
+  // The end of every path.
+  if (c.errorText != nullptr && record->errorText == nullptr) record->errorText = c.errorText;
+  if (record->errorText == nullptr)
+    record->errorText = st.status == kStatusNoSymbol ? tr.GetText(501, 207) : (st.status == 0 ? "" : LastFailureText());
+  if (mapModeChanged) surface->SetMapMode(mapMode);
+  if (originChanged) surface->SetWindowOrg(oldOrigin.x, oldOrigin.y, nullptr);
+  if (savedDC != 0) surface->RestoreDC(savedDC);
+  return st.status == 0 ? 1 : 0;
+}

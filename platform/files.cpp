@@ -1,0 +1,263 @@
+// Files and folders under their Windows names, and the whole-file helpers of the platform layer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "platform/sys_internal.h"
+#include "platform/win32/kernel.h"
+
+namespace quellor::sys {
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// ENOENT for a missing folder on the way is "path not found", as Windows tells them apart.
+DWORD MissingError(const std::string& path) {
+  return IsDirectory(DirName(path)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+void SetPathError(const std::string& path) {
+  int err = errno;
+  SetLastError(err == ENOENT ? MissingError(path) : ErrorFromErrno(err));
+}
+
+// Writes data to a new temporary file beside `target` and renames it over `target`.
+bool ReplaceFile(const std::string& target, const std::string& data, mode_t mode) {
+  std::string tmp = target + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    SetPathError(target);
+    return false;
+  }
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    SetLastError(ErrorFromErrno(err));
+  }
+  return ok;
+}
+
+mode_t DefaultMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string* out) {
+  out->clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetPathError(path);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetLastErrorFromErrno();
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& data) {
+  // Through a symbolic link to the file it names, so that the link stays.
+  std::string target = path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  struct stat st;
+  mode_t mode = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777) : DefaultMode();
+  return ReplaceFile(target, data, mode);
+}
+
+}  // namespace quellor::sys
+
+using namespace quellor::sys;
+
+namespace {
+
+bool CheckName(LPCSTR name) {
+  if (!name || !*name) {
+    SetLastError(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+  if (!CheckName(lpFileName)) return INVALID_FILE_ATTRIBUTES;
+  std::string path = ToNativePath(lpFileName);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    SetPathError(path);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attrs = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) attrs |= FILE_ATTRIBUTE_READONLY;
+  std::string base = BaseName(path);
+  if (base.size() > 1 && base[0] == '.' && base != "..") attrs |= FILE_ATTRIBUTE_HIDDEN;
+  return attrs;
+}
+
+BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
+  if (!CheckName(lpFileName)) return FALSE;
+  std::string path = ToNativePath(lpFileName);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    SetPathError(path);
+    return FALSE;
+  }
+  mode_t mode = st.st_mode & 07777;
+  if (dwFileAttributes & FILE_ATTRIBUTE_READONLY) mode &= ~static_cast<mode_t>(0222);
+  else mode |= S_IWUSR;
+  if (::chmod(path.c_str(), mode) != 0) {
+    SetLastErrorFromErrno();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
+  if (!CheckName(lpPathName)) return FALSE;
+  std::string path = ToNativePath(lpPathName);
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+  if (!CheckName(lpPathName)) return FALSE;
+  std::string path = ToNativePath(lpPathName);
+  if (::rmdir(path.c_str()) != 0) {
+    if (errno == ENOTDIR && PathExists(path)) SetLastError(ERROR_DIRECTORY);
+    else SetPathError(path);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+  if (!CheckName(lpFileName)) return FALSE;
+  std::string path = ToNativePath(lpFileName);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    SetPathError(path);
+    return FALSE;
+  }
+  // Windows refuses folders and read-only files.
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (::unlink(path.c_str()) != 0) {
+    SetPathError(path);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
+  if (!CheckName(lpExistingFileName) || !CheckName(lpNewFileName)) return FALSE;
+  std::string from = ToNativePath(lpExistingFileName);
+  std::string to = ToNativePath(lpNewFileName);
+  struct stat src, dst;
+  if (::stat(from.c_str(), &src) != 0) {
+    SetPathError(from);
+    return FALSE;
+  }
+  if (S_ISDIR(src.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (::stat(to.c_str(), &dst) == 0) {
+    if (bFailIfExists) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return FALSE;
+    }
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+    if (S_ISDIR(dst.st_mode) || !(dst.st_mode & S_IWUSR)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  } else if (!IsDirectory(DirName(to))) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::string data;
+  if (!ReadWholeFile(from, &data)) return FALSE;
+  return WriteFileAtomic(to, data) ? TRUE : FALSE;
+}
+
+BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
+  if (!CheckName(lpExistingFileName) || !CheckName(lpNewFileName)) return FALSE;
+  std::string from = ToNativePath(lpExistingFileName);
+  std::string to = ToNativePath(lpNewFileName);
+  if (!PathExists(from)) {
+    SetLastError(MissingError(from));
+    return FALSE;
+  }
+  if (PathExists(to)) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
+  if (errno != EXDEV || IsDirectory(from)) {
+    SetPathError(to);
+    return FALSE;
+  }
+  std::string data;
+  if (!ReadWholeFile(from, &data) || !WriteFileAtomic(to, data)) return FALSE;
+  if (::unlink(from.c_str()) != 0) {
+    SetLastErrorFromErrno();
+    return FALSE;
+  }
+  return TRUE;
+}

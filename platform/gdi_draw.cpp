@@ -1,0 +1,566 @@
+// Drawing: pattern fills, blits between DCs, polygons, ellipses, rectangles, lines and pixels.
+// Raster surfaces are written pixel by pixel with GDI's raster operations; PDF and SVG surfaces
+// get the nearest cairo drawing.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi_internal.h"
+#include "platform/win32/kernel.h"
+
+namespace quellor::gdi {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kOutside = 0xFF000000;  // a source pixel beyond its surface
+
+inline uint8_t RopCode(DWORD rop) { return static_cast<uint8_t>((rop >> 16) & 0xFF); }
+inline bool RopUsesSource(uint8_t code) { return ((code >> 2) ^ code) & 0x33; }
+
+// Ternary raster operation on 24-bit pixels: bit i of the code is the result for
+// pattern = bit 2, source = bit 1, destination = bit 0 of i.
+inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return kWhite;
+    case 0xF0: return p;
+    case 0xCC: return s;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+    case 0x55: return ~d & kWhite;
+    case 0x5A: return p ^ d;
+    default: break;
+  }
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i)
+    if (code & (1u << i)) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  return r & kWhite;
+}
+
+struct Raster {
+  uint32_t* data;
+  int stride;  // in pixels
+  int width, height;
+};
+
+Raster BeginRaster(Dc* dc) {
+  cairo_surface_flush(dc->surface);
+  return Raster{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(dc->surface)),
+                cairo_image_surface_get_stride(dc->surface) / 4,
+                cairo_image_surface_get_width(dc->surface),
+                cairo_image_surface_get_height(dc->surface)};
+}
+
+void EndRaster(Dc* dc, int x, int y, int w, int h) {
+  cairo_surface_mark_dirty_rectangle(dc->surface, x, y, w, h);
+}
+
+bool Clip(const Raster& r, PixelRect* pr) {
+  pr->left = std::max(pr->left, 0);
+  pr->top = std::max(pr->top, 0);
+  pr->right = std::min(pr->right, r.width);
+  pr->bottom = std::min(pr->bottom, r.height);
+  return pr->left < pr->right && pr->top < pr->bottom;
+}
+
+COLORREF BrushColor(const Dc* dc, const Brush* b) {
+  return b->dcBrush ? dc->st.dcBrushColor : b->color;
+}
+
+COLORREF PenColor(const Dc* dc, const Pen* p) { return p->dcPen ? dc->st.dcPenColor : p->color; }
+
+bool BrushNull(const Brush* b) { return !b || b->style == BS_NULL; }
+bool PenNull(const Pen* p) { return !p || p->style == PS_NULL; }
+
+double PenWidthDevice(const Dc* dc, const Pen* p) {
+  if (p->width <= 1) return 1.0;
+  return std::clamp(std::round(p->width * DeviceScaleX(dc)), 1.0, 1048576.0);
+}
+
+void DevicePath(Dc* dc, const std::vector<POINT>& pts, double offset) {
+  cairo_new_path(dc->cr);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const double x = pts[i].x + offset, y = pts[i].y + offset;
+    if (i == 0)
+      cairo_move_to(dc->cr, x, y);
+    else
+      cairo_line_to(dc->cr, x, y);
+  }
+}
+
+void FillCurrentPath(Dc* dc, COLORREF color, cairo_fill_rule_t rule) {
+  SetSourceColor(dc, color);
+  cairo_set_fill_rule(dc->cr, rule);
+  cairo_fill(dc->cr);
+  cairo_set_fill_rule(dc->cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
+  if (rx <= 0 || ry <= 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, rx, ry);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_close_path(cr);
+  cairo_restore(cr);
+}
+
+// The device rectangle of a logical rectangle given by two corners, normalised.
+PixelRect NormalisedDeviceRect(const Dc* dc, int left, int top, int right, int bottom) {
+  POINT a = ToDevice(dc, left, top), b = ToDevice(dc, right, bottom);
+  return PixelRect{std::min<int>(a.x, b.x), std::min<int>(a.y, b.y), std::max<int>(a.x, b.x),
+                   std::max<int>(a.y, b.y), false, false};
+}
+
+bool DrawableDc(HDC hdc, Dc** out) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || !CanDraw(dc)) return false;
+  *out = dc;
+  return true;
+}
+
+}  // namespace
+
+PixelRect DeviceRect(int x, int y, int w, int h) {
+  PixelRect r{};
+  if (w >= 0) {
+    r.left = x, r.right = x + w, r.flipX = false;
+  } else {
+    r.left = x + w + 1, r.right = x + 1, r.flipX = true;
+  }
+  if (h >= 0) {
+    r.top = y, r.bottom = y + h, r.flipY = false;
+  } else {
+    r.top = y + h + 1, r.bottom = y + 1, r.flipY = true;
+  }
+  return r;
+}
+
+uint32_t ToPixel(COLORREF c) {
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+
+COLORREF FromPixel(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+COLORREF ToMono(COLORREF c) {
+  const int luma = (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+  return luma >= 128 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+COLORREF EffectiveColor(const Dc* dc, COLORREF c) { return dc->monochrome() ? ToMono(c) : c; }
+
+void SetSourceColor(Dc* dc, COLORREF c) {
+  c = EffectiveColor(dc, c);
+  cairo_set_source_rgb(dc->cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+void PrepareCairo(Dc* dc) {
+  cairo_identity_matrix(dc->cr);
+  cairo_scale(dc->cr, dc->deviceToUserX, dc->deviceToUserY);
+  cairo_set_antialias(dc->cr, CAIRO_ANTIALIAS_NONE);
+}
+
+BOOL FillDeviceRect(Dc* dc, const PixelRect& rect, DWORD rop, COLORREF pattern, bool patternNull) {
+  const uint8_t code = RopCode(rop);
+  const bool usesPattern = ((code >> 4) ^ code) & 0x0F;
+  if (usesPattern && patternNull) return TRUE;  // a hollow brush paints nothing
+  if (!HasTarget(dc)) return TRUE;
+  PixelRect r = rect;
+  const uint32_t p = ToPixel(EffectiveColor(dc, pattern));
+  if (dc->raster()) {
+    Raster ras = BeginRaster(dc);
+    if (!Clip(ras, &r)) return TRUE;
+    for (int y = r.top; y < r.bottom; ++y) {
+      uint32_t* row = ras.data + static_cast<size_t>(y) * ras.stride;
+      if (code == 0xF0 || code == 0x00 || code == 0xFF) {
+        const uint32_t v = code == 0xF0 ? p : (code == 0xFF ? kWhite : 0);
+        std::fill(row + r.left, row + r.right, v);
+      } else {
+        for (int x = r.left; x < r.right; ++x) row[x] = Rop3(code, p, 0, row[x] & kWhite);
+      }
+    }
+    EndRaster(dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return TRUE;
+  }
+  if (r.left >= r.right || r.top >= r.bottom) return TRUE;
+  cairo_t* cr = dc->cr;
+  cairo_new_path(cr);
+  cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  switch (code) {
+    case 0x00: SetSourceColor(dc, RGB(0, 0, 0)); break;
+    case 0xFF: SetSourceColor(dc, RGB(255, 255, 255)); break;
+    case 0x55:
+    case 0x5A:
+      SetSourceColor(dc, code == 0x55 ? RGB(255, 255, 255) : pattern);
+      cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+      break;
+    default: SetSourceColor(dc, pattern); break;
+  }
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  return TRUE;
+}
+
+}  // namespace quellor::gdi
+
+using namespace quellor::gdi;
+
+BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  Dc* dc;
+  if (!DrawableDc(hdc, &dc) || RopUsesSource(RopCode(rop))) return FALSE;
+  const POINT a = ToDevice(dc, x, y);
+  const POINT b = ToDevice(dc, double(x) + w, double(y) + h);
+  const Brush* br = dc->st.brush;
+  return FillDeviceRect(dc, DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y), rop,
+                        br ? BrushColor(dc, br) : 0, BrushNull(br));
+}
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+  return StretchBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
+}
+
+namespace {
+
+// Source pixels that make up destination pixel i of n, out of m source pixels.
+struct Span {
+  int first, last;  // half-open
+};
+
+// Only destination pixels from..to-1 are needed (the part inside the surface).
+std::vector<Span> Spans(int n, int m, bool flip, bool combine, int from, int to) {
+  std::vector<Span> spans(static_cast<size_t>(to - from));
+  for (int i = from; i < to; ++i) {
+    const int k = flip ? n - 1 - i : i;
+    Span s;
+    if (combine && m > n) {
+      s.first = static_cast<int>(int64_t{k} * m / n);
+      s.last = std::max(s.first + 1, static_cast<int>(int64_t{k + 1} * m / n));
+    } else {
+      s.first = std::min(m - 1, static_cast<int>((2 * int64_t{k} + 1) * m / (2 * int64_t{n})));
+      s.last = s.first + 1;
+    }
+    spans[static_cast<size_t>(i - from)] = s;
+  }
+  return spans;
+}
+
+// The source rectangle as destination-format pixels (kOutside beyond the source surface).
+std::vector<uint32_t> ReadSource(Dc* src, const PixelRect& sr, const Dc* dst) {
+  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+  std::vector<uint32_t> out(static_cast<size_t>(sw) * sh, kOutside);
+  Raster ras = BeginRaster(src);
+  const bool monoToColour = src->monochrome() && !dst->monochrome();
+  const bool colourToMono = !src->monochrome() && dst->monochrome();
+  const uint32_t fg = ToPixel(dst->st.textColor), bg = ToPixel(dst->st.bkColor);
+  const uint32_t srcBk = ToPixel(src->st.bkColor);
+  for (int y = 0; y < sh; ++y) {
+    const int sy = sr.top + y;
+    if (sy < 0 || sy >= ras.height) continue;
+    const uint32_t* row = ras.data + static_cast<size_t>(sy) * ras.stride;
+    for (int x = 0; x < sw; ++x) {
+      const int sx = sr.left + x;
+      if (sx < 0 || sx >= ras.width) continue;
+      uint32_t v = row[sx] & kWhite;
+      if (monoToColour)
+        v = v ? bg : fg;
+      else if (colourToMono)
+        v = v == srcBk ? kWhite : 0;
+      out[static_cast<size_t>(y) * sw + x] = v;
+    }
+  }
+  return out;
+}
+
+BOOL BlitToRaster(Dc* d, const PixelRect& dr, const std::vector<uint32_t>& src, int sw, int sh,
+                  bool flipX, bool flipY, uint8_t code) {
+  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  const int mode = d->st.stretchMode;
+  const bool combine = mode == BLACKONWHITE || mode == WHITEONBLACK;
+  const Brush* br = d->st.brush;
+  const uint32_t p = BrushNull(br) ? 0 : ToPixel(EffectiveColor(d, BrushColor(d, br)));
+  Raster ras = BeginRaster(d);
+  PixelRect clip = dr;
+  if (!Clip(ras, &clip)) return TRUE;
+  const std::vector<Span> cols = Spans(dw, sw, flipX, combine, clip.left - dr.left, clip.right - dr.left);
+  const std::vector<Span> rows = Spans(dh, sh, flipY, combine, clip.top - dr.top, clip.bottom - dr.top);
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    const Span& rs = rows[static_cast<size_t>(y - clip.top)];
+    uint32_t* out = ras.data + static_cast<size_t>(y) * ras.stride;
+    for (int x = clip.left; x < clip.right; ++x) {
+      const Span& cs = cols[static_cast<size_t>(x - clip.left)];
+      uint32_t s = mode == WHITEONBLACK ? 0 : kWhite;
+      bool any = false;
+      for (int sy = rs.first; sy < rs.last; ++sy) {
+        const uint32_t* srow = src.data() + static_cast<size_t>(sy) * sw;
+        for (int sx = cs.first; sx < cs.last; ++sx) {
+          const uint32_t v = srow[sx];
+          if (v & kOutside) continue;
+          if (!any) {
+            s = v;
+            any = true;
+          } else if (mode == BLACKONWHITE) {
+            s &= v;
+          } else if (mode == WHITEONBLACK) {
+            s |= v;
+          }
+        }
+      }
+      if (!any) continue;
+      out[x] = Rop3(code, p, s, out[x] & kWhite);
+    }
+  }
+  EndRaster(d, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+  return TRUE;
+}
+
+// Vector surfaces cannot read their destination: the source is painted as an image, with the
+// white (for AND-like operations) or black (OR-like) pixels left transparent, which is what
+// those operations do on white paper.
+BOOL BlitToVector(Dc* d, const PixelRect& dr, const std::vector<uint32_t>& src, int sw, int sh,
+                  bool flipX, bool flipY, uint8_t code) {
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
+  if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(img);
+    return FALSE;
+  }
+  cairo_surface_flush(img);
+  auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img));
+  const int stride = cairo_image_surface_get_stride(img) / 4;
+  const bool invert = code == 0x33;                  // NOTSRCCOPY
+  const bool dropWhite = code == 0x88 || code == 0xBB;  // SRCAND, MERGEPAINT
+  const bool dropBlack = code == 0xEE || code == 0x66;  // SRCPAINT, SRCINVERT
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) {
+      uint32_t v = src[static_cast<size_t>(y) * sw + x];
+      uint32_t px = 0;  // transparent
+      if (!(v & kOutside)) {
+        if (invert) v = ~v & kWhite;
+        if (!(dropWhite && v == kWhite) && !(dropBlack && v == 0)) px = 0xFF000000u | v;
+      }
+      data[static_cast<size_t>(y) * stride + x] = px;
+    }
+  cairo_surface_mark_dirty(img);
+  cairo_t* cr = d->cr;
+  cairo_save(cr);
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  const double w = dr.right - dr.left, h = dr.bottom - dr.top;
+  // Pattern space is source pixels; map the destination box onto it, mirrored as asked.
+  cairo_matrix_t m;
+  cairo_matrix_init_identity(&m);
+  cairo_matrix_translate(&m, flipX ? sw : 0, flipY ? sh : 0);
+  cairo_matrix_scale(&m, (flipX ? -sw : sw) / w, (flipY ? -sh : sh) / h);
+  cairo_matrix_translate(&m, -dr.left, -dr.top);
+  cairo_pattern_set_matrix(pat, &m);
+  cairo_set_source(cr, pat);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, dr.left, dr.top, w, h);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_pattern_destroy(pat);
+  cairo_surface_destroy(img);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
+                       int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
+  Dc* d;
+  if (!DrawableDc(hdcDest, &d)) return FALSE;
+  const uint8_t code = RopCode(rop);
+  if (!RopUsesSource(code)) return PatBlt(hdcDest, xDest, yDest, wDest, hDest, rop);
+  Dc* s = FindDc(hdcSrc);
+  if (!s) return FALSE;
+  if (!s->raster()) {
+    SetLastError(ERROR_INVALID_PARAMETER);  // PDF, SVG and screen pixels cannot be read
+    return FALSE;
+  }
+  if (!HasTarget(d)) return TRUE;
+  const POINT d0 = ToDevice(d, xDest, yDest), d1 = ToDevice(d, double(xDest) + wDest, double(yDest) + hDest);
+  const POINT s0 = ToDevice(s, xSrc, ySrc), s1 = ToDevice(s, double(xSrc) + wSrc, double(ySrc) + hSrc);
+  const PixelRect dr = DeviceRect(d0.x, d0.y, d1.x - d0.x, d1.y - d0.y);
+  const PixelRect sr = DeviceRect(s0.x, s0.y, s1.x - s0.x, s1.y - s0.y);
+  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return TRUE;
+  if (int64_t{sw} * sh > (int64_t{1} << 28)) return FALSE;
+  const std::vector<uint32_t> src = ReadSource(s, sr, d);  // a copy: source and target may overlap
+  const bool flipX = dr.flipX != sr.flipX, flipY = dr.flipY != sr.flipY;
+  if (d->raster()) return BlitToRaster(d, dr, src, sw, sh, flipX, flipY, code);
+  return BlitToVector(d, dr, src, sw, sh, flipX, flipY, code);
+}
+
+namespace {
+
+BOOL DrawPolygon(Dc* dc, const POINT* apt, int cpt, bool closed) {
+  if (!HasTarget(dc)) return TRUE;
+  std::vector<POINT> pts(static_cast<size_t>(cpt));
+  for (int i = 0; i < cpt; ++i) pts[static_cast<size_t>(i)] = ToDevice(dc, apt[i].x, apt[i].y);
+  const Brush* br = dc->st.brush;
+  if (closed && !BrushNull(br)) {
+    DevicePath(dc, pts, 0.0);
+    cairo_close_path(dc->cr);
+    FillCurrentPath(dc, BrushColor(dc, br),
+                    dc->st.polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  }
+  const Pen* pen = dc->st.pen;
+  if (!PenNull(pen)) {
+    // Pixel centres lie at +0.5: the outline covers the pixels its points name.
+    DevicePath(dc, pts, 0.5);
+    if (closed) cairo_close_path(dc->cr);
+    SetSourceColor(dc, PenColor(dc, pen));
+    cairo_set_line_width(dc->cr, PenWidthDevice(dc, pen));
+    cairo_set_line_join(dc->cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(dc->cr, CAIRO_LINE_CAP_BUTT);
+    cairo_stroke(dc->cr);
+  }
+  cairo_new_path(dc->cr);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
+  Dc* dc;
+  if (!DrawableDc(hdc, &dc) || !apt || cpt < 2) return FALSE;
+  return DrawPolygon(dc, apt, cpt, true);
+}
+
+BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
+  Dc* dc;
+  if (!DrawableDc(hdc, &dc) || !apt || cpt < 2) return FALSE;
+  return DrawPolygon(dc, apt, cpt, false);
+}
+
+BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+  Dc* dc;
+  if (!DrawableDc(hdc, &dc)) return FALSE;
+  if (!HasTarget(dc)) return TRUE;
+  const PixelRect r = NormalisedDeviceRect(dc, left, top, right, bottom);
+  const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  if (rx <= 0 || ry <= 0) return TRUE;
+  const Pen* pen = dc->st.pen;
+  const Brush* br = dc->st.brush;
+  const double pw = PenNull(pen) ? 0.0 : PenWidthDevice(dc, pen);
+  cairo_t* cr = dc->cr;
+  if (pw > 0) {
+    // The outline is the ring between the bounding ellipse and one a pen width inside it.
+    cairo_new_path(cr);
+    EllipsePath(cr, cx, cy, rx, ry);
+    if (BrushNull(br)) EllipsePath(cr, cx, cy, rx - pw, ry - pw);
+    FillCurrentPath(dc, PenColor(dc, pen), CAIRO_FILL_RULE_EVEN_ODD);
+  }
+  if (!BrushNull(br) && rx > pw && ry > pw) {
+    cairo_new_path(cr);
+    EllipsePath(cr, cx, cy, rx - pw, ry - pw);
+    FillCurrentPath(dc, BrushColor(dc, br), CAIRO_FILL_RULE_WINDING);
+  }
+  cairo_new_path(cr);
+  return TRUE;
+}
+
+BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  Dc* dc;
+  if (!DrawableDc(hdc, &dc)) return FALSE;
+  PixelRect r = NormalisedDeviceRect(dc, left, top, right, bottom);
+  const Pen* pen = dc->st.pen;
+  const Brush* br = dc->st.brush;
+  if (PenNull(pen)) {
+    // Without a pen GDI fills one pixel less on the right and at the bottom.
+    r.right -= 1;
+    r.bottom -= 1;
+    return FillDeviceRect(dc, r, PATCOPY, br ? BrushColor(dc, br) : 0, BrushNull(br));
+  }
+  const int pw = static_cast<int>(PenWidthDevice(dc, pen));
+  const COLORREF pc = PenColor(dc, pen);
+  if (BrushNull(br)) {
+    FillDeviceRect(dc, PixelRect{r.left, r.top, r.right, r.top + pw, false, false}, PATCOPY, pc, false);
+    FillDeviceRect(dc, PixelRect{r.left, r.bottom - pw, r.right, r.bottom, false, false}, PATCOPY, pc, false);
+    FillDeviceRect(dc, PixelRect{r.left, r.top, r.left + pw, r.bottom, false, false}, PATCOPY, pc, false);
+    FillDeviceRect(dc, PixelRect{r.right - pw, r.top, r.right, r.bottom, false, false}, PATCOPY, pc, false);
+    return TRUE;
+  }
+  FillDeviceRect(dc, r, PATCOPY, pc, false);
+  FillDeviceRect(dc, PixelRect{r.left + pw, r.top + pw, r.right - pw, r.bottom - pw, false, false},
+                 PATCOPY, BrushColor(dc, br), false);
+  return TRUE;
+}
+
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+  Dc* dc;
+  if (!DrawableDc(hDC, &dc) || !lprc) return 0;
+  const Brush* br = FindAs<Brush>(hbr, Kind::Brush);
+  if (!br) return 0;
+  const PixelRect r = NormalisedDeviceRect(dc, lprc->left, lprc->top, lprc->right, lprc->bottom);
+  return FillDeviceRect(dc, r, PATCOPY, BrushColor(dc, br), BrushNull(br)) ? 1 : 0;
+}
+
+BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  if (lppt) *lppt = dc->st.currentPos;
+  dc->st.currentPos = POINT{x, y};
+  return TRUE;
+}
+
+BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lppt) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || !lppt) return FALSE;
+  *lppt = dc->st.currentPos;
+  return TRUE;
+}
+
+BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+  Dc* dc;
+  if (!DrawableDc(hdc, &dc)) return FALSE;
+  const POINT from = dc->st.currentPos;
+  dc->st.currentPos = POINT{x, y};
+  const Pen* pen = dc->st.pen;
+  if (!HasTarget(dc) || PenNull(pen)) return TRUE;
+  const POINT a = ToDevice(dc, from.x, from.y), b = ToDevice(dc, x, y);
+  if (a.x == b.x && a.y == b.y) return TRUE;
+  // GDI leaves out the last pixel of a line.
+  const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
+  const double ex = b.x - (b.x - a.x) / len * 0.5, ey = b.y - (b.y - a.y) / len * 0.5;
+  cairo_t* cr = dc->cr;
+  cairo_new_path(cr);
+  cairo_move_to(cr, a.x + 0.5, a.y + 0.5);
+  cairo_line_to(cr, ex + 0.5, ey + 0.5);
+  SetSourceColor(dc, PenColor(dc, pen));
+  cairo_set_line_width(cr, PenWidthDevice(dc, pen));
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+  cairo_stroke(cr);
+  return TRUE;
+}
+
+COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  Dc* dc;
+  if (!DrawableDc(hdc, &dc)) return CLR_INVALID;
+  const POINT p = ToDevice(dc, x, y);
+  const COLORREF c = EffectiveColor(dc, color & 0x00FFFFFF);
+  if (!HasTarget(dc)) return c;
+  if (dc->raster()) {
+    Raster ras = BeginRaster(dc);
+    if (p.x < 0 || p.y < 0 || p.x >= ras.width || p.y >= ras.height) return CLR_INVALID;
+    ras.data[static_cast<size_t>(p.y) * ras.stride + p.x] = ToPixel(c);
+    EndRaster(dc, p.x, p.y, 1, 1);
+    return c;
+  }
+  FillDeviceRect(dc, PixelRect{p.x, p.y, p.x + 1, p.y + 1, false, false}, PATCOPY, c, false);
+  return c;
+}
+
+COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || !dc->raster()) return CLR_INVALID;
+  const POINT p = ToDevice(dc, x, y);
+  Raster ras = BeginRaster(dc);
+  if (p.x < 0 || p.y < 0 || p.x >= ras.width || p.y >= ras.height) return CLR_INVALID;
+  return FromPixel(ras.data[static_cast<size_t>(p.y) * ras.stride + p.x]);
+}

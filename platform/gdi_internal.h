@@ -1,0 +1,247 @@
+// Internals of the GDI stand-in: the objects behind the handles, the handle registry and the
+// helpers that the gdi_*.cpp files share. Not installed, not for code outside platform/.
+#pragma once
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/gdi.h"
+#include "platform/win32/types.h"
+
+// Nothing of this leaves libplatform.so.
+#pragma GCC visibility push(hidden)
+
+namespace quellor::gdi {
+
+enum class Kind : uint8_t {
+  Pen = OBJ_PEN,
+  Brush = OBJ_BRUSH,
+  Dc = OBJ_DC,
+  Font = OBJ_FONT,
+  Bitmap = OBJ_BITMAP,
+};
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  Kind kind;
+  void* handle = nullptr;  // given by Register; never reused within a process
+  bool stock = false;
+  int selections = 0;          // DC states (current or saved) that hold the object
+  bool deletePending = false;  // DeleteObject came while it was selected
+};
+
+struct Pen : Object {
+  Pen() : Object(Kind::Pen) {}
+  int style = PS_SOLID;
+  int width = 1;
+  COLORREF color = 0;
+  bool dcPen = false;  // the stock DC_PEN: takes the DC's pen colour
+};
+
+struct Brush : Object {
+  Brush() : Object(Kind::Brush) {}
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  bool dcBrush = false;  // the stock DC_BRUSH: takes the DC's brush colour
+};
+
+struct Font : Object {
+  Font() : Object(Kind::Font) {}
+  LOGFONTA lf{};
+  uint64_t serial = 0;     // identifies the font in realisation caches
+  bool deviceSize = false;  // stock fonts: height in pixels at 96 dpi, whatever the map mode
+};
+
+struct Dc;
+
+// Every bitmap is an RGB24 cairo image; a monochrome one only ever holds black and white.
+struct Bitmap : Object {
+  Bitmap() : Object(Kind::Bitmap) {}
+  ~Bitmap() override;
+  int width = 0;
+  int height = 0;
+  int bitsPixel = 1;
+  cairo_surface_t* surface = nullptr;
+  Dc* selectedIn = nullptr;  // the memory DC whose current state holds it
+};
+
+// Everything a font needs to be drawn and measured at one size on one device.
+struct FaceInfo;
+struct RealFont {
+  uint64_t serial = 0;
+  double keyScaleX = 0, keyScaleY = 0;
+  int keyDpiY = 0;
+  FaceInfo* face = nullptr;
+  bool syntheticBold = false;
+  bool syntheticItalic = false;
+  double ppemY = 0;  // em height in device pixels
+  double ppemX = 0;  // em width in device pixels (differs when lfWidth is given)
+  int ascent = 0, descent = 0, height = 0, internalLeading = 0, externalLeading = 0;
+  int aveCharWidth = 0, maxCharWidth = 0;
+  double escapement = 0;  // radians, counter-clockwise on the device
+  bool underline = false, strikeOut = false;
+  int quality = DEFAULT_QUALITY;
+};
+
+struct DcState {
+  int mapMode = MM_TEXT;
+  POINT windowOrg{0, 0};
+  POINT viewportOrg{0, 0};
+  SIZE windowExt{1, 1};
+  SIZE viewportExt{1, 1};
+  int graphicsMode = GM_COMPATIBLE;
+  XFORM xform{1, 0, 0, 1, 0, 0};
+  UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF bkColor = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  int stretchMode = BLACKONWHITE;
+  int polyFillMode = ALTERNATE;
+  COLORREF dcBrushColor = RGB(255, 255, 255);
+  COLORREF dcPenColor = RGB(0, 0, 0);
+  POINT currentPos{0, 0};  // logical
+  Pen* pen = nullptr;
+  Brush* brush = nullptr;
+  Font* font = nullptr;
+  Bitmap* bitmap = nullptr;  // memory DCs only
+};
+
+enum class DcType { Image, Document, Memory, Screen, Printer, Info };
+
+struct Dc : Object {
+  Dc() : Object(Kind::Dc) {}
+  ~Dc() override;
+
+  DcType type = DcType::Image;
+  // Device description (GetDeviceCaps).
+  int dpiX = 96, dpiY = 96;
+  int horzRes = 0, vertRes = 0;    // printable area in pixels
+  int physWidth = 0, physHeight = 0;
+  int physOffsetX = 0, physOffsetY = 0;
+  int technology = DT_RASDISPLAY;
+  int bitsPixel = 32;
+
+  // Drawing target: owned for image/document/printer DCs; a memory DC draws on its bitmap.
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  bool ownsSurface = false;
+  double deviceToUserX = 1.0, deviceToUserY = 1.0;  // PDF/SVG surfaces work in points
+
+  DcState st;
+  std::vector<DcState> saved;
+  RealFont realFont;  // cache for the selected font
+
+  // Documents and printers.
+  bool isSvg = false;
+  std::string outputPath;  // PDF/SVG file being written
+  std::string printerName;  // CUPS destination; empty for "FILE:"
+  std::string filePath;     // the path of a "FILE:" printer
+  bool printToFile = false;
+  bool inDoc = false, inPage = false;
+  bool tempOutput = false;
+  int pagesStarted = 0;
+  std::string docName;
+
+  bool monochrome() const { return type == DcType::Memory && st.bitmap && st.bitmap->bitsPixel == 1; }
+  bool raster() const;  // pixels can be read and written directly
+};
+
+// ---- registry (gdi_objects.cpp)
+void Register(Object* o);
+void Unregister(Object* o);
+Object* Find(const void* handle);
+Dc* FindDc(HDC hdc);
+// The handle of an object (NULL for none), typed as the caller needs.
+template <class H = HGDIOBJ>
+H HandleOf(const Object* o) {
+  return o ? static_cast<H>(o->handle) : nullptr;
+}
+template <class T>
+T* FindAs(const void* handle, Kind kind) {
+  Object* o = Find(handle);
+  return (o && o->kind == kind) ? static_cast<T*>(o) : nullptr;
+}
+// Selection references: a state that holds an object takes one; the last release of a pending
+// deletion frees the object.
+void Acquire(Object* o);
+void Release(Object* o);
+void AcquireState(DcState& s);
+void ReleaseState(DcState& s);
+Pen* StockPen(int index);
+Brush* StockBrush(int index);
+Font* StockFont(int index);
+Bitmap* StockBitmap();
+void InitialiseDcState(Dc* dc);
+Bitmap* NewBitmap(int width, int height, int bitsPixel);  // black, registered
+
+// ---- mapping (gdi_mapping.cpp)
+void LogicalToDevice(const Dc* dc, double x, double y, double* dx, double* dy);
+void DeviceToLogical(const Dc* dc, double dx, double dy, double* x, double* y);
+// Scale of logical to device sizes along x and y (absolute values, world transform ignored).
+double DeviceScaleX(const Dc* dc);
+double DeviceScaleY(const Dc* dc);
+// Rounds to the nearest whole unit (halves up), saturating far outside any real coordinate so
+// that extreme arguments never overflow.
+inline long RoundGdi(double v) {
+  if (!(v > -1e15)) return v != v ? 0 : -1000000000000000L;
+  if (!(v < 1e15)) return 1000000000000000L;
+  return static_cast<long>(std::floor(v + 0.5));
+}
+// Device coordinates stay within +-2^29, so sums and differences of two fit in an int.
+constexpr long kCoordLimit = 1L << 29;
+inline LONG ClampCoord(long v) {
+  return static_cast<LONG>(v < -kCoordLimit ? -kCoordLimit : (v > kCoordLimit ? kCoordLimit : v));
+}
+inline LONG ClampLong(long v) {
+  return static_cast<LONG>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
+// Logical coordinates arrive as doubles so that x + width cannot overflow on the way.
+POINT ToDevice(const Dc* dc, double x, double y);
+
+// ---- drawing helpers (gdi_draw.cpp)
+// A device-space rectangle in GDI's rule: start and extent, a negative extent mirrored so that
+// the start pixel stays inside. Returns the half-open pixel range.
+struct PixelRect {
+  int left, top, right, bottom;  // half-open
+  bool flipX, flipY;
+};
+PixelRect DeviceRect(int x, int y, int w, int h);
+uint32_t ToPixel(COLORREF c);   // COLORREF -> cairo RGB24 pixel
+COLORREF FromPixel(uint32_t p);
+COLORREF ToMono(COLORREF c);    // nearest of black and white
+COLORREF EffectiveColor(const Dc* dc, COLORREF c);  // monochrome DCs see black or white
+void SetSourceColor(Dc* dc, COLORREF c);
+void PrepareCairo(Dc* dc);       // identity device transform, no antialiasing
+void AttachSurface(Dc* dc, cairo_surface_t* s);  // (re)creates the cairo context
+bool CanDraw(const Dc* dc);      // refuse drawing on information contexts
+bool HasTarget(const Dc* dc);    // a surface exists (screens have none: drawing is a no-op)
+BOOL FillDeviceRect(Dc* dc, const PixelRect& r, DWORD rop, COLORREF pattern, bool patternNull);
+
+// ---- fonts (gdi_fonts.cpp)
+const RealFont* Realize(Dc* dc);
+// Advances (device pixels, already rounded) and glyph indices of a Windows-1252 text.
+bool LayoutText(Dc* dc, const RealFont* rf, const char* text, int count, std::vector<unsigned>* glyphs,
+                std::vector<int>* advances);
+cairo_font_face_t* CairoFace(const RealFont* rf);
+uint32_t Cp1252ToUnicode(unsigned char c);
+void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c);  // device pixels
+struct DecorLine { double offset; double thickness; };  // offset from baseline, up positive
+DecorLine UnderlineOf(const RealFont* rf);
+DecorLine StrikeOutOf(const RealFont* rf);
+
+// ---- printer (gdi_printer.cpp)
+void AbortPrinterDc(Dc* dc);
+bool FinishDocumentSurface(Dc* dc);
+
+}  // namespace quellor::gdi
+
+#pragma GCC visibility pop

@@ -1,0 +1,42 @@
+// Helpers shared by the system-service sources of the platform layer (not installed).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/kernel.h"
+
+namespace quellor::sys {
+
+// Folders (read from the environment on every call).
+std::string WindowsDirectory(bool create);
+std::string SystemDirectory();
+std::string DriveRoot(char letter);  // letter 0 = the UNC root
+
+// errno -> ERROR_* code.
+DWORD ErrorFromErrno(int err);
+// Sets the last error from errno and returns the code.
+DWORD SetLastErrorFromErrno();
+// The loader's own text for a failure, appended by FormatMessageA to the text of `code`.
+void SetLoaderError(DWORD code, const std::string& detail);
+
+bool EqualNoCase(std::string_view a, std::string_view b);
+std::string Trim(std::string_view s);
+
+// Path helpers over native paths.
+std::vector<std::string> SplitPath(const std::string& path);  // non-empty segments
+// Each segment that does not exist as spelled but exists in another case takes that spelling.
+std::string ResolveCase(const std::string& path);
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
+
+// Whole-file I/O. WriteFileAtomic writes a temporary file beside the target and renames it over
+// the target; it keeps the target's permissions and writes through a symbolic link. Both set the
+// last error on failure.
+bool ReadWholeFile(const std::string& path, std::string* out);
+bool WriteFileAtomic(const std::string& path, const std::string& data);
+
+}  // namespace quellor::sys

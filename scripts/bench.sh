@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs the print benchmarks of a build made with QUELLOR_BENCH=ON (make bench).
+set -euo pipefail
+build=${1:-build-bench}
+if [ ! -x "$build/bin/print_bench" ]; then
+  echo "No benchmark program in $build (configure with -DQUELLOR_BENCH=ON)." >&2
+  exit 1
+fi
+exec "$build/bin/print_bench" --benchmark_min_time=0.5 "${@:2}"

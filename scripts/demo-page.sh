@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Prints a page of sample symbols with bcprint: out/demo.png and out/demo.pdf.
+# Every sample is first tried alone; those the library cannot print yet are listed and left out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+bcprint="$build/bin/bcprint"
+[ -x "$bcprint" ] || { echo "$bcprint is not built"; exit 1; }
+
+# A fresh Windows directory, so that no profile of this user changes the defaults.
+QUELLOR_WINDIR=$(mktemp -d)
+trap 'rm -rf "$QUELLOR_WINDIR"' EXIT
+export QUELLOR_WINDIR
+export QUELLOR_SYSDIR="$PWD/$build/share/quellor"
+export QUELLOR_CLIPBOARD="$QUELLOR_WINDIR/clipboard.bmp"
+
+# One sample per symbology: its request without position (the page places it).
+samples=(
+  "C=25I,d=123456"
+  "C=25M,d=123456"
+  "C=25L,d=1234567890"
+  "C=I14,d=1234567890123"
+  "C=G11,d=12345678901"
+  "C=G13,d=1234567890123"
+  "C=39,d=CODE 39"
+  "C=39X,d=Code 39 ext"
+  "C=93,d=CODE 93"
+  "C=93X,d=Code 93 ext"
+  "C=128,d=Code 128"
+  "C=128A,d=CODE 128A"
+  "C=128B,d=Code 128B"
+  "C=128C,d=12345678"
+  "C=E128,d=0101234567890128"
+  "C=UCC128,d=00123456789012345675"
+  "C=CODA,d=A12345B"
+  "C=MSI,d=123456"
+  "C=HIBC,d=A123BJC5D6E71"
+  "C=E13,d=401234567890"
+  "C=E13+2,d=40123456789012"
+  "C=E13+5,d=40123456789012345"
+  "C=E8,d=1234567"
+  "C=E8+2,d=123456712"
+  "C=E8+5,d=123456712345"
+  "C=UPCA,d=01234567890"
+  "C=UPCA+2,d=0123456789012"
+  "C=UPCA+5,d=0123456789012345"
+  "C=UPCE,d=0123456"
+  "C=UPCE0,d=0123456"
+  "C=UPCE1,d=1123456"
+  "C=ZIP,d=12345"
+  "C=PSN9,d=123456789"
+  "C=PSN11,d=12345678901"
+  "C=C49,d=CODE 49"
+  "C=C16K,d=Code 16K"
+  "C=PDF417,d=PDF417 sample"
+  "C=PDF417T,d=PDF417 truncated"
+  "C=PDF417M,d=MicroPDF"
+  "C=DM,B=0,d=Data Matrix"
+  "C=QR,B=0,d=QR Code sample"
+  "C=MC,B=0,MCPC=12345,MCCC=840,MCCS=001,d=MAXICODE SAMPLE"
+)
+
+mkdir -p out
+probe="$QUELLOR_WINDIR/probe.png"
+placed=()
+skipped=()
+column=0
+row=0
+for sample in "${samples[@]}"; do
+  if ! "$bcprint" --page 100x60 --at 50,500 -o "$probe" "$sample" >/dev/null 2>&1; then
+    skipped+=("$sample")
+    continue
+  fi
+  x=$(( 6 + column * 51 ))
+  y=$(( 24 + row * 24 ))
+  placed+=("H=12,B=44,X=${x}mm,Y=${y}mm,${sample}")
+  column=$(( (column + 1) % 4 ))
+  [ "$column" -eq 0 ] && row=$(( row + 1 ))
+done
+
+if [ ${#placed[@]} -eq 0 ]; then
+  echo "The library prints none of the samples yet."
+  exit 1
+fi
+"$bcprint" --at 0,0 -o out/demo.png "${placed[@]}" >/dev/null
+"$bcprint" --at 0,0 -o out/demo.pdf "${placed[@]}" >/dev/null
+echo "Printed ${#placed[@]} symbols: $PWD/out/demo.png and $PWD/out/demo.pdf"
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo "Not printable yet (${#skipped[@]}):"
+  printf '  %s\n' "${skipped[@]}"
+fi

@@ -1,0 +1,28 @@
+// Code 39 (plain, full ASCII, HIBC) and Code 93 (plain, full ASCII) read back by ZXingReader.
+#include "decode_support.h"
+
+using decodetest::DecodeCase;
+
+namespace {
+
+// ZXingReader reads Code 39 as it stands: the full-ASCII pairs and check characters show.
+// Code 39 prints at 2:1 here: its reader refuses a character whose spaces are more than three
+// times its widest bar, which at 3:1 the characters $ / + % (all bars narrow, and narrower
+// still by the pixel fine devices take off every bar) never meet.
+const DecodeCase kCode39And93[] = {
+    {"39", "CODE-39 $/+%.", "P=0,RA=20", "Code39", "CODE-39 $/+%.", 230},
+    {"39", "ABC123", "P=1,RA=20", "Code39", "ABC123$", 130},
+    {"39X", "Hello!", "P=0,RA=20", "Code39", "H+E+L+L+O/A", 190},
+    {"39X", "a[1", "P=0,RA=20", "Code39", "+A%K1", 130},
+    {"HIBC", "A123BJC5D6E71", "RA=20", "Code39", "+A123BJC5D6E71G", 260},
+    {"93", "CODE 93", "P=1", "Code93", "CODE 93", 120},
+    // ZXingReader insists on the two check characters, so P=0 cannot be read back.
+    {"93", "TEST93", "P=2", "Code93", "TEST93", 110},
+    {"93X", "Hello, World!", "P=1", "Code93", "Hello, World!", 260},
+};
+
+}  // namespace
+
+TEST(DecodeCode39And93, At200Dpi) { decodetest::ExpectDecodes(kCode39And93, 200, "c39"); }
+TEST(DecodeCode39And93, At300Dpi) { decodetest::ExpectDecodes(kCode39And93, 300, "c39"); }
+TEST(DecodeCode39And93, At600Dpi) { decodetest::ExpectDecodes(kCode39And93, 600, "c39"); }

@@ -1,0 +1,183 @@
+// The print step and the failure report: error texts, the report drawn on the page, the
+// failure buffer, and the clipboard path.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "barcode/engine/backend.h"
+#include "barcode/frontend/CbcHDC.h"
+#include "barcode/frontend/barcode.h"
+#include "barcode/frontend/defaults.h"
+#include "barcode/frontend/print_options.h"
+#include "barcode/frontend/print_step.h"
+#include "engine_test_support.h"
+
+using enginetest::Page;
+
+namespace {
+
+std::string Format(int code, const char* data) {
+  char buffer[kFailureBufferSize];
+  std::snprintf(buffer, sizeof(buffer), ErrorTextForCode(code), code, data);
+  return buffer;
+}
+
+class PrintStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    enginetest::TestRoot();
+    InitDefaultsRecord();
+  }
+  void TearDown() override { InitDefaultsRecord(); }
+};
+
+// Horizontal bands of rows holding dark pixels.
+int DarkBands(HDC dc, int width, int height, int* firstRow) {
+  int bands = 0;
+  bool inBand = false;
+  *firstRow = -1;
+  for (int y = 0; y < height; ++y) {
+    bool dark = false;
+    for (int x = 0; x < width && !dark; ++x) dark = enginetest::IsDark(GetPixel(dc, x, y));
+    if (dark && *firstRow < 0) *firstRow = y;
+    if (dark && !inBand) ++bands;
+    inBand = dark;
+  }
+  return bands;
+}
+
+}  // namespace
+
+TEST_F(PrintStep, ErrorTexts) {
+  struct Case {
+    int code;
+    const char* data;
+    const char* expected;
+  } cases[] = {
+      {-9, "x", "-9: Bar Code Generation error (Invalid char for this Barcode?)"},
+      {-2, "ABC", "-2: Text string too long: \"ABC\""},
+      {-3, "ABC", "-3: Text string too long \"ABC\""},
+      {-5, "x", "-5: NULL,"},
+      {-16, "", "-16: No bar code data"},
+      {-17, "", "-17: alignment error"},
+      {-50, "x",
+       "-50: The bar code generated is too large either because or forcedRow and/or forcedCol "
+       "settings along with amount of data and pdfSecurity level"},
+      {-71, "x", "-71: Maxicode invalid 'ship to postal code'"},
+      {-83, "x", "-83: Maxicode: invalid 'ship to state'"},
+      {-99, "x", "-99: NULL,"},
+      {-120, "ABC", "Quellor: generic: unknown error -120 on \"ABC\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Format(c.code, c.data), c.expected) << c.code;
+}
+
+TEST_F(PrintStep, ReportOnPageAndInRecord) {
+  const std::string request = "C=39,D=a~";
+  for (int onPage : {0, 1}) {
+    TheDefaults().errorTextOnPage = onPage;
+    Page page(1200, 600, 300);
+    CbcWinHDC surface(page.dc);
+    PrintRequestItem record{};
+    record.x = 100;
+    record.y = 200;
+    record.text = request.c_str();
+    record.textLength = static_cast<int32_t>(request.size());
+    ReportRequestError(&surface, &record, "%d: %s", -9, "failed");
+    ASSERT_NE(record.errorText, nullptr);
+    EXPECT_STREQ(record.errorText, "-9: failed\n");
+    int first = -1;
+    int bands = DarkBands(page.dc, 1200, 600, &first);
+    if (onPage == 0) {
+      EXPECT_EQ(bands, 0);
+    } else {
+      EXPECT_EQ(bands, 4);  // header, failure text, closing line, request text
+      EXPECT_GE(first, 200);
+      RECT r = enginetest::DarkBounds(page.dc, 1200, 600);
+      EXPECT_GE(r.left, 100);
+      EXPECT_LT(r.left, 110);
+    }
+  }
+}
+
+TEST_F(PrintStep, FailureTextIsCut) {
+  TheDefaults().errorTextOnPage = 0;
+  PrintRequestItem record{};
+  const std::string longText(3000, 'x');
+  ReportRequestError(nullptr, &record, "%s", longText.c_str());
+  ASSERT_NE(record.errorText, nullptr);
+  EXPECT_EQ(std::string(record.errorText), std::string(1998, 'x') + "\n");
+  // A report whose value is the previous failure text.
+  ReportRequestError(nullptr, &record, "again: %s", LastFailureText());
+  EXPECT_EQ(std::string(record.errorText).substr(0, 8), "again: x");
+  EXPECT_EQ(std::string(record.errorText).size(), 1999u);
+}
+
+TEST_F(PrintStep, EngineErrorsReachRecordAndOptions) {
+  TheDefaults().errorTextOnPage = 0;
+  struct Case {
+    int id;
+    const char* data;
+    int check;
+    const char* expected;
+  } cases[] = {
+      {5, "a~", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {12, "12AB", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {47, "123", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {13, "12345678901X", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {9, "", 1, "-16: No bar code data\n"},
+      {5, "ABC", 3, "-7: checkSum out of range\n"},
+      {9, nullptr, 1, nullptr},
+  };
+  const std::string tooLong(101, 'A');
+  for (const Case& c : cases) {
+    const char* data = c.expected ? c.data : tooLong.c_str();
+    Page page(800, 400, 300);
+    CbcWinHDC surface(page.dc);
+    PrintRequestItem request{};
+    request.symbologyId = c.id;
+    request.narrowBarWidth = 2;
+    request.height = 60;
+    request.checkDigit = c.check;
+    request.x = 20;
+    request.y = 20;
+    PrintOptions options{};
+    options.barRatio = 30;
+    options.anchor = 6;
+    int result = PrintSingleSymbol(&surface, data, data, &request, &options, kBackendInternal);
+    EXPECT_EQ(result, kPrintStepReported) << c.id << " " << data;
+    ASSERT_NE(request.errorText, nullptr);
+    std::string expected = c.expected ? c.expected
+                                      : "-2: Text string too long: \"" + tooLong + "\"\n";
+    EXPECT_EQ(std::string(request.errorText), expected) << c.id;
+    EXPECT_EQ(options.errorText, request.errorText);
+  }
+}
+
+TEST_F(PrintStep, PrintsAndClipboardDrawsNothingOnThePage) {
+  for (int clipboard : {0, 1}) {
+    Page page(800, 400, 300);
+    CbcWinHDC surface(page.dc);
+    PrintRequestItem request{};
+    request.symbologyId = 9;
+    request.narrowBarWidth = 2;
+    request.height = 60;
+    request.x = 20;
+    request.y = 100;
+    PrintOptions options{};
+    options.barRatio = 30;
+    options.anchor = 16;
+    options.clipboard = clipboard;
+    options.bitmapXResolution = 200;
+    options.bitmapYResolution = 200;
+    EXPECT_EQ(PrintSingleSymbol(&surface, "Hello", "Hello", &request, &options, kBackendInternal),
+              kPrintStepOk);
+    RECT r = enginetest::DarkBounds(page.dc, 800, 400);
+    if (clipboard) {
+      EXPECT_EQ(r.left, -1);
+    } else {
+      EXPECT_EQ(r.left, 20);
+      EXPECT_EQ(r.bottom, 100);  // anchor 16: bottom-left corner of the bars
+    }
+  }
+}
