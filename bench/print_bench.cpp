@@ -36,7 +36,15 @@ const Symbology kSymbologies[] = {
     {"ITF14", "I14", "1234567890123", BARCODE_ITF14, "1234567890123"},
 };
 
+// Pages: a 100 x 50 mm label, as label printers take them, and a full A4 sheet.
+struct PageSize {
+  const char* name;
+  int widthPx, heightPx;
+};
+const PageSize kPages[] = {{"label", 1181, 591}, {"A4", 2480, 3508}};
+
 BarcodePrintProc g_print = nullptr;
+HDC g_pages[2] = {};
 HDC g_page = nullptr;
 
 std::string RequestText(const Symbology& s) {
@@ -54,8 +62,9 @@ bool PrintOnce(const std::string& request) {
   return g_print(g_page, &item) == 1;
 }
 
-void BM_Quellor(benchmark::State& state, const Symbology* s) {
+void BM_Quellor(benchmark::State& state, const Symbology* s, int page) {
   const std::string request = RequestText(*s);
+  g_page = g_pages[page];
   for (auto _ : state) {
     if (!PrintOnce(request)) {
       state.SkipWithError("print failed");
@@ -95,15 +104,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-10s %14s %14s %10s\n", "symbology", "quellor (us)", "libzint (us)",
+    std::printf("\n%-16s %14s %14s %10s\n", "symbology, page", "quellor (us)", "libzint (us)",
                 "ratio");
-    for (const Symbology& s : kSymbologies) {
-      auto q = times_.find(std::string("Quellor/") + s.name);
-      auto z = times_.find(std::string("Zint/") + s.name);
-      if (q == times_.end() || z == times_.end()) continue;
-      // Both runs use the same time unit (microseconds).
-      std::printf("%-10s %14.2f %14.2f %9.2fx\n", s.name, q->second, z->second,
-                  q->second / z->second);
+    for (const PageSize& page : kPages) {
+      for (const Symbology& s : kSymbologies) {
+        auto q = times_.find(std::string("Quellor/") + page.name + "/" + s.name);
+        auto z = times_.find(std::string("Zint/") + s.name);
+        if (q == times_.end() || z == times_.end()) continue;
+        // Both runs use the same time unit (microseconds).
+        std::printf("%-16s %14.2f %14.2f %9.2fx\n",
+                    (std::string(s.name) + " " + page.name).c_str(), q->second, z->second,
+                    q->second / z->second);
+      }
     }
     std::printf("(ratio = quellor time / libzint time; below 1 is faster than libzint)\n");
   }
@@ -128,7 +140,9 @@ int main(int argc, char** argv) {
   g_print = reinterpret_cast<BarcodePrintProc>(
       reinterpret_cast<void (*)()>(GetProcAddress(library, "BarcodePrint")));
   if (!g_print) return 1;
-  g_page = QuellorCreateImageDC(2480, 1200, kDpi, kDpi);
+  for (int i = 0; i < 2; ++i)
+    g_pages[i] = QuellorCreateImageDC(kPages[i].widthPx, kPages[i].heightPx, kDpi, kDpi);
+  g_page = g_pages[0];
 
   const auto start = std::chrono::steady_clock::now();
   const bool firstOk = PrintOnce(RequestText(kSymbologies[0]));
@@ -138,8 +152,12 @@ int main(int argc, char** argv) {
               firstOk ? "printed" : "FAILED");
 
   for (const Symbology& s : kSymbologies) {
-    benchmark::RegisterBenchmark((std::string("Quellor/") + s.name).c_str(), BM_Quellor, &s)
-        ->Unit(benchmark::kMicrosecond);
+    for (int page = 0; page < 2; ++page) {
+      benchmark::RegisterBenchmark(
+          (std::string("Quellor/") + kPages[page].name + "/" + s.name).c_str(), BM_Quellor, &s,
+          page)
+          ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark((std::string("Zint/") + s.name).c_str(), BM_Zint, &s)
         ->Unit(benchmark::kMicrosecond);
   }
@@ -147,6 +165,6 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  DeleteDC(g_page);
+  for (HDC page : g_pages) DeleteDC(page);
   return 0;
 }

@@ -43,6 +43,10 @@ struct Setup {
 
 }  // namespace
 
+// fontconfig keeps part of its parsed configuration for the life of the process; LeakSanitizer
+// would report it at exit. It is not ours.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   if (size == 0) return 0;

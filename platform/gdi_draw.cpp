@@ -527,7 +527,8 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
   if (a.x == b.x && a.y == b.y) return TRUE;
   // GDI leaves out the last pixel of a line.
   const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
-  const double ex = b.x - (b.x - a.x) / len * 0.5, ey = b.y - (b.y - a.y) / len * 0.5;
+  // The square cap reaches half a pixel beyond each end: stop one pixel short of the last.
+  const double ex = b.x - (b.x - a.x) / len, ey = b.y - (b.y - a.y) / len;
   cairo_t* cr = dc->cr;
   cairo_new_path(cr);
   cairo_move_to(cr, a.x + 0.5, a.y + 0.5);

@@ -242,8 +242,6 @@ const RealFont* Realize(Dc* dc) {
   r.syntheticItalic = lf.lfItalic && !fi->italic;
   const double upem = fi->upem;
   const double cellUnits = fi->winAscent + fi->winDescent;
-  // Far beyond any real font; keeps every metric inside an int.
-  constexpr double kMaxPpem = 1 << 14;
   double ppem;
   if (lf.lfHeight < 0) {
     ppem = std::max(1L, RoundGdi(-double(lf.lfHeight) * sy));

@@ -227,6 +227,9 @@ bool HasTarget(const Dc* dc);    // a surface exists (screens have none: drawing
 BOOL FillDeviceRect(Dc* dc, const PixelRect& r, DWORD rop, COLORREF pattern, bool patternNull);
 
 // ---- fonts (gdi_fonts.cpp)
+// Largest em, in device pixels and in surface units alike: far beyond any real font, and
+// within what FreeType can size (a larger one would put cairo's shared face in error).
+constexpr double kMaxPpem = 16384;
 const RealFont* Realize(Dc* dc);
 // Advances (device pixels, already rounded) and glyph indices of a Windows-1252 text.
 bool LayoutText(Dc* dc, const RealFont* rf, const char* text, int count, std::vector<unsigned>* glyphs,

@@ -452,10 +452,11 @@ LONG WINAPI GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits) {
   auto* out = static_cast<unsigned char*>(lpvBits);
   const LONG rows = std::min<LONG>(b->height, cb / stride);
   const LONG rest = cb - rows * stride;  // a part row at the end
+  std::vector<unsigned char> row(static_cast<size_t>(stride));
   for (LONG y = 0; y < b->height && y <= rows; ++y) {
     const LONG bytes = y < rows ? stride : rest;
     if (bytes <= 0) break;
-    std::vector<unsigned char> row(static_cast<size_t>(stride), 0);
+    std::fill(row.begin(), row.end(), 0);
     auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * sstride);
     if (b->bitsPixel == 1) {
       for (int x = 0; x < b->width; ++x)

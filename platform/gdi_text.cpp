@@ -2,6 +2,7 @@
 // by the DC's text alignment along the font's escapement, with GDI's opaque background cell.
 #include <cairo-ft.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,7 +40,7 @@ void FillBand(Dc* dc, Vec origin, Vec u, Vec v, double along0, double along1, do
   cairo_fill(cr);
 }
 
-BOOL DrawText(Dc* dc, int x, int y, UINT options, const RECT* rect, const char* s, int count,
+BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const char* s, int count,
               const INT* dx) {
   const RealFont* rf = Realize(dc);
   if (!rf) return FALSE;
@@ -135,7 +136,8 @@ BOOL DrawText(Dc* dc, int x, int y, UINT options, const RECT* rect, const char* 
   cairo_set_font_options(cr, fo);
   cairo_font_options_destroy(fo);
   SetSourceColor(dc, dc->st.textColor);
-  if (count > 0) cairo_show_glyphs(cr, out.data(), count);
+  const double surfaceEm = std::max(rf->ppemX, rf->ppemY) * std::max(dc->deviceToUserX, dc->deviceToUserY);
+  if (count > 0 && surfaceEm <= kMaxPpem) cairo_show_glyphs(cr, out.data(), count);
 
   if (rf->underline) {
     DecorLine d = UnderlineOf(rf);
@@ -149,6 +151,11 @@ BOOL DrawText(Dc* dc, int x, int y, UINT options, const RECT* rect, const char* 
   }
   cairo_restore(cr);
   cairo_new_path(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    // A cairo context in error draws nothing ever after: give the DC a fresh one.
+    AttachSurface(dc, dc->surface);
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -160,12 +167,12 @@ using namespace quellor::gdi;
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   Dc* dc = FindDc(hdc);
   if (!dc || !CanDraw(dc) || c < 0 || (c > 0 && !lpString)) return FALSE;
-  return DrawText(dc, x, y, 0, nullptr, lpString, c, nullptr);
+  return DrawTextRun(dc, x, y, 0, nullptr, lpString, c, nullptr);
 }
 
 BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString,
                         UINT c, const INT* lpDx) {
   Dc* dc = FindDc(hdc);
   if (!dc || !CanDraw(dc) || c > 0x7FFFFFFF || (c > 0 && !lpString)) return FALSE;
-  return DrawText(dc, x, y, options, lprect, lpString, static_cast<int>(c), lpDx);
+  return DrawTextRun(dc, x, y, options, lprect, lpString, static_cast<int>(c), lpDx);
 }

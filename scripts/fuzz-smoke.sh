@@ -12,7 +12,6 @@ build=${1:-build-asan}
 seconds=${FUZZ_SECONDS:-60}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 
 shopt -s nullglob
 targets=()
@@ -38,9 +37,17 @@ for name in "${targets[@]}"; do
   if [ -n "$fuzz_build" ]; then
     work="$fuzz_build/fuzz-work/$name"
     mkdir -p "$work"
-    echo "fuzzing $name with libFuzzer for ${per_target}s"
-    "$fuzz_build/bin/$name" -max_total_time="$per_target" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$fuzz_build/fuzz-work/" "$work" $( [ -d "$corpus" ] && echo "$corpus" )
+    # The seeds are copied in: libFuzzer writes into the folders it is given.
+    [ -d "$corpus" ] && cp -n "$corpus"/* "$work"/ 2>/dev/null || true
+    log="$fuzz_build/fuzz-work/$name.log"
+    echo "fuzzing $name with libFuzzer for ${per_target}s (log: $log)"
+    if ! "$fuzz_build/bin/$name" -max_total_time="$per_target" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+         -print_final_stats=1 -artifact_prefix="$fuzz_build/fuzz-work/" "$work" >"$log" 2>&1; then
+      tail -n 80 "$log"
+      echo "fuzz_smoke: $name found a problem; the input is in $fuzz_build/fuzz-work/"
+      exit 1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
   else
     bin="$build/bin/$name"
     [ -x "$bin" ] || { echo "$bin is not built"; exit 1; }

@@ -132,7 +132,11 @@ void CBarcodeObject::ComputeAnchorOrigin(int x, int y, int anchor) {
 }
 
 void CBarcodeObject::DrawBar(CbcHDC* surface, int x, int y, int w, int h) {
-  int wPrime = (surface->IsHighResolution() && w >= 2) ? w - 1 : w;
+  if (surface != m_resolutionSurface) {
+    m_resolutionSurface = surface;
+    m_highResolution = surface->IsHighResolution();
+  }
+  int wPrime = (m_highResolution && w >= 2) ? w - 1 : w;
   const int ox = m_originX, oy = m_originY;
   int left = 0, top = 0, width = 0, height = 0;
   switch (m_rotation) {

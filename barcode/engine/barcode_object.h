@@ -182,6 +182,9 @@ class CBarcodeObject {
   // Set once a symbol's physical geometry (ZIP Postnet) has been turned into device units.
   int32_t m_geometryConverted = 0;
   unsigned char m_maxiGrid[33][30] = {};
+  // Whether the surface last drawn on is a fine device, asked once per surface, not per bar.
+  CbcHDC* m_resolutionSurface = nullptr;
+  bool m_highResolution = false;
   CDataMatrix* m_dataMatrix = nullptr;
   CQRCode* m_qrCode = nullptr;
 };

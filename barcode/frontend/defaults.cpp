@@ -1,6 +1,7 @@
 #include "barcode/frontend/defaults.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -119,8 +120,7 @@ void ReadDefaultsFromIni(const char* section) {
   if (text[0] != '\0') {
     const char* name = SymbologyNameFromCode(text);
     if (std::strcmp(name, "??") != 0) {
-      std::strncpy(text, name, sizeof text - 1);
-      text[sizeof text - 1] = '\0';
+      std::snprintf(text, sizeof text, "%s", name);
     }
   }
   if (text[0] == '\0') GetPrivateProfileStringA(section, Key(78), kDefaultSymbology, text, sizeof text, file);

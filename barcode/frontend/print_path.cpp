@@ -14,7 +14,7 @@
 
 namespace {
 
-std::mutex g_printLock;
+std::recursive_mutex g_printLock;
 bool g_initialised = false;
 bool g_pieceMode = false;
 char g_banner[kBannerSize] = {};
@@ -157,10 +157,10 @@ int PrintPath(HDC dc, PrintRequestItem* record, int clipboard, int xResolution, 
 
 }  // namespace
 
-std::mutex& ThePrintLock() { return g_printLock; }
+std::recursive_mutex& ThePrintLock() { return g_printLock; }
 
 int HandlePrintCall(HDC dc, PrintRequestItem* record, int clipboard, int xResolution, int yResolution) {
-  std::lock_guard<std::mutex> lock(g_printLock);
+  std::lock_guard<std::recursive_mutex> lock(g_printLock);
   int result = PrintPath(dc, record, clipboard, xResolution, yResolution);
   if (record != nullptr) KeepErrorTextForThread(record);
   return result;
@@ -202,7 +202,7 @@ int PinLibrary() {
 }
 
 int InitializeLibrary(char* text, int size) {
-  std::lock_guard<std::mutex> lock(g_printLock);
+  std::lock_guard<std::recursive_mutex> lock(g_printLock);
   int pinned = PinLibrary();
   if (pinned != 0) LogLine(1, "Barcode library not pinned in memory: error %d\n", pinned);
   if (!g_initialised) InitLibraryOnce(g_banner, sizeof g_banner);
@@ -212,27 +212,27 @@ int InitializeLibrary(char* text, int size) {
 
 int GetVersionInfoRecord(VersionInfoRecord** info) {
   static VersionInfoRecord record = {2, kVersionText, kVersionBuild, kFeatureWord};
-  std::lock_guard<std::mutex> lock(g_printLock);
+  std::lock_guard<std::recursive_mutex> lock(g_printLock);
   if (info == nullptr) return 0;
   *info = &record;
   return 1;
 }
 
 int GetVersionText(char* buffer, int size) {
-  std::lock_guard<std::mutex> lock(g_printLock);
+  std::lock_guard<std::recursive_mutex> lock(g_printLock);
   if (buffer != nullptr && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", kVersionText);
   return 0;
 }
 
 int ReloadDefaults() {
-  std::lock_guard<std::mutex> lock(g_printLock);
+  std::lock_guard<std::recursive_mutex> lock(g_printLock);
   ReadDefaultsFromIni(TheTranslator().GetText(104, 18, true));
   g_setDefaultsPending = false;
   return 0;
 }
 
 int HandleSetDefaultsCall(const SetDefaultsRecord* record) {
-  std::lock_guard<std::mutex> lock(g_printLock);
+  std::lock_guard<std::recursive_mutex> lock(g_printLock);
   if (!ApplySetDefaultsRecord(record)) return 0;
   if (!g_initialised) {
     g_setDefaults = *record;
@@ -280,7 +280,7 @@ void ChannelBufferClear() {
 }
 
 void ResetPrintPathForTesting() {
-  std::lock_guard<std::mutex> lock(g_printLock);
+  std::lock_guard<std::recursive_mutex> lock(g_printLock);
   g_initialised = false;
   g_pieceMode = false;
   g_setDefaultsPending = false;

@@ -19,7 +19,9 @@ constexpr int kPieceMarkerLength = 8;
 constexpr int kMaxCommandLength = 3000;
 constexpr int kBannerSize = 300;
 
-std::mutex& ThePrintLock();
+// Recursive: a message box shown during a print (the prompt) may run a host event loop that
+// prints again on the same thread.
+std::recursive_mutex& ThePrintLock();
 
 // 1 printed or piece accepted, 0 failure (the record's errorText says why).
 int HandlePrintCall(HDC dc, PrintRequestItem* record, int clipboard, int xResolution, int yResolution);

@@ -62,6 +62,13 @@ int32_t Clamp(int64_t v) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The first size - 1 characters of a zero-terminated text, terminated.
+void CopyCut(char* to, size_t size, const char* from) {
+  size_t n = strnlen(from, size - 1);
+  std::memcpy(to, from, n);
+  to[n] = '\0';
+}
+
 // Decimal value of [begin, end): an optional leading sign, then digits up to the first other
 // byte. Saturates instead of overflowing.
 int32_t DecimalValue(const char* begin, const char* end) {
@@ -445,8 +452,7 @@ void PrintSymbol(CallState& st, char* data, char* text) {
   const char* humanReadable = data;
   char prepared[kHumanReadableSize];
   auto first199 = [&](const char* from) {
-    std::strncpy(prepared, from, sizeof prepared - 1);
-    prepared[sizeof prepared - 1] = '\0';
+    CopyCut(prepared, sizeof prepared, from);
     humanReadable = prepared;
   };
   if ((id >= 1 && id <= 4) || (id >= 13 && id <= 18) || (id >= 24 && id <= 31) ||
@@ -519,8 +525,7 @@ void ScanAndPrint(CallState& st, int dpiX, int dpiY) {
   }
 
   char text[kHumanReadableSize];
-  std::strncpy(text, data, sizeof text - 1);
-  text[sizeof text - 1] = '\0';
+  CopyCut(text, sizeof text, data);
   PrintSymbol(st, data, text);
 }
 

@@ -6,7 +6,8 @@
 //   PatBlt(x, y, w, h) in MM_TEXT fills exactly the pixels x..x+w-1, y..y+h-1. A negative
 //   extent (logical, or made negative by the map mode) mirrors around the start edge:
 //   PatBlt(10, y, -4, h) fills 7..10.
-// - Every call refuses a null, unknown or deleted handle with its GDI failure value.
+// - Every call refuses a null, unknown or deleted handle with its GDI failure value. Handles are
+//   numbers that are never handed out twice, so a stale handle cannot reach a newer object.
 // - A memory DC starts with a 1x1 monochrome bitmap, so its compatible bitmaps are monochrome
 //   (1 bpp, bit set = white, rows padded to 16 bits). Blits from monochrome to colour map 0 to
 //   the destination's text colour and 1 to its background colour; colour to monochrome maps

@@ -203,10 +203,12 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 // ---------------------------------------------------------------------------------------------
 // Modules
 
-// A name with a folder ("/", "\" or a drive) is loaded from there. A bare name "barcode",
+// A name with a folder ("/", "\" or a drive) is loaded from there (through ToNativePath); when
+// "<folder>\x.dll" does not exist, "<folder>/libx.so" is taken. A bare name "barcode",
 // "barcode.dll" or "libbarcode.so" is looked for as lib<base>.so (then the name as given) in the
-// folder of the running program, its ../lib, then the system's library search.
-// Failure: NULL with ERROR_MOD_NOT_FOUND.
+// folder of the running program, its ../lib, then the system's library search. The current
+// directory is never searched for a bare name: pass ".\name" to load from there.
+// Failure: NULL with ERROR_MOD_NOT_FOUND; FormatMessageA adds the loader's reason.
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
 BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 // NULL with ERROR_PROC_NOT_FOUND when the module does not export the name.

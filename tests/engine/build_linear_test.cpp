@@ -215,3 +215,31 @@ TEST_F(LinearBuild, EanDataBarsAreShortenedForTheDigits) {
   EXPECT_LT(data[0], 100);
   EXPECT_GT(data[0], 70);
 }
+
+TEST_F(LinearBuild, DrawnTextForms) {
+  struct Case {
+    int type, style, checkSum, textPosition;
+    const char* data;
+    const char* shown;
+  } cases[] = {
+      {kTypeGermanPtt, kStyleShowCheck, 0, 2, "21802580906", "21.802.580906 6"},
+      {kTypeGermanPtt, 0, 0, 2, "2134807501640", "21348.075.016.40"},
+      {kTypeGermanPtt, kStyleShowCheck, 0, 2, "2134807501640", "21348.075.016.40 1"},
+      {kTypeCode39, kStyleAsterisks | kStyleShowCheck, 1, 2, "ABC", "*ABCX*"},
+      {kTypeCode39, kStyleAsterisks, 0, 5, "ABC", "*ABC*"},
+      {kTypeInterleaved2of5, kStyleShowCheck, 1, 1, "123", "1236"},
+  };
+  for (const Case& c : cases) {
+    Page page(800, 300, 96);
+    CbcWinHDC surface(page.dc);
+    SymbolParams p = Params(c.type);
+    p.textStyle = c.style;
+    p.checkSum = c.checkSum;
+    p.textPosition = c.textPosition;
+    p.fontHeight = 20;
+    CBarcodeObject symbol(p, c.data, "");
+    ASSERT_EQ(symbol.m_error, 0) << c.data;
+    symbol.DrawLinear(&surface, 100, 100, 6);
+    EXPECT_STREQ(symbol.m_text.CStr(), c.shown) << c.data;
+  }
+}

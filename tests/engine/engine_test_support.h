@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ inline const std::string& TestRoot() {
     setenv("QUELLOR_CLIPBOARD", (dir + "/clipboard.bmp").c_str(), 1);
     return dir;
   }();
+  // The folder and the pages written into it go when the test process ends.
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code ignored;
+      if (dir.rfind("/tmp/quellor-engine-", 0) == 0) std::filesystem::remove_all(dir, ignored);
+    }
+  };
+  static Cleanup cleanup{root};
   return root;
 }
 

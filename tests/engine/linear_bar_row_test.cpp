@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "barcode/engine/barcode_object.h"
 #include "linear_test_support.h"
 
 using namespace linear_test;
@@ -157,5 +158,86 @@ TEST(LinearGs1Text, Form) {
     FormatGs1HumanReadable(item.input.c_str(), out, item.capacity);
     EXPECT_STREQ(out, item.text);
     EXPECT_EQ(out[item.capacity], 'Z') << "nothing written past the capacity";
+  }
+}
+
+TEST(LinearBarRow, SymbolRunsAndWidth) {
+  SymbolParams p{};
+  p.barCodeType = kTypeCode39;
+  p.moduleWidth = 2;
+  p.barHeight = 50;
+  CBarcodeObject symbol(p, "A", "");
+  struct Item {
+    const char* modules;
+    int divisor;
+    int module;
+    int ratio;
+    int ads, adb;
+    const char* runs;
+    int width;
+    const char* comment;
+  } const data[] = {
+      {"1111100110", 2, 2, 25, 0, 0, "011", 9, "bar 5, space 2, bar 2 at ratio 2.5"},
+      {"1111100110", 2, 2, 25, 1, -1, "011", 4 + 3 + 1, "extra dots: bars -1, spaces +1"},
+      {"1011000", 1, 3, 30, 0, 0, "112", 12, "one-width, trailing spaces dropped"},
+      {"", 1, 3, 30, 0, 0, "1", 3, "empty row"},
+  };
+  for (const auto& item : data) {
+    SCOPED_TRACE(item.comment);
+    ResetLinearState();
+    for (const char* m = item.modules; *m; ++m) EmitModules(*m == '1', 1);
+    symbol.m_moduleWidth = item.module;
+    symbol.m_ratio = item.ratio;
+    symbol.m_params.ADS = item.ads;
+    symbol.m_params.ADB = item.adb;
+    symbol.ConvertBarRowToRuns(item.divisor);
+    EXPECT_STREQ(symbol.m_runs.CStr(), item.runs);
+    EXPECT_EQ(symbol.m_width, item.width);
+    // The drawn widths add up to the measured width.
+    int drawn = 0;
+    for (int i = 0; item.runs[i]; ++i) drawn += symbol.ElementWidth(item.runs[i], i % 2 == 0);
+    EXPECT_EQ(drawn, symbol.m_width);
+  }
+}
+
+TEST(LinearBarRow, EveryEncoderStaysInsideTheRow) {
+  // The widest data of every encoder at every length the build lets through (up to 100
+  // characters): built, or refused as too long, never written past the row.
+  struct Item {
+    const char* name;
+    char fill;
+    int (*encode)(const char*);
+  } const data[] = {
+      {"Code 39", 'W', [](const char* d) { return EncodeCode39(d, 1); }},
+      {"Code 39 extended", 'a', [](const char* d) { return EncodeCode39Extended(d, 1); }},
+      {"HIBC", 'W', [](const char* d) { return EncodeHibc(d, 1); }},
+      {"Code 93", 'W', [](const char* d) { return EncodeCode93(d, 1); }},
+      {"Code 93 extended", '\x7f', [](const char* d) { return EncodeCode93Extended(d, 1); }},
+      {"Code 128 B", 'x', [](const char* d) { Code128CodeSet = 2; return EncodeCode128(d, 1, 2); }},
+      {"Code 128 C", '7', [](const char* d) { Code128CodeSet = 3; return EncodeCode128(d, 0, 1); }},
+      {"MSI", '7', [](const char* d) { return EncodeMsi(d, 1); }},
+      {"Industrial", '3', [](const char* d) { return Encode2of5Industrial(d, 1); }},
+      {"Matrix", '3', [](const char* d) { return Encode2of5Matrix(d, 1); }},
+      {"ITF-14", '3', [](const char* d) { return EncodeInterleaved2of5(d, 1, 1); }},
+  };
+  for (const auto& item : data) {
+    for (int n = 0; n <= 100; ++n) {
+      SCOPED_TRACE(std::string(item.name) + " length " + std::to_string(n));
+      ResetLinearState();
+      const std::string d(n, item.fill);
+      const int rc = item.encode(d.c_str());
+      EXPECT_TRUE(rc == kEncodeOk || rc == kEncodeTooLong);
+      EXPECT_LE(BarRowModuleCount, kBarRowModules);
+      if (rc == kEncodeOk) {
+        EXPECT_FALSE(BarRowOverflow);
+      }
+    }
+  }
+  // Codabar with the widest data characters between its start and stop.
+  for (int n = 0; n <= 98; ++n) {
+    ResetLinearState();
+    const std::string d = "A" + std::string(n, '/') + "A";
+    EXPECT_EQ(EncodeCodabar(d.c_str(), 1), kEncodeOk) << n;
+    EXPECT_LE(BarRowModuleCount, kBarRowModules);
   }
 }

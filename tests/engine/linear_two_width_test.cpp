@@ -105,7 +105,7 @@ TEST(LinearTwoWidth, PublishedCheckDigits) {
     const char* digits;
     int check;
   } const data[] = {
-      {"21802580906", 6},    // Identcode example of the postal specification
+      {"21802580906", 6},    // published Identcode example
       {"2134807501640", 1},  // Leitcode example
       {"1234567890", -1},  // neither 11 nor 13 digits
       {"2180258090A", -1},

@@ -114,10 +114,3 @@ TEST(CbcWinHDC, FontsAndText) {
 }
 
 }  // namespace
-
-// fontconfig keeps part of its parsed configuration for the life of the process; LeakSanitizer
-// reports it as a leak of every test that makes a font. Weak: another definition in this test
-// program takes precedence instead of clashing.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}

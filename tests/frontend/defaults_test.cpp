@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "frontend_test_support.h"
@@ -108,6 +110,47 @@ TEST(Defaults, EveryKey) {
   EXPECT_EQ(d.referenceResolution, 600);
   EXPECT_EQ(d.code128Check, 0);
   EXPECT_STREQ(d.functionMarkers[MarkerShift], "");
+}
+
+// The profile exactly as the test program writes it, read from barcode.ini (PRIV=1) and, with
+// its PRIV line taken out, from win.ini.
+TEST(Defaults, ProfileSavedByTheTestProgram) {
+  std::ifstream in(std::string(QUELLOR_TESTS_DIR) + "/frontend/fixtures/saved_profile.ini", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string saved = text.str();
+  ASSERT_FALSE(saved.empty());
+  std::string withoutPriv = saved;
+  withoutPriv.erase(withoutPriv.find("PRIV=1\r\n"), 8);
+
+  struct Case {
+    const char* name;
+    std::string barcodeIni, winIni;
+  } cases[] = {{"barcode.ini", saved, ""}, {"win.ini", "", withoutPriv}};
+  for (const Case& c : cases) {
+    WriteWindowsFile("barcode.ini", c.barcodeIni);
+    WriteWindowsFile("win.ini", c.winIni);
+    ReadDefaultsFromIni("BarCode");
+    const DefaultsRecord& d = TheDefaults();
+    EXPECT_EQ(d.narrowBarWidth, 8) << c.name;
+    EXPECT_EQ(d.annotation, 0) << c.name;
+    EXPECT_EQ(d.checkDigit, 2) << c.name;
+    EXPECT_EQ(d.widthMm, 40) << c.name;
+    EXPECT_EQ(d.heightMm, 15) << c.name;
+    EXPECT_EQ(d.rotation, 1) << c.name;
+    EXPECT_EQ(d.pdfSecurity, 3) << c.name;
+    EXPECT_EQ(d.extraDotsPerSpace, 1) << c.name;
+    EXPECT_EQ(d.barRatio, 25) << c.name;
+    EXPECT_EQ(d.symbologyId, 51) << c.name << ": short code QR";
+    EXPECT_EQ(d.dmEncodation, 2) << c.name;
+    EXPECT_EQ(d.dmFormat, 3) << c.name;
+    EXPECT_EQ(d.dmControlChar, 48) << c.name;
+    EXPECT_EQ(d.quietZone, 2) << c.name;
+    EXPECT_STREQ(d.functionMarkers[MarkerFnc1], "#") << c.name;
+    EXPECT_EQ(d.trimMode, 3) << c.name;
+    EXPECT_EQ(d.referenceResolution, 300) << c.name;
+  }
+  RemoveProfiles();
 }
 
 }  // namespace

@@ -306,6 +306,25 @@ TEST_F(PrintPath, SetDefaultsHoldsAcrossTheFirstPrint) {
   EXPECT_EQ(step_.Calls().at(0).request.height, 354);
 }
 
+// A host whose message box runs an event loop may print again from inside the prompt.
+TEST_F(PrintPath, PrintingFromInsideThePromptDoesNotDeadlock) {
+  static HDC page;
+  static int nested;
+  page = page_.get();
+  nested = -1;
+  MessageBoxHandler previous = SetMessageBoxHandler([](HWND, const char*, const char*, UINT) {
+    Request inner("C=25I,d=2");
+    nested = BarcodePrint(page, &inner.item);
+    return IDOK;
+  });
+  EXPECT_EQ(Print("M=1,d=1"), 1) << error_;
+  SetMessageBoxHandler(previous);
+  EXPECT_EQ(nested, 1);
+  ASSERT_EQ(step_.Calls().size(), 2u);
+  EXPECT_EQ(step_.Calls()[0].command, "C=25I,d=2");
+  EXPECT_EQ(step_.Calls()[1].command, "M=1,d=1");
+}
+
 TEST_F(PrintPath, VersionEntries) {
   char buffer[8] = "xxxxxxx";
   EXPECT_EQ(BarcodeVersion(buffer, 4), 0);

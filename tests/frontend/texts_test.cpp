@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,30 +38,77 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
+// Reads "name(  12 ,  34" style calls: the numbers after the name, then what follows a comma.
+struct CallScanner {
+  const std::string& text;
+  size_t at;
+
+  void Blanks() {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  }
+  bool Char(char c) {
+    Blanks();
+    if (at < text.size() && text[at] == c) {
+      ++at;
+      return true;
+    }
+    return false;
+  }
+  bool Number(int* v) {
+    Blanks();
+    size_t start = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == start) return false;
+    *v = std::stoi(text.substr(start, at - start));
+    return true;
+  }
+  // A string literal of small letters, or the word true/false.
+  std::string Argument() {
+    Blanks();
+    size_t start = at;
+    if (Char('"')) {
+      while (at < text.size() && text[at] != '"') ++at;
+      return text.substr(start, ++at - start);
+    }
+    while (at < text.size() && std::isalpha(static_cast<unsigned char>(text[at]))) ++at;
+    return text.substr(start, at - start);
+  }
+};
+
+bool IdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
 // The texts named by literal ids in the library's sources.
 std::set<Use> TextsAskedForBySources() {
   std::set<Use> uses;
-  const std::regex call(R"re(\b(GetText|GetFormat|GetNeutralFormat)\s*\(\s*(\d+)\s*,\s*(\d+)\s*(?:,\s*("([a-z]*)"|true|false))?)re");
-  const std::regex helper(R"re(\b(Neutral|Key)\((\d+)\))re");
   for (const char* dir : {"barcode", "common"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(QUELLOR_SOURCE_DIR) / dir)) {
       if (entry.path().extension() != ".cpp") continue;
-      std::string text = ReadFile(entry.path());
-      std::string where = entry.path().filename().string();
-      for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
-        Use u{std::stoi((*m)[2]), std::stoi((*m)[3]), false, "-", where};
-        std::string kind = (*m)[1], flag = (*m)[4];
-        if (kind == "GetText") {
-          u.neutral = flag == "true";
-        } else {
-          u.neutral = kind == "GetNeutralFormat";
-          u.conversions = (*m)[5];
+      const std::string text = ReadFile(entry.path());
+      const std::string where = entry.path().filename().string();
+      const bool ownHelpers = where == "defaults.cpp" || where == "request_interpreter.cpp";
+      for (const std::string name : {"GetText", "GetFormat", "GetNeutralFormat", "Neutral", "Key"}) {
+        const bool helper = name == "Neutral" || name == "Key";
+        if (helper && !ownHelpers) continue;
+        for (size_t at = text.find(name + "("); at != std::string::npos; at = text.find(name + "(", at + 1)) {
+          if (at > 0 && IdentifierChar(text[at - 1])) continue;
+          CallScanner s{text, at + name.size() + 1};
+          Use u{501, 0, true, "-", where};
+          if (helper) {
+            if (!s.Number(&u.id) || !s.Char(')')) continue;
+            uses.insert(u);
+            continue;
+          }
+          if (!s.Number(&u.module) || !s.Char(',') || !s.Number(&u.id)) continue;
+          std::string argument = s.Char(',') ? s.Argument() : "";
+          if (name == "GetText") {
+            u.neutral = argument == "true";
+          } else {
+            if (argument.size() < 2 || argument[0] != '"') continue;
+            u.neutral = name == "GetNeutralFormat";
+            u.conversions = argument.substr(1, argument.size() - 2);
+          }
+          uses.insert(u);
         }
-        uses.insert(u);
-      }
-      if (where == "defaults.cpp" || where == "request_interpreter.cpp") {
-        for (std::sregex_iterator m(text.begin(), text.end(), helper), end; m != end; ++m)
-          uses.insert(Use{501, std::stoi((*m)[2]), true, "-", where});
       }
     }
   }

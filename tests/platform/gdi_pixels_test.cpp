@@ -184,7 +184,40 @@ TEST(GdiHandles, NullUnknownAndDeletedHandlesAreRefused) {
     EXPECT_LE(EndPage(dc), 0);
     EXPECT_LE(EndDoc(dc), 0);
     EXPECT_FALSE(QuellorSavePng(dc, "/nonexistent/x.png"));
+    RECT rc{0, 0, 1, 1};
+    int width;
+    EXPECT_FALSE(SetWindowExtEx(dc, 1, 1, nullptr));
+    EXPECT_FALSE(SetViewportExtEx(dc, 1, 1, nullptr));
+    EXPECT_FALSE(OffsetWindowOrgEx(dc, 1, 1, nullptr));
+    EXPECT_FALSE(OffsetViewportOrgEx(dc, 1, 1, nullptr));
+    EXPECT_FALSE(GetViewportOrgEx(dc, &pt));
+    EXPECT_EQ(GetGraphicsMode(dc), 0);
+    EXPECT_FALSE(GetWorldTransform(dc, &xf));
+    EXPECT_EQ(SetStretchBltMode(dc, COLORONCOLOR), 0);
+    EXPECT_EQ(GetStretchBltMode(dc), 0);
+    EXPECT_EQ(SetPolyFillMode(dc, WINDING), 0);
+    EXPECT_EQ(GetPolyFillMode(dc), 0);
+    EXPECT_EQ(SetDCBrushColor(dc, kBlack), CLR_INVALID);
+    EXPECT_EQ(SetDCPenColor(dc, kBlack), CLR_INVALID);
+    EXPECT_EQ(GetTextColor(dc), CLR_INVALID);
+    EXPECT_EQ(GetBkColor(dc), CLR_INVALID);
+    EXPECT_EQ(GetBkMode(dc), 0);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), nullptr);
+    EXPECT_FALSE(GetCurrentPositionEx(dc, &pt));
+    EXPECT_FALSE(MoveToEx(dc, 1, 1, nullptr));
+    EXPECT_FALSE(LineTo(dc, 2, 2));
+    EXPECT_FALSE(Rectangle(dc, 0, 0, 2, 2));
+    EXPECT_EQ(FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+    EXPECT_EQ(SetPixel(dc, 0, 0, kBlack), CLR_INVALID);
+    EXPECT_FALSE(Polyline(dc, &pt, 1));
+    EXPECT_FALSE(ExtTextOutA(dc, 0, 0, 0, nullptr, "A", 1, nullptr));
+    EXPECT_FALSE(GetTextExtentPoint32A(dc, "A", 1, &sz));
+    EXPECT_FALSE(GetCharWidth32A(dc, 'A', 'A', &width));
+    EXPECT_LE(AbortDoc(dc), 0);
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 0);
   }
+  RECT rc{0, 0, 1, 1};
+  EXPECT_EQ(FillRect(good, &rc, nullptr), 0);
   HBRUSH freed = CreateSolidBrush(kBlack);
   ASSERT_TRUE(DeleteObject(freed));
   const HGDIOBJ badObjects[] = {nullptr, &notAnObject, freed, deleted};
@@ -570,6 +603,92 @@ TEST(GdiPatBlt, ExtremeCoordinatesAreClipped) {
   EXPECT_TRUE(TextOutA(page, 0, 0, "W", 1));
   SelectObject(page, old);
   DeleteObject(huge);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiBitmaps, ColourBitsAreBlueGreenRedUnused) {
+  Page page(4, 4);
+  HBITMAP bmp = CreateCompatibleBitmap(page, 2, 1);
+  HDC mem = CreateCompatibleDC(page);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SetPixel(mem, 0, 0, RGB(1, 2, 3));
+  SetPixel(mem, 1, 0, RGB(250, 251, 252));
+  SelectObject(mem, old);
+  unsigned char bits[8] = {};
+  ASSERT_EQ(GetBitmapBits(bmp, sizeof bits, bits), 8);
+  const unsigned char want[8] = {3, 2, 1, 0, 252, 251, 250, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(bits[i], want[i]) << i;
+  const unsigned char back[8] = {30, 20, 10, 0, 0, 0, 255, 0};
+  EXPECT_EQ(SetBitmapBits(bmp, sizeof back, back), 8);
+  SelectObject(mem, bmp);
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(10, 20, 30));
+  EXPECT_EQ(GetPixel(mem, 1, 0), RGB(255, 0, 0));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+  EXPECT_EQ(CreateBitmap(4, 4, 1, 24, nullptr), nullptr);  // 1 and 32 bits only
+  EXPECT_EQ(CreateBitmap(-4, 4, 1, 1, nullptr), nullptr);
+  EXPECT_EQ(CreateBitmap(100000, 100000, 1, 1, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiShapes, LineToLeavesOutItsLastPixel) {
+  struct Case {
+    POINT from, to;
+    int left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {{2, 5}, {8, 5}, 2, 5, 8, 6},
+      {{8, 5}, {2, 5}, 3, 5, 9, 6},
+      {{4, 1}, {4, 9}, 4, 1, 5, 9},
+  };
+  for (const Case& c : cases) {
+    Page page(12, 12);
+    MoveToEx(page, c.from.x, c.from.y, nullptr);
+    ASSERT_TRUE(LineTo(page, c.to.x, c.to.y));
+    Box b = ScanColor(page, 12, 12, kBlack);
+    EXPECT_EQ(b.left, c.left);
+    EXPECT_EQ(b.top, c.top);
+    EXPECT_EQ(b.right, c.right);
+    EXPECT_EQ(b.bottom, c.bottom);
+    POINT cp{};
+    GetCurrentPositionEx(page, &cp);
+    EXPECT_EQ(cp.x, c.to.x);
+    EXPECT_EQ(cp.y, c.to.y);
+  }
+}
+
+TEST(GdiShapes, RectangleOutlinesAndFillsInsideItsBox) {
+  Page page(20, 20);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ old = SelectObject(page, red);
+  ASSERT_TRUE(Rectangle(page, 2, 3, 12, 9));
+  Box outline = ScanColor(page, 20, 20, kBlack);
+  EXPECT_EQ(outline.left, 2);
+  EXPECT_EQ(outline.top, 3);
+  EXPECT_EQ(outline.right, 12);
+  EXPECT_EQ(outline.bottom, 9);
+  Box inside = ScanColor(page, 20, 20, RGB(255, 0, 0));
+  EXPECT_EQ(inside.left, 3);
+  EXPECT_EQ(inside.right, 11);
+  // Without a pen the fill is one pixel smaller on the right and at the bottom.
+  Page bare(20, 20);
+  SelectObject(bare, red);
+  SelectObject(bare, GetStockObject(NULL_PEN));
+  Rectangle(bare, 2, 3, 12, 9);
+  Box fill = ScanColor(bare, 20, 20, RGB(255, 0, 0));
+  EXPECT_EQ(fill.left, 2);
+  EXPECT_EQ(fill.right, 11);
+  EXPECT_EQ(fill.bottom, 8);
+  SelectObject(bare, GetStockObject(WHITE_BRUSH));
+  SelectObject(page, old);
+  DeleteObject(red);
 }
 
 }  // namespace

@@ -154,3 +154,33 @@ TEST(GdiDocuments, PdfAndSvgPagesAtTheirResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+// A huge font on a coarse document must not spoil later text.
+TEST(GdiDocuments, HugeTextLeavesLaterTextIntact) {
+  const std::string path = TempPath("gdi_doc_huge.pdf");
+  HDC dc = QuellorCreateDocumentDC(path.c_str(), 100, 100, 10);
+  ASSERT_NE(dc, nullptr);
+  HFONT huge = CreateFontA(-16000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ old = SelectObject(dc, huge);
+  TextOutA(dc, 0, 0, "W", 1);
+  SelectObject(dc, old);
+  DeleteObject(huge);
+  EXPECT_TRUE(DeleteDC(dc));
+  unlink(path.c_str());
+  HDC page = QuellorCreateImageDC(100, 60, 96, 96);
+  HFONT normal = CreateFontA(-40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  old = SelectObject(page, normal);
+  SetBkMode(page, TRANSPARENT);
+  EXPECT_TRUE(TextOutA(page, 5, 5, "W", 1));
+  int ink = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) ink += GetPixel(page, x, y) != RGB(255, 255, 255);
+  EXPECT_GT(ink, 100);
+  SelectObject(page, old);
+  DeleteObject(normal);
+  DeleteDC(page);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Bad requests through the real print path: every engine error a linear build can meet reaches
+// the record's error text and the report printed on the page.
+#include <string>
+
+#include "decode_support.h"
+
+namespace {
+
+struct BadRequest {
+  const char* request;
+  const char* expected;  // the record's error text
+};
+
+const std::string kLong101(101, 'A');
+// 99 characters, 100 with the FNC1 the request interpreter puts in front; 101 in the text "(10)...".
+const std::string kGs1Long = "10" + std::string(97, '1');
+
+}  // namespace
+
+TEST(FailureReport, EngineErrorsReachRecordAndPage) {
+  const std::string tooLong = "C=128,B=0,D=" + kLong101;
+  const std::string gs1TooLong = "C=E128,B=0,D=" + kGs1Long;
+  const std::string tooLongText = "-2: Text string too long: \"" + kLong101 + "\"\n";
+  const std::string gs1Text = "-3: Text string too long \"" + std::string(1, '\x81') + kGs1Long +
+                              "\"\n";
+  struct Case {
+    std::string request;
+    std::string expected;
+  } cases[] = {
+      {"C=39,B=0,D=abc~", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=E13,B=0,D=12345678901X", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=G11,B=0,D=123", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=UPCE,B=0,D=0123456", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=128C,B=0,D=12AB", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=CODA,B=0,D=A12B34B", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {tooLong, tooLongText},
+      {gs1TooLong, gs1Text},
+      {"C=39,B=0,P=3,D=ABC", "-7: checkSum out of range\n"},
+      {"C=128,B=0,R=7,D=ABC", "-11: rotation is out of range \n"},
+      {"C=128,B=0,AN=25,D=ABC", "-17: alignment error\n"},
+  };
+  for (const Case& c : cases) {
+    decodetest::Printed p =
+        decodetest::PrintOnPage(c.request, 300, 0, decodetest::Extent{1500, 400}, 20, 100);
+    EXPECT_EQ(p.result, 0) << c.request;
+    EXPECT_EQ(p.error, c.expected) << c.request;
+    // The report starts at the request's position (20, 120) and runs downwards.
+    RECT drawn = enginetest::DarkBounds(p.page->dc, p.width, p.height);
+    EXPECT_GE(drawn.left, 20) << c.request;
+    EXPECT_GE(drawn.top, 120) << c.request;
+    EXPECT_GT(drawn.bottom, drawn.top + 40) << c.request;  // four 7-point lines
+  }
+}
