@@ -164,6 +164,33 @@ void PrepareCairo(Dc* dc) {
   cairo_set_antialias(dc->cr, CAIRO_ANTIALIAS_NONE);
 }
 
+namespace {
+
+template <int W>
+void FillColumns(uint32_t* first, ptrdiff_t stride, int rows, uint32_t v) {
+  for (int y = 0; y < rows; ++y, first += stride)
+    for (int x = 0; x < W; ++x) first[x] = v;
+}
+
+// Bars are narrow and tall: a generic fill pays its set-up on every row of a bar of a few
+// pixels, so the common narrow widths get loops of fixed width.
+void FillSolid(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t v) {
+  switch (width) {
+    case 1: return FillColumns<1>(first, stride, rows, v);
+    case 2: return FillColumns<2>(first, stride, rows, v);
+    case 3: return FillColumns<3>(first, stride, rows, v);
+    case 4: return FillColumns<4>(first, stride, rows, v);
+    case 5: return FillColumns<5>(first, stride, rows, v);
+    case 6: return FillColumns<6>(first, stride, rows, v);
+    case 7: return FillColumns<7>(first, stride, rows, v);
+    case 8: return FillColumns<8>(first, stride, rows, v);
+    default:
+      for (int y = 0; y < rows; ++y, first += stride) std::fill(first, first + width, v);
+  }
+}
+
+}  // namespace
+
 BOOL FillDeviceRect(Dc* dc, const PixelRect& rect, DWORD rop, COLORREF pattern, bool patternNull) {
   const uint8_t code = RopCode(rop);
   const bool usesPattern = ((code >> 4) ^ code) & 0x0F;
@@ -174,13 +201,14 @@ BOOL FillDeviceRect(Dc* dc, const PixelRect& rect, DWORD rop, COLORREF pattern, 
   if (dc->raster()) {
     Raster ras = BeginRaster(dc);
     if (!Clip(ras, &r)) return TRUE;
-    for (int y = r.top; y < r.bottom; ++y) {
-      uint32_t* row = ras.data + static_cast<size_t>(y) * ras.stride;
-      if (code == 0xF0 || code == 0x00 || code == 0xFF) {
-        const uint32_t v = code == 0xF0 ? p : (code == 0xFF ? kWhite : 0);
-        std::fill(row + r.left, row + r.right, v);
-      } else {
-        for (int x = r.left; x < r.right; ++x) row[x] = Rop3(code, p, 0, row[x] & kWhite);
+    uint32_t* first = ras.data + static_cast<size_t>(r.top) * ras.stride + r.left;
+    const int width = r.right - r.left, rows = r.bottom - r.top;
+    if (code == 0xF0 || code == 0x00 || code == 0xFF) {
+      FillSolid(first, ras.stride, width, rows, code == 0xF0 ? p : (code == 0xFF ? kWhite : 0));
+    } else {
+      for (int y = 0; y < rows; ++y) {
+        uint32_t* row = first + static_cast<size_t>(y) * ras.stride;
+        for (int x = 0; x < width; ++x) row[x] = Rop3(code, p, 0, row[x] & kWhite);
       }
     }
     EndRaster(dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
