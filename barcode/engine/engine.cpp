@@ -17,17 +17,6 @@ SymbolParams* ParamsFromHandle(SymbolHandle handle) {
 
 int Abs(int v) { return v < 0 ? -v : v; }
 
-// a * b / c in 64 bits, rounded half away from zero, as GDI scales.
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  const int64_t product = static_cast<int64_t>(a) * b;
-  const bool negative = (product < 0) != (c < 0);
-  const int64_t num = product < 0 ? -product : product;
-  const int64_t den = c < 0 ? -static_cast<int64_t>(c) : c;
-  const int64_t quotient = (num + den / 2) / den;
-  return static_cast<int>(negative ? -quotient : quotient);
-}
-
 // The record's sizes in device units for one call; puts the caller's values back on leaving
 // and restores the surface's saved state.
 class ScaledCall {

@@ -110,6 +110,13 @@ HLOCAL WINAPI LocalAlloc(UINT uFlags, size_t uBytes);
 HLOCAL WINAPI LocalFree(HLOCAL hMem);  // NULL on success
 
 // ---------------------------------------------------------------------------------------------
+// Arithmetic
+
+// a * b / c with a 64-bit product, rounded half away from zero; -1 when c is 0 or the result
+// does not fit an int.
+int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
+
+// ---------------------------------------------------------------------------------------------
 // Processes, threads and time
 
 // Ends the process with this exit code: stdio is flushed and atexit handlers run (std::exit).

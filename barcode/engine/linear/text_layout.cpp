@@ -22,14 +22,6 @@ void Raise(int32_t& margin, int value) {
   if (value > margin) margin = value;
 }
 
-// a * b / c rounded half away from zero, as GDI's MulDiv.
-int MulDivRounded(int a, int b, int c) {
-  if (c == 0) return -1;
-  const long long p = static_cast<long long>(a) * b;
-  const long long q = (std::llabs(p) * 2 + std::llabs(c)) / (2LL * std::llabs(c));
-  return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
-}
-
 SIZE MeasureText(CbcHDC* surface, const char* text) {
   SIZE size{};
   if (!surface->GetTextExtent(text, static_cast<int>(std::strlen(text)), &size)) size = SIZE{};
@@ -78,7 +70,7 @@ void CBarcodeObject::LayoutHumanReadable(CbcHDC* surface) {
     height = m_params.fontHeight;
   } else {
     const int dpi = surface->GetDeviceCaps((m_rotation == 1 || m_rotation == 3) ? LOGPIXELSX : LOGPIXELSY);
-    height = MulDivRounded(m_params.fontHeight, dpi, 72);  // negative: character height
+    height = MulDiv(m_params.fontHeight, dpi, 72);  // negative: character height
   }
 
   LOGFONTA lf{};
