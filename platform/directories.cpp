@@ -1,5 +1,6 @@
 // The Windows, System, current and temporary folders, and path helpers of the platform layer.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@
 
 #ifndef QUELLOR_DATADIR
 #define QUELLOR_DATADIR "/usr/local/share/quellor"
+#endif
+#ifndef QUELLOR_DATADIR_FROM_LIBDIR
+#define QUELLOR_DATADIR_FROM_LIBDIR "../share/quellor"
 #endif
 
 namespace quellor::sys {
@@ -61,7 +65,32 @@ std::string WindowsDirectory(bool create) {
   return dir;
 }
 
-std::string SystemDirectory() { return StripTrailingSlashes(EnvOr("QUELLOR_SYSDIR", QUELLOR_DATADIR)); }
+// The data folder as it lies beside this library: found both in an installed tree and in a
+// build tree, whatever the prefix; the configured folder when it is not there.
+std::string DefaultSystemDirectory() {
+  static const std::string dir = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&DefaultSystemDirectory), &info) && info.dli_fname) {
+      char* resolved = ::realpath(info.dli_fname, nullptr);
+      if (resolved) {
+        const std::string libDir = DirName(resolved);
+        std::free(resolved);
+        // The build tree keeps its data in ../share/quellor whatever the install layout.
+        for (const char* relative : {QUELLOR_DATADIR_FROM_LIBDIR, "../share/quellor"}) {
+          char* data = ::realpath((libDir + "/" + relative).c_str(), nullptr);
+          if (!data) continue;
+          std::string found = data;
+          std::free(data);
+          if (IsDirectory(found)) return found;
+        }
+      }
+    }
+    return std::string(QUELLOR_DATADIR);
+  }();
+  return dir;
+}
+
+std::string SystemDirectory() { return StripTrailingSlashes(EnvOr("QUELLOR_SYSDIR", DefaultSystemDirectory())); }
 
 std::string DriveRoot(char letter) {
   std::string name = letter ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) : "UNC";
