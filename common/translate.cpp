@@ -80,6 +80,13 @@ std::string SystemMessage(DWORD code) {
   return text;
 }
 
+std::string FolderName(UINT(WINAPI* get)(LPSTR, UINT)) {
+  std::string folder(get(nullptr, 0), '\0');
+  const UINT n = get(folder.data(), static_cast<UINT>(folder.size()));
+  folder.resize(n < folder.size() ? n : 0);
+  return folder;
+}
+
 [[noreturn]] void FatalLineKind(int version, const std::string& line) {
   LogLine(1, "System Error 9 (%d)\n%s\n", version, line.c_str());
   MessageBoxA(nullptr, "System Error 9.\nWill terminate.\nPlease reinstall software\n", kFatalCaption,
@@ -279,16 +286,13 @@ void CTranslate::EnsureTranslationLoaded() {
 }
 
 void CTranslate::LoadTranslationFiles() {
-  char windowsDir[201] = {};
-  char systemDir[201] = {};
-  UINT wn = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
-  if (wn >= sizeof windowsDir) windowsDir[0] = '\0';
-  UINT sn = GetSystemDirectoryA(systemDir, sizeof systemDir);
-  if (sn >= sizeof systemDir) systemDir[0] = '\0';
+  // Whole folder names: a name cut to a buffer would send the search to another folder (an
+  // empty one to the root). A path that gets too long is refused by the check below.
+  const std::string windowsDir = FolderName(GetWindowsDirectoryA);
+  const std::string systemDir = FolderName(GetSystemDirectoryA);
 
   const std::string& name = m_baseFileName;
-  const std::string candidates[3] = {std::string(windowsDir) + "/" + name,
-                                     std::string(systemDir) + "/" + name, name};
+  const std::string candidates[3] = {windowsDir + "/" + name, systemDir + "/" + name, name};
   bool anyRead = false;
   for (const std::string& path : candidates) {
     bool exists = false;
@@ -328,13 +332,14 @@ void CTranslate::LoadTranslationFiles() {
   std::snprintf(text, sizeof text,
                 "System Error 23 (%s):\nPlease check installation!\nF1: \"%s\"\nF2: \"%s\"\nF3: \"%s\"\n"
                 "Program terminates.\n",
-                name.c_str(), currentDir, windowsDir, systemDir);
+                name.c_str(), currentDir, windowsDir.c_str(), systemDir.c_str());
   MessageBoxA(nullptr, text, kFatalCaption, MB_ICONERROR | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
   ExitProcess(1);
 }
 
 bool CTranslate::ParseTranslationFile(const char* path) {
-  FILE* file = std::fopen(path, "r");
+  // The same spelling that the search found: file names compare without case.
+  FILE* file = std::fopen(ToNativePath(path).c_str(), "r");
   if (!file) return false;
   int version = 1;
   CTranslateModuleMap* current = nullptr;

@@ -42,9 +42,11 @@ class CTranslateModuleMap {
   std::deque<uint32_t> m_timeStamps;       // seconds since 1970-01-01 00:00 UTC
 };
 
-// Largest module number and text id a file may use; lines beyond are skipped and logged.
-constexpr int kMaxTranslationModule = 9999;
-constexpr int kMaxTranslationTextId = 9999;
+// Largest module number and text id a file may use; lines beyond are skipped and logged. The
+// texts in use stay below 600 and 300; the bounds keep what a damaged or planted file (the
+// current directory is searched too) can make the arrays grow to within a few hundred MB.
+constexpr int kMaxTranslationModule = 999;
+constexpr int kMaxTranslationTextId = 999;
 // Entry line and resolved text: at most 999 characters; hex part of a scrambled line: 2019.
 constexpr int kMaxTranslationLine = 999;
 constexpr int kMaxTranslationText = 999;

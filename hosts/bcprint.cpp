@@ -155,7 +155,8 @@ int ParseCommandLine(int argc, char** argv, Options* o) {
       o->library = v;
     } else if (arg == "--timing") {
       o->timing = true;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      // No request text starts with "-": a mistyped option is a usage error, not a request.
       std::fprintf(stderr, "bcprint: unknown option %s\n", arg.c_str());
       return 2;
     } else {

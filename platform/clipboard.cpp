@@ -136,7 +136,9 @@ bool QuellorWriteMonoBmp(const char* path, int width, int height, const uint8_t*
     line[static_cast<size_t>(usedBytes - 1)] = static_cast<char>(row[usedBytes - 1] & lastMask);
     out += line;
   }
-  return WriteFileAtomic(path, out);
+  // The default file lies in /tmp when there is no runtime folder: a link planted there must
+  // not redirect the write to another file.
+  return WriteFileAtomic(path, out, false);
 }
 
 bool QuellorReadMonoBmp(const char* path, int* width, int* height, std::vector<uint8_t>* rows) {
@@ -193,7 +195,7 @@ BOOL WINAPI OpenClipboard(HWND) {
   }
   // Another process holding the clipboard keeps this one out, as on Windows.
   std::string lockPath = std::string(QuellorClipboardPath()) + ".lock";
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     SetLastError(ERROR_ACCESS_DENIED);

@@ -99,16 +99,18 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& data) {
+bool WriteFileAtomic(const std::string& path, const std::string& data, bool throughLinks) {
   // Through a symbolic link to the file it names, so that the link stays.
   std::string target = path;
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
+  if (throughLinks) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
   }
   struct stat st;
-  mode_t mode = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777) : DefaultMode();
-  return ReplaceFile(target, data, mode);
+  const bool keepMode = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ReplaceFile(target, data, keepMode ? (st.st_mode & 07777) : DefaultMode());
 }
 
 }  // namespace quellor::sys

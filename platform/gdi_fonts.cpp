@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -268,6 +269,7 @@ const RealFont* Realize(Dc* dc) {
   r.aveCharWidth = static_cast<int>(RoundGdi(fi->xAvgCharWidth * r.ppemX / upem));
   r.maxCharWidth = static_cast<int>(RoundGdi(fi->advanceWidthMax * r.ppemX / upem));
   r.escapement = lf.lfEscapement / 10.0 * M_PI / 180.0;
+  r.quarterTurns = lf.lfEscapement % 900 == 0 ? (lf.lfEscapement / 900 % 4 + 4) % 4 : -1;
   r.underline = lf.lfUnderline != 0;
   r.strikeOut = lf.lfStrikeOut != 0;
   r.quality = lf.lfQuality;
@@ -306,6 +308,60 @@ void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c) {
   *a = static_cast<int>(std::floor(m.xMin * s));
   *b = static_cast<int>(std::ceil(m.xMax * s)) - *a;
   *c = adv - *a - *b;
+}
+
+bool RenderGlyphMask(const RealFont* rf, unsigned glyph, bool crisp, GlyphMask* out) {
+  *out = GlyphMask{};
+  if (rf->quarterTurns < 0) return false;
+  std::lock_guard<std::mutex> lock(g_fontMutex);
+  FT_Face ft = rf->face->ft;
+  // cairo's split of the font matrix: the scale goes to the char size (at least one point), the
+  // rest (turn, slant) to the transform, in 16.16 cut towards zero. Same numbers, same pixels.
+  static const int kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+  const double c = kCos[rf->quarterTurns], s = kSin[rf->quarterTurns];
+  const double xScale = std::max(1.0, rf->ppemX), yScale = std::max(1.0, rf->ppemY);
+  const double slant = rf->syntheticItalic ? 0.2 * xScale / yScale : 0.0;
+  auto fixed = [](double d) { return static_cast<FT_Fixed>(d * 65536.0); };
+  FT_Matrix shape{fixed(c), fixed(slant * c - s), fixed(s), fixed(slant * s + c)};
+  FT_Set_Transform(ft, &shape, nullptr);
+  FT_Error error = FT_Set_Char_Size(ft, static_cast<FT_F26Dot6>(xScale * 64.0 + 0.5),
+                                    static_cast<FT_F26Dot6>(yScale * 64.0 + 0.5), 0, 0);
+  if (!error)
+    error = FT_Load_Glyph(ft, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | (crisp ? FT_LOAD_MONOCHROME : 0));
+  // Measuring loads glyphs unscaled and must not see the turn.
+  FT_Set_Transform(ft, nullptr, nullptr);
+  if (error) return false;
+  FT_GlyphSlot slot = ft->glyph;
+  if (rf->syntheticBold) FT_GlyphSlot_Embolden(slot);
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  if (FT_Render_Glyph(slot, crisp ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  const int width = static_cast<int>(bitmap.width), height = static_cast<int>(bitmap.rows);
+  if (width <= 0 || height <= 0) return true;  // no ink (a space)
+  if (width > 4096 || height > 4096) return false;
+  const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+  out->left = slot->bitmap_left;
+  out->top = -slot->bitmap_top;
+  out->width = width;
+  out->height = height;
+  out->inkLeft = box.xMin / 64.0;
+  out->inkRight = box.xMax / 64.0;
+  out->inkTop = -box.yMax / 64.0;
+  out->inkBottom = -box.yMin / 64.0;
+  out->coverage.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+    uint8_t* to = out->coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    if (mono) {
+      for (int x = 0; x < width; ++x) to[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+    } else {
+      std::memcpy(to, row, static_cast<size_t>(width));
+    }
+  }
+  return true;
 }
 
 DecorLine UnderlineOf(const RealFont* rf) {

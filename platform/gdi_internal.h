@@ -88,6 +88,7 @@ struct RealFont {
   int ascent = 0, descent = 0, height = 0, internalLeading = 0, externalLeading = 0;
   int aveCharWidth = 0, maxCharWidth = 0;
   double escapement = 0;  // radians, counter-clockwise on the device
+  int quarterTurns = 0;    // the escapement in quarter turns (0-3); -1 when it is none of them
   bool underline = false, strikeOut = false;
   int quality = DEFAULT_QUALITY;
 };
@@ -240,6 +241,28 @@ void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c);  // d
 struct DecorLine { double offset; double thickness; };  // offset from baseline, up positive
 DecorLine UnderlineOf(const RealFont* rf);
 DecorLine StrikeOutOf(const RealFont* rf);
+
+// ---- glyph masks for raster text (rendered in gdi_fonts.cpp, kept in gdi_glyph_cache.cpp)
+struct GlyphMask {
+  int left = 0, top = 0;  // first pixel relative to the glyph origin on the baseline, y down
+  int width = 0, height = 0;
+  std::vector<uint8_t> coverage;  // rows of `width` values, 0 (none) to 255 (full)
+  double inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;  // the outline's exact box
+  // Per row, the columns from the first to past the last covered pixel (0, 0 for none), so
+  // that blending skips the empty margins.
+  std::vector<uint16_t> rowFirst, rowEnd;
+};
+// Renders a glyph as cairo's FreeType backend draws it, turned by the font's escapement (a
+// whole number of quarter turns); crisp masks (no antialiasing) hold only 0 and 255.
+bool RenderGlyphMask(const RealFont* rf, unsigned glyph, bool crisp, GlyphMask* out);
+// Larger ems are drawn through cairo: their masks would crowd the cache out.
+constexpr double kMaxCachedPpem = 256;
+struct GlyphMaskSet {
+  std::shared_ptr<const void> keepAlive;  // the masks stay valid while this is held
+  std::vector<const GlyphMask*> masks;    // one per glyph of the run
+};
+// The masks of a run's glyphs, rendered on first use and shared by later runs in every DC.
+bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned>& glyphs, GlyphMaskSet* out);
 
 // ---- printer (gdi_printer.cpp)
 void AbortPrinterDc(Dc* dc);

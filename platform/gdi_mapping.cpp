@@ -116,11 +116,12 @@ int WINAPI SetMapMode(HDC hdc, int iMode) {
   if (iMode == MM_TEXT) {
     s.windowExt = SIZE{1, 1};
     s.viewportExt = SIZE{1, 1};
-  } else if (int k = UnitsPerInch(iMode)) {
+  } else if (int k = UnitsPerInch(iMode == MM_ISOTROPIC ? MM_LOMETRIC : iMode)) {
     s.windowExt = SIZE{k, k};
     s.viewportExt = SIZE{dc->dpiX, -dc->dpiY};
   }
-  // MM_ISOTROPIC and MM_ANISOTROPIC start from the extents of the mode before them.
+  // MM_ISOTROPIC starts from the extents of MM_LOMETRIC, as in GDI; MM_ANISOTROPIC keeps
+  // those of the mode before it.
   s.mapMode = iMode;
   FixIsotropic(dc);
   return previous;

@@ -15,22 +15,33 @@ struct Vec {
   double x, y;
 };
 
+bool Intersect(PixelRect* r, const PixelRect& clip) {
+  r->left = std::max(r->left, clip.left);
+  r->top = std::max(r->top, clip.top);
+  r->right = std::min(r->right, clip.right);
+  r->bottom = std::min(r->bottom, clip.bottom);
+  return r->left < r->right && r->top < r->bottom;
+}
+
 // A parallelogram along the baseline: from `along0` to `along1` on the text's axis and from
-// `down` below to `up` above the baseline.
-void FillBand(Dc* dc, Vec origin, Vec u, Vec v, double along0, double along1, double up, double down,
-              COLORREF color, bool axisAligned) {
-  if (axisAligned) {
-    const int l = ClampCoord(RoundGdi(origin.x + along0));
-    const int r = ClampCoord(RoundGdi(origin.x + along1));
-    const int t = ClampCoord(RoundGdi(origin.y - up));
-    const int b = ClampCoord(RoundGdi(origin.y + down));
-    FillDeviceRect(dc, PixelRect{l, t, r, b, false, false}, PATCOPY, color, false);
-    return;
-  }
-  cairo_t* cr = dc->cr;
+// `down` below to `up` above the baseline. Text at a quarter turn makes it a pixel rectangle.
+// Returns the pixels filled when they make a rectangle (else an empty one).
+PixelRect FillBand(Dc* dc, Vec origin, Vec u, Vec v, double along0, double along1, double up, double down,
+                   COLORREF color, bool axisAligned, const PixelRect* clip) {
   auto at = [&](double a, double h) {
     return Vec{origin.x + u.x * a + v.x * h, origin.y + u.y * a + v.y * h};
   };
+  if (axisAligned) {
+    const Vec p = at(along0, up), q = at(along1, -down);
+    const int x0 = ClampCoord(RoundGdi(p.x)), x1 = ClampCoord(RoundGdi(q.x));
+    const int y0 = ClampCoord(RoundGdi(p.y)), y1 = ClampCoord(RoundGdi(q.y));
+    PixelRect r{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), false, false};
+    // Pixels are written straight to raster surfaces, past cairo's clip.
+    if (clip && !Intersect(&r, *clip)) return PixelRect{};
+    FillDeviceRect(dc, r, PATCOPY, color, false);
+    return r;
+  }
+  cairo_t* cr = dc->cr;
   const Vec p[4] = {at(along0, up), at(along1, up), at(along1, -down), at(along0, -down)};
   cairo_new_path(cr);
   cairo_move_to(cr, p[0].x, p[0].y);
@@ -38,6 +49,207 @@ void FillBand(Dc* dc, Vec origin, Vec u, Vec v, double along0, double along1, do
   cairo_close_path(cr);
   SetSourceColor(dc, color);
   cairo_fill(cr);
+  return PixelRect{};
+}
+
+// Each byte of x times a / 255, rounded as pixman rounds, two channels at a time.
+inline uint32_t MulBytes(uint32_t x, uint32_t a) {
+  uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// OVER of one colour through 8-bit coverage. Over the background the text was given (its
+// opaque cell) or else the first one met, the results come from a table.
+class Blender {
+ public:
+  Blender(uint32_t color, uint32_t background) : color_(color) { MakeTable(background); }
+  explicit Blender(uint32_t color) : color_(color) {}
+  uint32_t Full() const { return color_; }
+  const uint32_t* Table() const { return table_; }
+  uint32_t Over(uint32_t dst, uint32_t a) {
+    if (dst != background_) {
+      if (haveTable_) return Mix(dst, a);
+      MakeTable(dst);
+    }
+    return table_[a];
+  }
+
+ private:
+  uint32_t Mix(uint32_t dst, uint32_t a) const { return MulBytes(color_, a) + MulBytes(dst, 255 - a); }
+  void MakeTable(uint32_t background) {
+    background_ = background;
+    for (uint32_t k = 0; k < 256; ++k) table_[k] = Mix(background, k);
+    haveTable_ = true;
+  }
+  uint32_t color_;
+  uint32_t background_ = 0;
+  bool haveTable_ = false;
+  uint32_t table_[256];
+};
+
+inline void BlendPixels(uint32_t* out, const uint8_t* coverage, int from, int to, Blender& blend) {
+  for (int x = from; x < to; ++x) {
+    const uint32_t a = coverage[x];
+    if (a != 0) out[x] = a == 255 ? blend.Full() : blend.Over(out[x], a);
+  }
+}
+
+// Blends into the pixels of `r` through coverage given as rows of `coverageStride` values, the
+// first one for r's top-left pixel.
+void BlendCoverage(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const uint8_t* coverage,
+                   ptrdiff_t coverageStride, Blender& blend) {
+  for (int y = r.top; y < r.bottom; ++y, coverage += coverageStride)
+    BlendPixels(data + y * stride + r.left, coverage, 0, r.right - r.left, blend);
+}
+
+// One glyph placed at (left, top); r is its visible part. Inside `plain` the pixels still hold
+// the blender's background, except where the ink of a neighbour (whose ink box does not meet
+// this one's) may share the outermost pixels: there coverage maps straight through the table.
+void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const GlyphMask& m, int left, int top,
+                const PixelRect& plain, bool sharedRows, Blender& blend) {
+  const uint32_t* table = blend.Table();
+  const int x0 = r.left - left, x1 = r.right - left;  // visible columns of the mask
+  // Columns inside `plain`, past the outermost ones.
+  const int p0 = std::max({x0, 1, plain.left - left}), p1 = std::min({x1, m.width - 1, plain.right - left});
+  for (int y = r.top; y < r.bottom; ++y) {
+    const int row = y - top;
+    const uint8_t* cov = m.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(m.width);
+    uint32_t* out = data + y * stride + left;
+    const int from = std::max<int>(m.rowFirst[static_cast<size_t>(row)], x0);
+    const int to = std::min<int>(m.rowEnd[static_cast<size_t>(row)], x1);
+    if (from >= to) continue;
+    const bool rowPlain = y >= plain.top && y < plain.bottom && !(sharedRows && (row == 0 || row == m.height - 1));
+    const int a = rowPlain ? std::clamp(p0, from, to) : to, b = rowPlain ? std::clamp(p1, a, to) : to;
+    BlendPixels(out, cov, from, a, blend);
+    for (int x = a; x < b; ++x) out[x] = table[cov[x]];
+    BlendPixels(out, cov, b, to, blend);
+  }
+}
+
+// Glyphs from the mask cache blended into an image surface, with cairo's arithmetic (OVER of a
+// solid colour through 8-bit coverage; glyphs that overlap the ones before them are first
+// added up into one mask) but without its set-up on every call. False when the cache cannot
+// serve the run (cairo draws it then).
+bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std::vector<unsigned>& glyphs,
+                        const std::vector<int>& advances, const PixelRect& clip, const PixelRect& plain) {
+  const bool crisp = dc->monochrome() || rf->quality == NONANTIALIASED_QUALITY;
+  GlyphMaskSet set;
+  if (!LookUpGlyphMasks(rf, crisp, glyphs, &set)) return false;
+  auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(dc->surface));
+  if (!data) return false;
+  cairo_surface_flush(dc->surface);
+  const ptrdiff_t stride = cairo_image_surface_get_stride(dc->surface) / 4;
+  const uint32_t color = 0xFF000000u | ToPixel(EffectiveColor(dc, dc->st.textColor));
+  const bool knownBackground = plain.left < plain.right && plain.top < plain.bottom;
+  Blender blend = knownBackground ? Blender(color, ToPixel(EffectiveColor(dc, dc->st.bkColor))) : Blender(color);
+
+  // Where each glyph's mask lands; positions stay far inside long's range.
+  struct Placed {
+    const GlyphMask* mask;
+    long left, top;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(glyphs.size());
+  long bl = 0, bt = 0, br = 0, bb = 0;  // pixel bounds of the glyphs so far
+  double il = 0, it = 0, ir = 0, ib = 0;  // ink bounds of the glyphs so far
+  bool overlap = false;
+  long pen = 0;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const GlyphMask* m = set.masks[i];
+    const long ox = RoundGdi(origin.x + u.x * static_cast<double>(pen));
+    const long oy = RoundGdi(origin.y + u.y * static_cast<double>(pen));
+    pen += advances[i];
+    if (m->width == 0) continue;
+    const long l = ox + m->left, t = oy + m->top, r = l + m->width, b = t + m->height;
+    // Overlap, as cairo judges it: the exact ink box meets that of the glyphs before.
+    const double xl = static_cast<double>(ox) + m->inkLeft, xr = static_cast<double>(ox) + m->inkRight;
+    const double yt = static_cast<double>(oy) + m->inkTop, yb = static_cast<double>(oy) + m->inkBottom;
+    if (placed.empty()) {
+      bl = l, bt = t, br = r, bb = b;
+      il = xl, it = yt, ir = xr, ib = yb;
+    } else {
+      overlap = overlap || (xr > il && xl < ir && yb > it && yt < ib);
+      bl = std::min(bl, l), bt = std::min(bt, t), br = std::max(br, r), bb = std::max(bb, b);
+      il = std::min(il, xl), it = std::min(it, yt), ir = std::max(ir, xr), ib = std::max(ib, yb);
+    }
+    placed.push_back(Placed{m, l, t});
+  }
+  if (placed.empty()) return true;
+  PixelRect bounds{static_cast<int>(std::max<long>(bl, clip.left)), static_cast<int>(std::max<long>(bt, clip.top)),
+                   static_cast<int>(std::min<long>(br, clip.right)),
+                   static_cast<int>(std::min<long>(bb, clip.bottom)), false, false};
+  if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return true;
+
+  auto visible = [&](const Placed& p, PixelRect* r) {
+    *r = PixelRect{static_cast<int>(std::max<long>(p.left, bounds.left)),
+                   static_cast<int>(std::max<long>(p.top, bounds.top)),
+                   static_cast<int>(std::min<long>(p.left + p.mask->width, bounds.right)),
+                   static_cast<int>(std::min<long>(p.top + p.mask->height, bounds.bottom)), false, false};
+    return r->left < r->right && r->top < r->bottom;
+  };
+  auto firstCoverage = [](const Placed& p, const PixelRect& r) {
+    return p.mask->coverage.data() + static_cast<size_t>(r.top - p.top) * static_cast<size_t>(p.mask->width) +
+           static_cast<size_t>(r.left - p.left);
+  };
+  if (!overlap) {
+    for (const Placed& p : placed) {
+      PixelRect r;
+      if (visible(p, &r))
+        BlendGlyph(data, stride, r, *p.mask, static_cast<int>(p.left), static_cast<int>(p.top), plain,
+                   rf->quarterTurns % 2 == 1, blend);
+    }
+  } else {
+    const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+    std::vector<uint8_t> sum(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (const Placed& p : placed) {
+      PixelRect r;
+      if (!visible(p, &r)) continue;
+      const uint8_t* from = firstCoverage(p, r);
+      for (int y = r.top; y < r.bottom; ++y, from += p.mask->width) {
+        uint8_t* to = sum.data() + static_cast<size_t>(y - bounds.top) * w + (r.left - bounds.left);
+        for (int x = 0; x < r.right - r.left; ++x) to[x] = static_cast<uint8_t>(std::min(255, to[x] + from[x]));
+      }
+    }
+    BlendCoverage(data, stride, bounds, sum.data(), w, blend);
+  }
+  cairo_surface_mark_dirty_rectangle(dc->surface, bounds.left, bounds.top, bounds.right - bounds.left,
+                                     bounds.bottom - bounds.top);
+  return true;
+}
+
+void DrawGlyphsWithCairo(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std::vector<unsigned>& glyphs,
+                         const std::vector<int>& advances) {
+  cairo_t* cr = dc->cr;
+  const size_t count = glyphs.size();
+  std::vector<cairo_glyph_t> out(count);
+  double pen = 0;
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = cairo_glyph_t{glyphs[i], origin.x + u.x * pen, origin.y + u.y * pen};
+    pen += advances[i];
+  }
+  cairo_matrix_t m;
+  cairo_matrix_init_rotate(&m, -rf->escapement);
+  cairo_matrix_scale(&m, rf->ppemX, rf->ppemY);
+  if (rf->syntheticItalic) {
+    cairo_matrix_t shear;
+    cairo_matrix_init(&shear, 1, 0, -0.2, 1, 0, 0);
+    cairo_matrix_multiply(&m, &shear, &m);
+  }
+  cairo_font_options_t* fo = cairo_font_options_create();
+  const bool crisp = dc->monochrome() || rf->quality == NONANTIALIASED_QUALITY;
+  cairo_font_options_set_antialias(fo, crisp ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_face(cr, CairoFace(rf));
+  cairo_set_font_matrix(cr, &m);
+  cairo_set_font_options(cr, fo);
+  cairo_font_options_destroy(fo);
+  SetSourceColor(dc, dc->st.textColor);
+  const double surfaceEm = std::max(rf->ppemX, rf->ppemY) * std::max(dc->deviceToUserX, dc->deviceToUserY);
+  if (count > 0 && surfaceEm <= kMaxPpem) cairo_show_glyphs(cr, out.data(), static_cast<int>(count));
 }
 
 BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const char* s, int count,
@@ -62,10 +274,13 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
   LogicalToDevice(dc, ref.x, ref.y, &rx, &ry);
   rx = RoundGdi(rx);
   ry = RoundGdi(ry);
+  // Quarter turns get exact axes, so that their pixels fall where upright text's would.
+  static const Vec kAlong[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+  static const Vec kUp[4] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
   const double angle = rf->escapement;
-  const bool axisAligned = angle == 0.0;
-  const Vec u{std::cos(angle), -std::sin(angle)};  // along the baseline
-  const Vec v{-std::sin(angle), -std::cos(angle)};  // towards the ascent
+  const bool axisAligned = rf->quarterTurns >= 0;
+  const Vec u = axisAligned ? kAlong[rf->quarterTurns] : Vec{std::cos(angle), -std::sin(angle)};  // along the baseline
+  const Vec v = axisAligned ? kUp[rf->quarterTurns] : Vec{-std::sin(angle), -std::cos(angle)};    // towards the ascent
   double hoff = 0;
   if ((align & TA_CENTER) == TA_CENTER)
     hoff = -static_cast<double>(width / 2);
@@ -94,60 +309,50 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
   }
   if (!HasTarget(dc)) return TRUE;
 
+  // The clip in device pixels: the surface, narrowed by the caller's rectangle.
+  const bool raster = dc->raster();
+  PixelRect clip{-static_cast<int>(kCoordLimit), -static_cast<int>(kCoordLimit), static_cast<int>(kCoordLimit),
+                 static_cast<int>(kCoordLimit), false, false};
+  if (raster)
+    clip = PixelRect{0, 0, cairo_image_surface_get_width(dc->surface), cairo_image_surface_get_height(dc->surface),
+                     false, false};
+  const bool clipped = rect && (options & ETO_CLIPPED);
   cairo_t* cr = dc->cr;
   cairo_save(cr);
-  if (rect && (options & ETO_CLIPPED)) {
+  if (clipped) {
     POINT a = ToDevice(dc, rect->left, rect->top), b = ToDevice(dc, rect->right, rect->bottom);
     cairo_rectangle(cr, std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
     cairo_clip(cr);
+    clip.left = std::max<int>(clip.left, std::min(a.x, b.x));
+    clip.top = std::max<int>(clip.top, std::min(a.y, b.y));
+    clip.right = std::min<int>(clip.right, std::max(a.x, b.x));
+    clip.bottom = std::min<int>(clip.bottom, std::max(a.y, b.y));
   }
+  const PixelRect* bandClip = clipped ? &clip : nullptr;
+  PixelRect plain{};  // pixels that now hold the background colour
   if (rect && (options & ETO_OPAQUE)) {
     POINT a = ToDevice(dc, rect->left, rect->top), b = ToDevice(dc, rect->right, rect->bottom);
-    FillDeviceRect(dc, PixelRect{std::min<int>(a.x, b.x), std::min<int>(a.y, b.y), std::max<int>(a.x, b.x),
-                                 std::max<int>(a.y, b.y), false, false},
-                   PATCOPY, dc->st.bkColor, false);
+    plain = PixelRect{std::min<int>(a.x, b.x), std::min<int>(a.y, b.y), std::max<int>(a.x, b.x),
+                      std::max<int>(a.y, b.y), false, false};
+    FillDeviceRect(dc, plain, PATCOPY, dc->st.bkColor, false);
   }
   if (dc->st.bkMode == OPAQUE && width > 0 && !(rect && (options & ETO_OPAQUE)))
-    FillBand(dc, origin, u, v, 0, static_cast<double>(width), rf->ascent, rf->descent, dc->st.bkColor,
-             axisAligned);
+    plain = FillBand(dc, origin, u, v, 0, static_cast<double>(width), rf->ascent, rf->descent, dc->st.bkColor,
+                     axisAligned, bandClip);
+  if (!raster || !Intersect(&plain, clip)) plain = PixelRect{};
 
-  std::vector<cairo_glyph_t> out(static_cast<size_t>(count));
-  double pen = 0;
-  for (int i = 0; i < count; ++i) {
-    out[static_cast<size_t>(i)] = cairo_glyph_t{glyphs[static_cast<size_t>(i)], origin.x + u.x * pen,
-                                                origin.y + u.y * pen};
-    pen += advances[static_cast<size_t>(i)];
-  }
-  cairo_matrix_t m;
-  cairo_matrix_init_rotate(&m, -angle);
-  cairo_matrix_scale(&m, rf->ppemX, rf->ppemY);
-  if (rf->syntheticItalic) {
-    cairo_matrix_t shear;
-    cairo_matrix_init(&shear, 1, 0, -0.2, 1, 0, 0);
-    cairo_matrix_multiply(&m, &shear, &m);
-  }
-  cairo_font_options_t* fo = cairo_font_options_create();
-  const bool crisp = dc->monochrome() || rf->quality == NONANTIALIASED_QUALITY;
-  cairo_font_options_set_antialias(fo, crisp ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_face(cr, CairoFace(rf));
-  cairo_set_font_matrix(cr, &m);
-  cairo_set_font_options(cr, fo);
-  cairo_font_options_destroy(fo);
-  SetSourceColor(dc, dc->st.textColor);
-  const double surfaceEm = std::max(rf->ppemX, rf->ppemY) * std::max(dc->deviceToUserX, dc->deviceToUserY);
-  if (count > 0 && surfaceEm <= kMaxPpem) cairo_show_glyphs(cr, out.data(), count);
+  if (count > 0 && !(raster && DrawGlyphsToRaster(dc, rf, origin, u, glyphs, advances, clip, plain)))
+    DrawGlyphsWithCairo(dc, rf, origin, u, glyphs, advances);
 
   if (rf->underline) {
     DecorLine d = UnderlineOf(rf);
     FillBand(dc, origin, u, v, 0, static_cast<double>(width), d.offset + d.thickness / 2,
-             -(d.offset - d.thickness / 2), dc->st.textColor, axisAligned);
+             -(d.offset - d.thickness / 2), dc->st.textColor, axisAligned, bandClip);
   }
   if (rf->strikeOut) {
     DecorLine d = StrikeOutOf(rf);
     FillBand(dc, origin, u, v, 0, static_cast<double>(width), d.offset + d.thickness / 2,
-             -(d.offset - d.thickness / 2), dc->st.textColor, axisAligned);
+             -(d.offset - d.thickness / 2), dc->st.textColor, axisAligned, bandClip);
   }
   cairo_restore(cr);
   cairo_new_path(cr);

@@ -34,9 +34,11 @@ std::string DirName(const std::string& path);
 std::string BaseName(const std::string& path);
 
 // Whole-file I/O. WriteFileAtomic writes a temporary file beside the target and renames it over
-// the target; it keeps the target's permissions and writes through a symbolic link. Both set the
-// last error on failure.
+// the target; it keeps the target's permissions and, with throughLinks, writes through a symbolic
+// link to the file it names. Without it a link at the path is replaced, never followed: for files
+// in shared folders such as /tmp, where another user could plant one. Both set the last error
+// on failure.
 bool ReadWholeFile(const std::string& path, std::string* out);
-bool WriteFileAtomic(const std::string& path, const std::string& data);
+bool WriteFileAtomic(const std::string& path, const std::string& data, bool throughLinks = true);
 
 }  // namespace quellor::sys

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config
   libcairo2-dev libfontconfig-dev libfreetype-dev libcups2-dev libpng-dev fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   zxing-cpp-tools zint libzint-dev
 )
 missing=()

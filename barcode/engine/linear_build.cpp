@@ -15,11 +15,6 @@ constexpr int kMaxLinearData = 100;
 constexpr int kMaxLinearText = 100;
 constexpr int kGs1TextCapacity = 200;
 
-bool IsEanFamily(int type) {
-  return type == kTypeUpcA || type == kTypeUpcE || type == kTypeEan13 || type == kTypeEan8 ||
-         type == kTypeUpcE0 || type == kTypeUpcE1;
-}
-
 // Length of the fitted EAN/UPC data without add-on digits; 0 for other types.
 int EanDataLength(int type) {
   switch (type) {
@@ -40,11 +35,6 @@ bool RatioValid(int ratio) {
   int wide = ratio / 100, narrow = ratio % 100;
   return wide >= 1 && wide <= 50 && narrow >= 1 && narrow <= 10;
 }
-
-bool TextBelow(int position) {
-  return position == 1 || position == 2 || position == 3 || position == 7 || position == 8;
-}
-bool TextAbove(int position) { return position >= 4 && position <= 6; }
 
 std::string Slice(const char* text, int start, int count) {
   size_t n = std::strlen(text);
@@ -288,7 +278,7 @@ void CBarcodeObject::DrawLinear(CbcHDC* surface, int x, int y, int anchor) {
   ComputeAnchorOrigin(x, y, anchor);
   const int T = m_textHeight, B = m_barHeight, M = m_moduleWidth, W = m_width, H = m_height;
   const int position = m_params.textPosition;
-  const bool below = TextBelow(position), above = TextAbove(position);
+  const bool below = TextBelowBars(position), above = TextAboveBars(position);
 
   // Bars.
   int pen = 0;

@@ -73,9 +73,10 @@ void ReportPathFailure(CbcHDC* surface, PrintRequestItem* record, const char* sh
   record->errorText = shown.errorText;
 }
 
-// The record's error text moves to this thread's buffer, out of reach of other threads' calls.
-void KeepErrorTextForThread(PrintRequestItem* record) {
-  if (record->errorText == nullptr || record->errorText[0] == '\0' || record->errorText == t_errorText) return;
+// A text this call left in the record moves to this thread's buffer, out of reach of other
+// threads' calls. A text the call did not set (a stored piece) stays as the host left it.
+void KeepErrorTextForThread(PrintRequestItem* record, const char* before) {
+  if (record->errorText == before || record->errorText == nullptr || record->errorText[0] == '\0') return;
   std::snprintf(t_errorText, sizeof t_errorText, "%s", record->errorText);
   record->errorText = t_errorText;
 }
@@ -118,13 +119,10 @@ int PrintPath(HDC dc, PrintRequestItem* record, int clipboard, int xResolution, 
         ChannelBufferClear();
         return 0;
       }
-      if (length == kPieceMarkerLength && EndsWithMarker(text, length)) {
-        // The marker alone: an empty middle piece, the command goes on.
-        ChannelBufferAppend(text, 0);
-        return 1;
-      }
-      if (length >= kPieceMarkerLength + 1 && EndsWithMarker(text, length)) {
-        ChannelBufferAppend(text + 1, length - 1 - kPieceMarkerLength);
+      if (EndsWithMarker(text, length)) {
+        // A middle piece. The marker alone (its "&" is the leading one) is an empty middle piece:
+        // the command goes on.
+        if (length > kPieceMarkerLength) ChannelBufferAppend(text + 1, length - 1 - kPieceMarkerLength);
         return 1;
       }
       ChannelBufferAppend(text + 1, length - 1);
@@ -161,8 +159,9 @@ std::recursive_mutex& ThePrintLock() { return g_printLock; }
 
 int HandlePrintCall(HDC dc, PrintRequestItem* record, int clipboard, int xResolution, int yResolution) {
   std::lock_guard<std::recursive_mutex> lock(g_printLock);
+  const char* before = record != nullptr ? record->errorText : nullptr;
   int result = PrintPath(dc, record, clipboard, xResolution, yResolution);
-  if (record != nullptr) KeepErrorTextForThread(record);
+  if (record != nullptr) KeepErrorTextForThread(record, before);
   return result;
 }
 
@@ -261,7 +260,7 @@ int ChannelBufferGet(char* out, int capacity, bool log) {
   int n = static_cast<int>(t_pending.bytes.size());
   if (n > capacity) n = capacity;
   std::memcpy(out, t_pending.bytes.data(), static_cast<size_t>(n));
-  if (log) LogLine(3, "Received command via data channel: \"%s\"\n", EscapeForLog(out, n));
+  if (log && LogWouldWrite(3)) LogLine(3, "Received command via data channel: \"%s\"\n", EscapeForLog(out, n));
   return n;
 }
 

@@ -100,9 +100,9 @@ const char* const kGenericErrorText = "Quellor: generic: unknown error %d on \"%
 }  // namespace
 
 const char* ErrorTextForCode(int code) {
-  int magnitude = code < 0 ? -code : code;
-  if (magnitude > 99 || magnitude < 0) return kGenericErrorText;
-  return kErrorTextTable[magnitude];
+  // Compared without negating: the magnitude of INT_MIN does not fit an int.
+  if (code < -99 || code > 99) return kGenericErrorText;
+  return kErrorTextTable[code < 0 ? -code : code];
 }
 
 const char* LastFailureText() { return g_failureBuffer; }

@@ -126,6 +126,13 @@ struct Scanner {
     SkipComma();
     return word;
   }
+
+  // A MaxiCode value: a word, and behind it any further commas, line feeds and blanks.
+  std::string MaxiWord() {
+    std::string word = Word();
+    while (p < end && (*p == ',' || *p == '\n' || *p == ' ')) ++p;
+    return word;
+  }
 };
 
 enum class Unit { None, Pixel, Mil, Millimetre };
@@ -165,10 +172,9 @@ int32_t ToDevicePixels(const Measure& m, int resolution, int scale) {
   }
 }
 
-// Copies a value into a fixed field, cut to the field's size.
-template <size_t N>
-void StoreField(char (&field)[N], const std::string& value) {
-  size_t n = value.size() < N - 1 ? value.size() : N - 1;
+// Copies a value into a fixed field of `size` bytes, cut to fit.
+void StoreField(char* field, size_t size, const std::string& value) {
+  size_t n = value.size() < size - 1 ? value.size() : size - 1;
   std::memcpy(field, value.data(), n);
   field[n] = '\0';
 }
@@ -318,18 +324,16 @@ bool ScanKeyword(CallState& st, Scanner& s, bool& dataFollows) {
     case 244: o.qrFnc1Position = DecimalValue(s.Word().c_str()); return true;
     case 245: o.qrKanjiPairing = DecimalValue(s.Word().c_str()); return true;
     case 169: case 170: case 171: case 172: case 173: {
-      std::string word = s.Word();
-      StoreField(o.functionMarkers[matched - 169], word);
+      StoreField(o.functionMarkers[matched - 169], sizeof o.functionMarkers[0], s.Word());
       return true;
     }
     case 184: {  // weight in kilograms, stored in pounds
-      std::string word = s.Word();
-      while (!s.AtEnd() && (*s.p == ',' || *s.p == '\n' || *s.p == ' ')) ++s.p;
+      std::string word = s.MaxiWord();
       if (!word.empty()) {
         double pounds = static_cast<double>(DecimalValue(word.c_str())) * kPoundsPerKilogram;
         char text[32];
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(pounds));
-        StoreField(o.weight, text);
+        StoreField(o.weight, sizeof o.weight, text);
         o.shipment = 1;
       }
       return true;
@@ -345,12 +349,8 @@ bool ScanKeyword(CallState& st, Scanner& s, bool& dataFollows) {
   }
   for (const MaxiField& f : kMaxiFields) {
     if (f.id != matched) continue;
-    std::string word = s.Word();
-    while (!s.AtEnd() && (*s.p == ',' || *s.p == '\n' || *s.p == ' ')) ++s.p;
-    char* field = reinterpret_cast<char*>(&o) + f.offset;
-    size_t n = word.size() < f.size - 1 ? word.size() : f.size - 1;
-    std::memcpy(field, word.data(), n);
-    field[n] = '\0';
+    std::string word = s.MaxiWord();
+    StoreField(reinterpret_cast<char*>(&o) + f.offset, f.size, word);
     if (f.shipment && !word.empty()) o.shipment = 1;
     return true;
   }
@@ -392,19 +392,20 @@ void ConvertToDevicePixels(CallState& st, int dpiX, int dpiY) {
     if (c.narrowBarWidth > 0) {
       int32_t s1 = scaled(c.narrowBarWidth);
       if (s1 < 1) s1 = 1;
-      if (s1 != c.narrowBarWidth) LogText(10, tr.GetFormat(501, 255, "dd"), c.narrowBarWidth, s1);
+      if (s1 != c.narrowBarWidth && LogWouldWrite(10))
+        LogText(10, tr.GetFormat(501, 255, "dd"), c.narrowBarWidth, s1);
       c.narrowBarWidth = s1;
     }
     if (st.wideGiven && st.wideBar > 0) {
       int32_t w = scaled(st.wideBar);
       if (w < 1) w = 1;
-      LogText(10, tr.GetFormat(501, 256, "dd"), st.wideBar, w);
+      if (LogWouldWrite(10)) LogText(10, tr.GetFormat(501, 256, "dd"), st.wideBar, w);
       st.wideBar = w;
     }
     if (st.spaceGiven && st.space > 0) {
       int32_t w = scaled(st.space);
       if (w < 1) w = 1;
-      if (w != st.space) LogText(10, tr.GetFormat(501, 257, "dd"), st.space, w);
+      if (w != st.space && LogWouldWrite(10)) LogText(10, tr.GetFormat(501, 257, "dd"), st.space, w);
       st.space = w;
     }
     o.extraDotsPerSpace = scaled(o.extraDotsPerSpace);
@@ -414,11 +415,11 @@ void ConvertToDevicePixels(CallState& st, int dpiX, int dpiY) {
   if (st.height.given) c.height = ToDevicePixels(st.height, dpiX, sx);
   if (st.x.given) {
     c.x = Clamp(int64_t{st.x.relative ? c.x : 0} + ToDevicePixels(st.x, dpiX, sx));
-    LogText(9, tr.GetFormat(501, 232, "d"), c.x);
+    if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 232, "d"), c.x);
   }
   if (st.y.given) {
     c.y = Clamp(int64_t{st.y.relative ? c.y : 0} + ToDevicePixels(st.y, dpiY, sy));
-    LogText(9, tr.GetFormat(501, 233, "d"), c.y);
+    if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 233, "d"), c.y);
   }
   if (st.wideGiven && !st.ratioExplicit && c.narrowBarWidth != 0)
     o.barRatio = Clamp(int64_t{st.wideBar} * 10 / c.narrowBarWidth);
@@ -662,6 +663,9 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
   CallState st{surface, record, command, length, *record, PrintOptions{}};
   PrintRequestItem& c = st.copy;
   c.errorText = nullptr;
+  // A failure report shows the command being interpreted, not the piece the host sent last.
+  c.text = command;
+  c.textLength = length;
 
   if (c.symbologyId <= 0) c.symbologyId = d.symbologyId > 0 ? d.symbologyId : 1;
   if (c.height <= 0) c.height = Clamp(int64_t{d.heightMm != 0 ? d.heightMm : 20} * dpiX * 10 / 254);
@@ -703,16 +707,14 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
     surface->SetMapMode(MM_TEXT);
     mapModeChanged = true;
   } else if (mapMode != MM_TEXT) {
-    ReportRequestError(surface, record, "%s", tr.GetText(501, 120));
-    st.status = kStatusBadSetup;
+    Fail(st, kStatusBadSetup, "%s", tr.GetText(501, 120));
   }
 
   if (st.status == 0) {
     LogLine(1, "\n====\n");
-    c.text = command;
-    c.textLength = length;
-    LogText(1, tr.GetFormat(501, 126, "s"), EscapeForLog(command, length));
-    LogText(9, tr.GetFormat(501, 231, "dd"), c.x, c.y);
+    // Escaping the command costs a pass over it: only when the log takes it.
+    if (LogWouldWrite(1)) LogText(1, tr.GetFormat(501, 126, "s"), EscapeForLog(command, length));
+    if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 231, "dd"), c.x, c.y);
     ScanAndPrint(st, dpiX, dpiY);
   }
 

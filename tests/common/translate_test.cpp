@@ -148,6 +148,28 @@ TEST_F(TranslateTest, FileSystemFailureShowsSystemError9AndEndsSearch) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+TEST_F(TranslateTest, FileNameComparesWithoutCase) {
+  WriteWholeFile(winDir_ / "barcode.DAT", "M1\n1 EN found in any case\n");
+  StartLog(7);
+  CTranslate tr;
+  EXPECT_STREQ(tr.GetText(1, 1), "found in any case");
+  EXPECT_THAT(LogContents(), HasSubstr("Loaded \"" + (winDir_ / "Barcode.dat").string() + "\", 1"));
+}
+
+TEST_F(TranslateTest, LongFolderIsNotCutToAnotherFolder) {
+  // A Windows directory longer than a path may be: its candidate is refused as too long; it
+  // must not turn into "/Barcode.dat" or any other folder's file.
+  const fs::path longDir = root_ / std::string(240, 'w');
+  fs::create_directories(longDir);
+  setenv("QUELLOR_WINDIR", longDir.c_str(), 1);
+  WriteCurrent("M1\n1 EN from current\n");
+  StartLog(7);
+  CTranslate tr;
+  EXPECT_STREQ(tr.GetText(1, 1), "from current");
+  EXPECT_THAT(LogContents(), HasSubstr("Not loaded \"" + (longDir / "Barcode.dat").string() + "\", 206"));
+  EXPECT_TRUE(g_boxes.empty());
+}
 // Columns, fallback and the missing-text placeholder
 
 TEST_F(TranslateTest, ColumnsAndFallback) {
@@ -222,6 +244,8 @@ TEST_F(TranslateTest, EntryLineFields) {
       "9 EN 77\n"                // no text after the stamp
       "10x EN 5 bad id\n"
       "99999 EN 5 huge id\n"
+      "1000 EN 5 first id over the limit\n"
+      "999 EN 5 last id\n"
       "11\tEN\t5\ttabs\n");
   StartLog(1);
   CTranslate tr;
@@ -239,7 +263,9 @@ TEST_F(TranslateTest, EntryLineFields) {
   EXPECT_STREQ(tr.GetText(2, 9), "(2-9)");
   EXPECT_STREQ(tr.GetText(2, 10), "(2-10)");
   EXPECT_STREQ(tr.GetText(2, 11), "tabs");
-  EXPECT_EQ(MapOf(tr, 2)->m_fullTexts.size(), 12u * 4);  // the huge id grew nothing
+  EXPECT_STREQ(tr.GetText(2, 999), "last id");
+  EXPECT_STREQ(tr.GetText(2, 1000), "(2-1000)");
+  EXPECT_EQ(MapOf(tr, 2)->m_fullTexts.size(), 1000u * 4);  // the ids over the limit grew nothing
 }
 
 TEST_F(TranslateTest, LinesOutsideAModuleOrTheLimitsAreSkipped) {
@@ -248,6 +274,7 @@ TEST_F(TranslateTest, LinesOutsideAModuleOrTheLimitsAreSkipped) {
       "1 EN before any module\n"
       "M-4\n2 EN negative module\n"
       "M99999\n3 EN huge module\n"
+      "M1000\n3 EN first module over the limit\n"
       "M5\n"
       "4 EN " + longText + "\n" +                      // line longer than 999
       "5 EN " + std::string(994, 'b') + "\n" +          // exactly 999
@@ -263,6 +290,7 @@ TEST_F(TranslateTest, LinesOutsideAModuleOrTheLimitsAreSkipped) {
   EXPECT_STREQ(tr.GetText(5, 7), "still read");
   EXPECT_EQ(tr.ModuleMap(0), nullptr);
   EXPECT_EQ(tr.ModuleMap(99999), nullptr);
+  EXPECT_EQ(tr.ModuleMap(1000), nullptr);
   EXPECT_THAT(LogContents(), HasSubstr("entry without module"));
 }
 

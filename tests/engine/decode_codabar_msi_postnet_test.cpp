@@ -3,6 +3,7 @@
 #include "decode_support.h"
 
 using decodetest::DecodeCase;
+using decodetest::PatternCase;
 
 namespace {
 
@@ -12,30 +13,11 @@ const DecodeCase kCodabar[] = {
     {"CODA", "C-$:/.+D", "P=0", "Codabar", "-$:/.+", 140},
 };
 
-struct PatternCase {
-  DecodeCase request;
-  int zintSymbology;
-  const char* zintData;
-  const char* zintOptions;
-};
 // Request P=1 is the engine's option 0 (one mod-10 digit), P=2 its option 1 (two of them).
 const PatternCase kMsi[] = {
     {{"MSI", "1234", "P=1", "", "", 110}, 47, "1234", "--vers=1"},
     {{"MSI", "80523", "P=2", "", "", 140}, 47, "80523", "--vers=2"},
 };
-
-void ExpectMsiPatterns(int dpi) {
-  for (const PatternCase& c : kMsi) {
-    std::vector<std::string> rows =
-        decodetest::ZintDump(c.zintSymbology, c.zintData, c.zintOptions);
-    ASSERT_FALSE(rows.empty()) << c.zintData;
-    const std::string expected = decodetest::NarrowWide(decodetest::ModuleRuns(rows.back()));
-    for (int rotation = 0; rotation < 4; ++rotation) {
-      std::string got = decodetest::NarrowWide(decodetest::PrintedRuns(c.request, dpi, rotation));
-      EXPECT_EQ(got, expected) << c.zintData << " at " << dpi << " dpi, rotation " << rotation;
-    }
-  }
-}
 
 // Full (F) and short (S) bars in reading order.
 std::string PostnetBars(const decodetest::Printed& p, int rotation) {
@@ -110,9 +92,9 @@ void ExpectPostnetPatterns(int dpi) {
 TEST(DecodeCodabar, At200Dpi) { decodetest::ExpectDecodes(kCodabar, 200, "coda"); }
 TEST(DecodeCodabar, At300Dpi) { decodetest::ExpectDecodes(kCodabar, 300, "coda"); }
 TEST(DecodeCodabar, At600Dpi) { decodetest::ExpectDecodes(kCodabar, 600, "coda"); }
-TEST(DecodeMsi, Patterns200) { ExpectMsiPatterns(200); }
-TEST(DecodeMsi, Patterns300) { ExpectMsiPatterns(300); }
-TEST(DecodeMsi, Patterns600) { ExpectMsiPatterns(600); }
+TEST(DecodeMsi, Patterns200) { decodetest::ExpectZintPatterns(kMsi, 200); }
+TEST(DecodeMsi, Patterns300) { decodetest::ExpectZintPatterns(kMsi, 300); }
+TEST(DecodeMsi, Patterns600) { decodetest::ExpectZintPatterns(kMsi, 600); }
 TEST(DecodePostnet, Patterns200) { ExpectPostnetPatterns(200); }
 TEST(DecodePostnet, Patterns300) { ExpectPostnetPatterns(300); }
 TEST(DecodePostnet, Patterns600) { ExpectPostnetPatterns(600); }

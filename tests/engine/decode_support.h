@@ -261,4 +261,27 @@ inline std::vector<int> PrintedRuns(const DecodeCase& c, int dpi, int rotation) 
   return runs;
 }
 
+// A symbol that ZXingReader cannot read, compared element by element with zint's pattern
+// (zint symbology, data and options for the same symbol).
+struct PatternCase {
+  DecodeCase request;
+  int zintSymbology;
+  const char* zintData;
+  const char* zintOptions;
+};
+
+template <size_t N>
+void ExpectZintPatterns(const PatternCase (&cases)[N], int dpi) {
+  for (const PatternCase& c : cases) {
+    std::vector<std::string> rows = ZintDump(c.zintSymbology, c.zintData, c.zintOptions);
+    ASSERT_FALSE(rows.empty()) << c.zintData;
+    const std::string expected = NarrowWide(ModuleRuns(rows.back()));
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      std::string got = NarrowWide(PrintedRuns(c.request, dpi, rotation));
+      EXPECT_EQ(got, expected) << c.request.code << " " << c.zintData << " at " << dpi
+                               << " dpi, rotation " << rotation;
+    }
+  }
+}
+
 }  // namespace decodetest

@@ -3,6 +3,7 @@
 #include "decode_support.h"
 
 using decodetest::DecodeCase;
+using decodetest::PatternCase;
 
 namespace {
 
@@ -17,13 +18,6 @@ const DecodeCase kInterleaved[] = {
     {"G13", "2134807501640", "", "ITF", "21348075016401", 160},
 };
 
-// zint symbology, data and options for the same symbol.
-struct PatternCase {
-  DecodeCase request;
-  int zintSymbology;
-  const char* zintData;
-  const char* zintOptions;
-};
 const PatternCase kIndustrialMatrix[] = {
     {{"25I", "123", "P=0", "", "", 120}, 7, "123", ""},
     {{"25I", "9876543210", "P=1", "", "", 300}, 7, "9876543210", "--vers=1"},
@@ -31,25 +25,17 @@ const PatternCase kIndustrialMatrix[] = {
     {{"25M", "4711", "P=1", "", "", 100}, 2, "4711", "--vers=1"},
 };
 
-void ExpectPatterns(int dpi) {
-  for (const PatternCase& c : kIndustrialMatrix) {
-    std::vector<std::string> rows =
-        decodetest::ZintDump(c.zintSymbology, c.zintData, c.zintOptions);
-    ASSERT_FALSE(rows.empty()) << c.zintData;
-    const std::string expected = decodetest::NarrowWide(decodetest::ModuleRuns(rows.back()));
-    for (int rotation = 0; rotation < 4; ++rotation) {
-      std::string got = decodetest::NarrowWide(decodetest::PrintedRuns(c.request, dpi, rotation));
-      EXPECT_EQ(got, expected) << c.request.code << " " << c.zintData << " at " << dpi
-                               << " dpi, rotation " << rotation;
-    }
-  }
-}
-
 }  // namespace
 
 TEST(DecodeTwoOfFive, InterleavedAt200Dpi) { decodetest::ExpectDecodes(kInterleaved, 200, "itf"); }
 TEST(DecodeTwoOfFive, InterleavedAt300Dpi) { decodetest::ExpectDecodes(kInterleaved, 300, "itf"); }
 TEST(DecodeTwoOfFive, InterleavedAt600Dpi) { decodetest::ExpectDecodes(kInterleaved, 600, "itf"); }
-TEST(DecodeTwoOfFive, IndustrialMatrixPatterns200) { ExpectPatterns(200); }
-TEST(DecodeTwoOfFive, IndustrialMatrixPatterns300) { ExpectPatterns(300); }
-TEST(DecodeTwoOfFive, IndustrialMatrixPatterns600) { ExpectPatterns(600); }
+TEST(DecodeTwoOfFive, IndustrialMatrixPatterns200) {
+  decodetest::ExpectZintPatterns(kIndustrialMatrix, 200);
+}
+TEST(DecodeTwoOfFive, IndustrialMatrixPatterns300) {
+  decodetest::ExpectZintPatterns(kIndustrialMatrix, 300);
+}
+TEST(DecodeTwoOfFive, IndustrialMatrixPatterns600) {
+  decodetest::ExpectZintPatterns(kIndustrialMatrix, 600);
+}

@@ -51,59 +51,39 @@ inline bool IsDark(COLORREF c) {
   return c != CLR_INVALID && (GetRValue(c) + GetGValue(c) + GetBValue(c)) < 3 * 128;
 }
 
-// Widths of the alternating dark and light runs along a row, from the first dark pixel to the
-// last one.
-inline std::vector<int> RowRuns(HDC dc, int y, int x0, int x1) {
+// Widths of the alternating dark and light runs along a row (at y) or a column (at x), from
+// the first dark pixel to the last one.
+inline std::vector<int> LineRuns(HDC dc, bool alongRow, int fixed, int from, int to) {
+  auto dark = [&](int i) {
+    return IsDark(alongRow ? GetPixel(dc, i, fixed) : GetPixel(dc, fixed, i));
+  };
   std::vector<int> runs;
   int first = -1, last = -1;
-  for (int x = x0; x < x1; ++x) {
-    if (IsDark(GetPixel(dc, x, y))) {
-      if (first < 0) first = x;
-      last = x;
+  for (int i = from; i < to; ++i) {
+    if (dark(i)) {
+      if (first < 0) first = i;
+      last = i;
     }
   }
   if (first < 0) return runs;
-  bool dark = true;
+  bool inDark = true;
   int length = 0;
-  for (int x = first; x <= last; ++x) {
-    bool d = IsDark(GetPixel(dc, x, y));
-    if (d == dark) {
+  for (int i = first; i <= last; ++i) {
+    bool d = dark(i);
+    if (d == inDark) {
       ++length;
     } else {
       runs.push_back(length);
-      dark = d;
+      inDark = d;
       length = 1;
     }
   }
   runs.push_back(length);
   return runs;
 }
-
-// Same along a column.
+inline std::vector<int> RowRuns(HDC dc, int y, int x0, int x1) { return LineRuns(dc, true, y, x0, x1); }
 inline std::vector<int> ColumnRuns(HDC dc, int x, int y0, int y1) {
-  std::vector<int> runs;
-  int first = -1, last = -1;
-  for (int y = y0; y < y1; ++y) {
-    if (IsDark(GetPixel(dc, x, y))) {
-      if (first < 0) first = y;
-      last = y;
-    }
-  }
-  if (first < 0) return runs;
-  bool dark = true;
-  int length = 0;
-  for (int y = first; y <= last; ++y) {
-    bool d = IsDark(GetPixel(dc, x, y));
-    if (d == dark) {
-      ++length;
-    } else {
-      runs.push_back(length);
-      dark = d;
-      length = 1;
-    }
-  }
-  runs.push_back(length);
-  return runs;
+  return LineRuns(dc, false, x, y0, y1);
 }
 
 // Bounding box of the dark pixels of a page region: {left, top, right, bottom} (exclusive),

@@ -1,6 +1,7 @@
 // Bar-row writer, run conversion, element widths and the GS1 text form.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -117,6 +118,9 @@ TEST(LinearBarRow, ElementWidths) {
       {'0', true, 3, 110, 0, 0, 1, "1:10 would be 0 pixels: never below one"},
       {'1', true, 0, 30, 0, 0, 1, "module width 0 under MM_TEXT: one pixel"},
       {'2', true, 3, 30, 2, -2, 4, "6 - 2"},
+      {'1', true, 2, 30, 0, INT_MAX, kMaxElementWidth, "huge extra dots: no overflow, held"},
+      {'1', false, 2, 30, INT_MIN, 0, 2, "hugely negative extra dots: not added"},
+      {'9', true, 1 << 30, 30, 0, 0, kMaxElementWidth, "huge module width: held"},
   };
   for (const auto& item : data) {
     SCOPED_TRACE(item.comment);

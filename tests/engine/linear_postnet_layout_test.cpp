@@ -177,7 +177,6 @@ TEST(LinearLayout, FontAndTextHeight) {
       {kTypeCode39, 2, 200, "ABC", 0, 0, 2, 0, 6, 20, 20, "height 0: the surface's X"},
       {kTypeCode39, 2, 200, "ABC", -10, 0, 2, 0, 6, -42, 42, "points: -10 * 300 / 72"},
       {kTypeCode39, 2, 200, "ABC", -10, 0, 2, 1, 6, -83, 50, "rotation 1 takes LOGPIXELSX (600), capped at half the height"},
-      {kTypeCode39, 2, 200, "ABC", 30, 0, 0, 0, 6, 30, 0, "no text position: no text height"},
       {kTypeCode39, 2, 200, "ABCDEFGHIJKLMNO", 40, 128, 2, 0, 0, 40, 40, "text 0 pixels wide: no division"},
       {kTypeEan13, 2, 190, "", 40, 0, 2, 0, 0, 40, 40, "digits 0 pixels wide: no division"},
   };
@@ -208,6 +207,47 @@ TEST(LinearLayout, FontAndTextHeight) {
     EXPECT_EQ(surface.liveFonts, 0);
     EXPECT_EQ(symbol.m_textFont, nullptr);
     symbol.ReleaseTextFont(&surface);  // twice is harmless
+  }
+}
+
+TEST(LinearLayout, NoTextMakesNoFont) {
+  // Text position 0: no text height, no margins, and not a single font made or text measured.
+  struct Item {
+    int type;
+    const char* data;
+    int supplement;
+    int textStyle;
+    int fontHeight;
+  } const data[] = {
+      {kTypeCode39, "ABC", 0, 128, 30},
+      {kTypeCode128, "Hello", 0, 0, 0},
+      {kTypeEan13, "400638133393", 0, 0, 30},
+      {kTypeUpcA, "0360002914512", 2, 0, 0},
+      {kTypeGermanPtt, "21802580906", 0, 64, -10},
+  };
+  for (const auto& item : data) {
+    SCOPED_TRACE(item.type);
+    SymbolParams p = Params(item.type);
+    p.textPosition = 0;
+    p.supplement = item.supplement;
+    p.textStyle = item.textStyle;
+    p.fontHeight = item.fontHeight;
+    CBarcodeObject symbol(p, item.data, "");
+    ASSERT_EQ(symbol.m_error, 0);
+    FakeSurface surface;
+    symbol.LayoutHumanReadable(&surface);
+    EXPECT_TRUE(surface.createdFonts.empty());
+    EXPECT_EQ(symbol.m_textFont, nullptr);
+    EXPECT_EQ(symbol.m_textHeight, 0);
+    SIZE withMargins{}, bare{};
+    symbol.GetSymbolSize(&withMargins, true);
+    symbol.GetSymbolSize(&bare, false);
+    EXPECT_EQ(withMargins.cx, bare.cx);
+    EXPECT_EQ(withMargins.cy, bare.cy);
+    surface.rects.clear();
+    symbol.Draw(&surface, 0, 0, 6);
+    EXPECT_TRUE(surface.createdFonts.empty());
+    EXPECT_FALSE(surface.rects.empty());
   }
 }
 

@@ -2,6 +2,7 @@
 // failure buffer, and the clipboard path.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -68,6 +69,7 @@ TEST_F(PrintStep, ErrorTexts) {
       {-83, "x", "-83: Maxicode: invalid 'ship to state'"},
       {-99, "x", "-99: NULL,"},
       {-120, "ABC", "Quellor: generic: unknown error -120 on \"ABC\""},
+      {INT_MIN, "ABC", "Quellor: generic: unknown error -2147483648 on \"ABC\""},
   };
   for (const Case& c : cases) EXPECT_EQ(Format(c.code, c.data), c.expected) << c.code;
 }
@@ -113,6 +115,9 @@ TEST_F(PrintStep, FailureTextIsCut) {
   EXPECT_EQ(std::string(record.errorText).size(), 1999u);
 }
 
+const char* const kLongText =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
 TEST_F(PrintStep, EngineErrorsReachRecordAndOptions) {
   TheDefaults().errorTextOnPage = 0;
   struct Case {
@@ -120,6 +125,10 @@ TEST_F(PrintStep, EngineErrorsReachRecordAndOptions) {
     const char* data;
     int check;
     const char* expected;
+    int rotation = 0;
+    int anchor = 6;
+    const char* text = nullptr;  // human-readable text when it differs from the data
+    int moduleWidth = 2;
   } cases[] = {
       {5, "a~", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
       {12, "12AB", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
@@ -128,6 +137,11 @@ TEST_F(PrintStep, EngineErrorsReachRecordAndOptions) {
       {9, "", 1, "-16: No bar code data\n"},
       {5, "ABC", 3, "-7: checkSum out of range\n"},
       {9, nullptr, 1, nullptr},
+      {9, "ABC", 1, "-11: rotation is out of range \n", 7},
+      {9, "ABC", 1, "-17: alignment error\n", 0, 25},
+      {9, "ABC", 1, "-3: Text string too long \"ABC\"\n", 0, 6, kLongText},
+      {9, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", 1,
+       "-34: More than the maximum amount of data has been entered\n", 0, 6, nullptr, 1 << 20},
   };
   const std::string tooLong(101, 'A');
   for (const Case& c : cases) {
@@ -136,15 +150,17 @@ TEST_F(PrintStep, EngineErrorsReachRecordAndOptions) {
     CbcWinHDC surface(page.dc);
     PrintRequestItem request{};
     request.symbologyId = c.id;
-    request.narrowBarWidth = 2;
+    request.narrowBarWidth = c.moduleWidth;
     request.height = 60;
     request.checkDigit = c.check;
     request.x = 20;
     request.y = 20;
     PrintOptions options{};
     options.barRatio = 30;
-    options.anchor = 6;
-    int result = PrintSingleSymbol(&surface, data, data, &request, &options, kBackendInternal);
+    options.anchor = c.anchor;
+    options.rotation = c.rotation;
+    const char* text = c.text ? c.text : data;
+    int result = PrintSingleSymbol(&surface, data, text, &request, &options, kBackendInternal);
     EXPECT_EQ(result, kPrintStepReported) << c.id << " " << data;
     ASSERT_NE(request.errorText, nullptr);
     std::string expected = c.expected ? c.expected

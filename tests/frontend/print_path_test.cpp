@@ -256,6 +256,16 @@ TEST_F(PrintPath, ErrorTextBelongsToTheCallingThread) {
   piece.item.errorText = ra.item.errorText;
   a.Do([&] { EXPECT_EQ(BarcodePrint(page_.get(), &piece.item), 1); });
   EXPECT_EQ(piece.ErrorText(), "Barcode unknown: XYZ\n");
+  // Also when the host left a text of its own there: the very pointer stays.
+  static const char kHostText[] = "host's own text";
+  Request middle("&KB=3,&+ConT+&");
+  middle.item.errorText = kHostText;
+  a.Do([&] { EXPECT_EQ(BarcodePrint(page_.get(), &middle.item), 1); });
+  EXPECT_EQ(middle.item.errorText, kHostText);
+  Request last("&d=1");
+  last.item.errorText = kHostText;
+  a.Do([&] { EXPECT_EQ(BarcodePrint(page_.get(), &last.item), 1); });
+  EXPECT_STREQ(last.item.errorText, "") << "a completed command sets the text";
 }
 
 TEST_F(PrintPath, SetDefaultsHoldsAcrossTheFirstPrint) {

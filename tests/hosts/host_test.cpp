@@ -161,6 +161,7 @@ TEST(Bcprint, CommandLine) {
       {"--pieces 0 d=1", 2, "--pieces"},
       {"--map-mode metric d=1", 2, "--map-mode"},
       {"--bogus d=1", 2, "unknown option"},
+      {"-x d=1", 2, "unknown option -x"},
       {"-o " + dir + "/page.bmp d=1", 2, ".png, .pdf or .svg"},
       {"-o " + dir + "/a.png 'C=25I,d='", 0, "page written to"},
       {"-o " + dir + "/b.png 'C=25I,d=' 'Q=1,d=1' 'C=25I,d='", 1, "request 2 failed: Unknown option 'Q' in command Q=1,d=1"},

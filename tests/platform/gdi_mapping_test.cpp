@@ -72,6 +72,12 @@ TEST(GdiMapping, FixedModesIgnoreExtentsAndReportTheirOwn) {
   EXPECT_EQ(SetMapMode(page, MM_TEXT), MM_ANISOTROPIC);
   GetWindowExtEx(page, &s);
   EXPECT_EQ(s.cx, 1);
+  // MM_ISOTROPIC starts as MM_LOMETRIC, whatever the mode before it.
+  EXPECT_EQ(SetMapMode(page, MM_ISOTROPIC), MM_TEXT);
+  POINT p{254, 254};
+  EXPECT_TRUE(LPtoDP(page, &p, 1));
+  EXPECT_EQ(p.x, 600);
+  EXPECT_EQ(p.y, -600);
 }
 
 TEST(GdiMapping, AnisotropicAndIsotropicExtents) {

@@ -180,6 +180,21 @@ TEST_F(ClipboardTest, CarriesOneBitmap) {
   EXPECT_FALSE(CloseClipboard());
 }
 
+TEST_F(ClipboardTest, ALinkAtTheClipboardPathIsReplacedNotFollowed) {
+  // In /tmp another user could plant the link: the write must not reach the file it names.
+  const std::string victim = root_ + "/victim.txt";
+  Spit(victim, "keep me");
+  ASSERT_EQ(symlink(victim.c_str(), Clip().c_str()), 0);
+  const uint8_t bits[2] = {0x80, 0};
+  HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, bits);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_NE(SetClipboardData(CF_BITMAP, bitmap), nullptr);
+  EXPECT_TRUE(CloseClipboard());
+  EXPECT_EQ(Slurp(victim), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(Clip()));
+  EXPECT_EQ(Slurp(Clip()).substr(0, 2), "BM");
+}
+
 TEST_F(ClipboardTest, FileLocation) {
   EXPECT_EQ(std::string(QuellorClipboardPath()), Clip());
   const char* runtime = getenv("XDG_RUNTIME_DIR");

@@ -101,7 +101,8 @@ int BarRowToRunString(int unitDivisor, char* out, int capacity) {
 }
 
 int LinearElementWidth(char runChar, bool isBar, int moduleWidth, int ratio, int ads, int adb) {
-  int w;
+  // Wide arithmetic: module width and extra dots come from the request and may be large.
+  int64_t w;
   if (runChar == '0') {
     float f;
     if (ratio <= 100) {
@@ -112,23 +113,30 @@ int LinearElementWidth(char runChar, bool isBar, int moduleWidth, int ratio, int
     }
     // f is single precision; the product is not rounded back to it (7:3 at 3 gives 6, not 7).
     const double product = static_cast<double>(f) * moduleWidth;
-    w = static_cast<int>(product);
+    w = static_cast<int64_t>(product);
   } else {
-    w = (static_cast<unsigned char>(runChar) - '0') * moduleWidth;
+    w = int64_t{static_cast<unsigned char>(runChar) - '0'} * moduleWidth;
   }
-  if (moduleWidth + adb >= 1 && moduleWidth + ads >= 1 && (adb != 0 || ads != 0)) {
+  if (int64_t{moduleWidth} + adb >= 1 && int64_t{moduleWidth} + ads >= 1 && (adb != 0 || ads != 0)) {
     w += isBar ? adb : ads;
   }
-  return w < 1 ? 1 : w;
+  if (w < 1) return 1;
+  return w > kMaxElementWidth ? kMaxElementWidth : static_cast<int>(w);
 }
 
 void CBarcodeObject::ConvertBarRowToRuns(int unitDivisor) {
   char* out = m_runs.GetBuffer(kBarRowModules + 2);
   const int n = BarRowToRunString(unitDivisor, out, kBarRowModules + 2);
   m_runs.ReleaseBuffer(n);
-  m_width = 0;
+  int64_t width = 0;
   const char* runs = m_runs.CStr();
-  for (int i = 0; i < n; ++i) m_width += ElementWidth(runs[i], (i & 1) == 0);
+  for (int i = 0; i < n; ++i) width += ElementWidth(runs[i], (i & 1) == 0);
+  // A symbol wider than a coordinate can hold cannot be placed, measured or drawn.
+  if (width > kMaxSymbolWidth) {
+    m_error = kErrTooMuchData;
+    width = kMaxSymbolWidth;
+  }
+  m_width = static_cast<int32_t>(width);
 }
 
 int CBarcodeObject::ElementWidth(char runChar, bool isBar) const {

@@ -16,6 +16,9 @@
 inline constexpr int kBarRowBytes = 400;
 inline constexpr int kBarRowModules = kBarRowBytes * 8;  // 3200
 inline constexpr int kEncoderWorkTextSize = 204;         // 203 characters and a terminator
+// Widest element and widest symbol in device pixels: sums of positions and widths stay in range.
+inline constexpr int kMaxElementWidth = 1 << 24;
+inline constexpr int kMaxSymbolWidth = 1 << 28;
 
 // Module i lives in BarRow[i / 8], bit i % 8 (least significant first); a set bit is a bar.
 extern uint8_t BarRow[kBarRowBytes];
@@ -58,5 +61,5 @@ int BarRowToRunString(int unitDivisor, char* out, int capacity);
 // Device width of one element of a run-length string. wide = trunc(f * moduleWidth) with
 // f = ratio / 10 for ratio <= 100, else (ratio / 100) / (ratio % 100); other elements u times
 // the module width. The extra dots are added when moduleWidth + adb >= 1 and
-// moduleWidth + ads >= 1; the result is never below 1.
+// moduleWidth + ads >= 1; the result is never below 1 nor above kMaxElementWidth.
 int LinearElementWidth(char runChar, bool isBar, int moduleWidth, int ratio, int ads, int adb);

@@ -5,16 +5,11 @@
 
 #include "barcode/engine/barcode_object.h"
 #include "barcode/engine/linear/bar_row.h"
+#include "barcode/engine/linear_build.h"
 #include "barcode/frontend/CbcHDC.h"
 
 namespace {
 
-bool IsEanFamily(int type) {
-  return type == kTypeUpcA || type == kTypeUpcE || type == kTypeEan13 || type == kTypeEan8 ||
-         type == kTypeUpcE0 || type == kTypeUpcE1;
-}
-
-bool TextBelow(int position) { return position == 1 || position == 2 || position == 3 || position == 7 || position == 8; }
 bool LeftAligned(int position) { return position == 1 || position == 4; }
 bool RightAligned(int position) { return position == 3 || position == 6; }
 
@@ -50,6 +45,14 @@ void CBarcodeObject::LayoutHumanReadable(CbcHDC* surface) {
       return;
     default:
       break;
+  }
+
+  // No text is shown: no text height, no margins, and no font to make (a font's first use can
+  // cost the platform a one-time set-up that a symbol without text should not pay).
+  if (m_params.textPosition == 0) {
+    m_textHeight = 0;
+    m_marginLeft = m_marginTop = m_marginRight = m_marginBottom = 0;
+    return;
   }
 
   // Face: the requested one without trailing blanks, else the surface's current face.
@@ -108,27 +111,27 @@ void CBarcodeObject::LayoutHumanReadable(CbcHDC* surface) {
     // Ten digits should span about 60 modules.
     const int dw = 6 * m_moduleWidth;
     if (digits.cx > 0 && (digits.cx > 10 * dw || digits.cx < 8 * dw)) {
-      height = 10 * dw * height / digits.cx;
+      height = static_cast<int>(int64_t{10} * dw * height / digits.cx);
       createFont(height);
       digits = MeasureText(surface, "0123456789");
     }
-  } else if (m_params.textPosition != 0 && (m_params.textStyle & kStyleShrink)) {
+  } else if (m_params.textStyle & kStyleShrink) {
     // The text takes at most about six tenths of the symbol width.
     CBufferObject measured(m_text.CStr());
     if (m_params.textStyle & kStyleAsterisks) measured.Append("**");
     if (m_params.textStyle & kStyleShowCheck) measured.Append("X");
     const int tw = MeasureText(surface, measured.CStr()).cx;
     if (tw > 0) {
-      const int n = (m_width * height / tw) * 6 / 10;
+      const int64_t n = (int64_t{m_width} * height / tw) * 6 / 10;
       if (n < height) {
-        height = n;
+        height = static_cast<int>(n);
         createFont(height);
         digits = MeasureText(surface, "0123456789");
       }
     }
   }
 
-  m_textHeight = m_params.textPosition == 0 ? 0 : (digits.cy < m_height / 2 ? digits.cy : m_height / 2);
+  m_textHeight = digits.cy < m_height / 2 ? digits.cy : m_height / 2;
   ComputeTextMargins(surface);
   if (selected) surface->SelectObject(static_cast<HFONT>(previous));
 }
@@ -143,7 +146,7 @@ void CBarcodeObject::ComputeTextMargins(CbcHDC* surface) {
   ec.FromChar(surface, static_cast<char>(SymbolCheckChar));
   et.FromText(surface, text);
   const int T = m_textHeight, W = m_width, H = m_height, M = m_moduleWidth;
-  const bool below = TextBelow(position);
+  const bool below = TextBelowBars(position);
   const bool standardEan = IsEanFamily(m_type) && !m_textDiffers;
 
   // Vertical: EAN digits stand half inside the bar area.

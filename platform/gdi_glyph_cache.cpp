@@ -1,0 +1,112 @@
+// Glyph masks for text on raster surfaces: each glyph of a face at one size, turn and
+// antialiasing is rendered once and then shared by every later run, in any DC. Hosts create
+// a new font for every symbol, so the cache goes by what the masks look like, not by font.
+#include <algorithm>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gdi_internal.h"
+
+namespace quellor::gdi {
+namespace {
+
+struct StrikeKey {
+  const FaceInfo* face;
+  double ppemX, ppemY;
+  int quarterTurns;
+  bool bold, italic, crisp;
+  bool operator==(const StrikeKey&) const = default;
+};
+
+struct Strike {
+  explicit Strike(const StrikeKey& k) : key(k) {}
+  StrikeKey key;
+  std::unordered_map<unsigned, GlyphMask> glyphs;  // nodes keep their address as the map grows
+  size_t bytes = 0;
+};
+
+// Masks of a 256-pixel em take some 60 KB each: the budget holds a few full fonts of that
+// size and hundreds of the sizes that barcode text uses.
+constexpr size_t kCacheBytes = size_t{16} << 20;
+
+std::mutex g_cacheMutex;
+// Most recently used first. Kept for the life of the process (never destroyed).
+auto& g_strikes = *new std::list<std::shared_ptr<Strike>>();
+size_t g_cacheBytes = 0;
+
+std::shared_ptr<Strike> FindStrike(const StrikeKey& key) {
+  for (auto it = g_strikes.begin(); it != g_strikes.end(); ++it) {
+    if ((*it)->key == key) {
+      if (it != g_strikes.begin()) g_strikes.splice(g_strikes.begin(), g_strikes, it);
+      return g_strikes.front();
+    }
+  }
+  g_strikes.push_front(std::make_shared<Strike>(key));
+  return g_strikes.front();
+}
+
+// Drops the least recently used strikes, never the one in use; a run that still draws from a
+// dropped strike keeps it alive until it is done.
+void Trim() {
+  while (g_cacheBytes > kCacheBytes && g_strikes.size() > 1) {
+    g_cacheBytes -= g_strikes.back()->bytes;
+    g_strikes.pop_back();
+  }
+}
+
+void FindInkRows(GlyphMask* m) {
+  m->rowFirst.assign(static_cast<size_t>(m->height), 0);
+  m->rowEnd.assign(static_cast<size_t>(m->height), 0);
+  for (int y = 0; y < m->height; ++y) {
+    const uint8_t* row = m->coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(m->width);
+    int first = 0, end = m->width;
+    while (first < end && row[first] == 0) ++first;
+    while (end > first && row[end - 1] == 0) --end;
+    if (first < end) {
+      m->rowFirst[static_cast<size_t>(y)] = static_cast<uint16_t>(first);
+      m->rowEnd[static_cast<size_t>(y)] = static_cast<uint16_t>(end);
+    }
+  }
+}
+
+}  // namespace
+
+bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned>& glyphs, GlyphMaskSet* out) {
+  out->keepAlive.reset();
+  out->masks.clear();
+  if (!rf || !rf->face || rf->quarterTurns < 0 || std::max(rf->ppemX, rf->ppemY) > kMaxCachedPpem) return false;
+  const StrikeKey key{rf->face, rf->ppemX, rf->ppemY, rf->quarterTurns, rf->syntheticBold, rf->syntheticItalic,
+                      crisp};
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  std::shared_ptr<Strike> strike = FindStrike(key);
+  out->masks.reserve(glyphs.size());
+  bool ok = true;
+  for (unsigned g : glyphs) {
+    auto it = strike->glyphs.find(g);
+    if (it == strike->glyphs.end()) {
+      GlyphMask mask;
+      if (!RenderGlyphMask(rf, g, crisp, &mask)) {
+        ok = false;  // left uncached: cairo draws this run
+        break;
+      }
+      FindInkRows(&mask);
+      const size_t bytes = mask.coverage.size() + 4 * static_cast<size_t>(mask.height) + sizeof(GlyphMask) + 32;
+      it = strike->glyphs.emplace(g, std::move(mask)).first;
+      strike->bytes += bytes;
+      g_cacheBytes += bytes;
+    }
+    out->masks.push_back(&it->second);
+  }
+  Trim();
+  if (!ok) {
+    out->masks.clear();
+    return false;
+  }
+  out->keepAlive = std::move(strike);
+  return true;
+}
+
+}  // namespace quellor::gdi
