@@ -153,7 +153,10 @@ FaceInfo* MatchFace(const char* name, int weight, bool italic) {
   std::string requested = name ? name : "";
   std::string key = requested;
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::tolower(ch); });
-  key += "|" + std::to_string(weight) + (italic ? "|i" : "|r");
+  // Appended piece by piece: GCC 12 warns falsely about overlap for "|" + std::string.
+  key += '|';
+  key += std::to_string(weight);
+  key += italic ? "|i" : "|r";
   auto it = g_matches.find(key);
   if (it != g_matches.end()) return it->second;
 

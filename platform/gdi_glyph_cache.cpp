@@ -3,6 +3,7 @@
 // a new font for every symbol, so the cache goes by what the masks look like, not by font.
 #include <algorithm>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -25,12 +26,16 @@ struct Strike {
   explicit Strike(const StrikeKey& k) : key(k) {}
   StrikeKey key;
   std::unordered_map<unsigned, GlyphMask> glyphs;  // nodes keep their address as the map grows
+  // Tinted pixels by colour and background, then by glyph.
+  std::map<std::pair<uint32_t, uint32_t>, std::unordered_map<unsigned, std::vector<uint32_t>>> tints;
   size_t bytes = 0;
 };
 
-// Masks of a 256-pixel em take some 60 KB each: the budget holds a few full fonts of that
-// size and hundreds of the sizes that barcode text uses.
+// Masks of a 256-pixel em take some 60 KB each (and four times that tinted): the budget holds
+// a few full fonts of that size and hundreds of the sizes that barcode text uses.
 constexpr size_t kCacheBytes = size_t{16} << 20;
+// Colour pairs tinted per strike; text in yet more colours is blended pixel by pixel.
+constexpr size_t kMaxTints = 16;
 
 std::mutex g_cacheMutex;
 // Most recently used first. Kept for the life of the process (never destroyed).
@@ -74,9 +79,11 @@ void FindInkRows(GlyphMask* m) {
 
 }  // namespace
 
-bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned>& glyphs, GlyphMaskSet* out) {
+bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned>& glyphs, const GlyphTint* tint,
+                      GlyphMaskSet* out) {
   out->keepAlive.reset();
   out->masks.clear();
+  out->tinted.clear();
   if (!rf || !rf->face || rf->quarterTurns < 0 || std::max(rf->ppemX, rf->ppemY) > kMaxCachedPpem) return false;
   const StrikeKey key{rf->face, rf->ppemX, rf->ppemY, rf->quarterTurns, rf->syntheticBold, rf->syntheticItalic,
                       crisp};
@@ -99,6 +106,24 @@ bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned
       g_cacheBytes += bytes;
     }
     out->masks.push_back(&it->second);
+  }
+  const std::pair<uint32_t, uint32_t> colours{tint ? tint->color : 0, tint ? tint->background : 0};
+  if (ok && tint && (strike->tints.size() < kMaxTints || strike->tints.count(colours))) {
+    auto& tinted = strike->tints[colours];
+    out->tinted.reserve(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      auto it = tinted.find(glyphs[i]);
+      if (it == tinted.end()) {
+        const GlyphMask& m = *out->masks[i];
+        std::vector<uint32_t> pixels(m.coverage.size());
+        for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = tint->table[m.coverage[k]];
+        const size_t bytes = pixels.size() * sizeof(uint32_t) + 64;
+        it = tinted.emplace(glyphs[i], std::move(pixels)).first;
+        strike->bytes += bytes;
+        g_cacheBytes += bytes;
+      }
+      out->tinted.push_back(it->second.data());
+    }
   }
   Trim();
   if (!ok) {

@@ -257,12 +257,21 @@ struct GlyphMask {
 bool RenderGlyphMask(const RealFont* rf, unsigned glyph, bool crisp, GlyphMask* out);
 // Larger ems are drawn through cairo: their masks would crowd the cache out.
 constexpr double kMaxCachedPpem = 256;
+// Text of one colour over one background: table[a] is the colour at coverage a.
+struct GlyphTint {
+  uint32_t color, background;
+  const uint32_t* table;
+};
 struct GlyphMaskSet {
   std::shared_ptr<const void> keepAlive;  // the masks stay valid while this is held
   std::vector<const GlyphMask*> masks;    // one per glyph of the run
+  std::vector<const uint32_t*> tinted;    // with a tint: each mask's pixels through its table
+                                          // (none when the strike holds too many tints)
 };
-// The masks of a run's glyphs, rendered on first use and shared by later runs in every DC.
-bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned>& glyphs, GlyphMaskSet* out);
+// The masks of a run's glyphs (and, given a tint, their tinted pixels), made on first use and
+// shared by later runs in every DC.
+bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned>& glyphs, const GlyphTint* tint,
+                      GlyphMaskSet* out);
 
 // ---- printer (gdi_printer.cpp)
 void AbortPrinterDc(Dc* dc);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi_internal.h"
@@ -24,8 +25,8 @@ bool Intersect(PixelRect* r, const PixelRect& clip) {
 }
 
 // A parallelogram along the baseline: from `along0` to `along1` on the text's axis and from
-// `down` below to `up` above the baseline. Text at a quarter turn makes it a pixel rectangle.
-// Returns the pixels filled when they make a rectangle (else an empty one).
+// `down` below to `up` above the baseline. Text at a quarter turn makes it a pixel rectangle;
+// those pixels are returned (else an empty rectangle).
 PixelRect FillBand(Dc* dc, Vec origin, Vec u, Vec v, double along0, double along1, double up, double down,
                    COLORREF color, bool axisAligned, const PixelRect* clip) {
   auto at = [&](double a, double h) {
@@ -105,26 +106,34 @@ void BlendCoverage(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const u
     BlendPixels(data + y * stride + r.left, coverage, 0, r.right - r.left, blend);
 }
 
+// Rows of a glyph are short: a library copy would spend more on its set-up than on the pixels.
+inline void CopyPixels(uint32_t* to, const uint32_t* from, int n) {
+  for (; n >= 4; n -= 4, to += 4, from += 4) std::memcpy(to, from, 4 * sizeof(uint32_t));
+  for (; n > 0; --n) *to++ = *from++;
+}
+
 // One glyph placed at (left, top); r is its visible part. Inside `plain` the pixels still hold
-// the blender's background, except where the ink of a neighbour (whose ink box does not meet
-// this one's) may share the outermost pixels: there coverage maps straight through the table.
-void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const GlyphMask& m, int left, int top,
-                const PixelRect& plain, bool sharedRows, Blender& blend) {
-  const uint32_t* table = blend.Table();
+// the background that `tinted` (the glyph's pixels over it) was made for, so they are copied,
+// except in the outermost rows and columns: the ink of a neighbour whose ink box does not meet
+// this one's may still share those pixels, and they are blended.
+void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const GlyphMask& m, const uint32_t* tinted,
+                int left, int top, const PixelRect& plain, Blender& blend) {
   const int x0 = r.left - left, x1 = r.right - left;  // visible columns of the mask
-  // Columns inside `plain`, past the outermost ones.
   const int p0 = std::max({x0, 1, plain.left - left}), p1 = std::min({x1, m.width - 1, plain.right - left});
+  const int y0 = std::max({r.top, top + 1, plain.top}), y1 = std::min({r.bottom, top + m.height - 1, plain.bottom});
   for (int y = r.top; y < r.bottom; ++y) {
-    const int row = y - top;
-    const uint8_t* cov = m.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(m.width);
+    const size_t row = static_cast<size_t>(y - top);
+    const uint8_t* cov = m.coverage.data() + row * static_cast<size_t>(m.width);
     uint32_t* out = data + y * stride + left;
-    const int from = std::max<int>(m.rowFirst[static_cast<size_t>(row)], x0);
-    const int to = std::min<int>(m.rowEnd[static_cast<size_t>(row)], x1);
+    const int from = std::max<int>(m.rowFirst[row], x0), to = std::min<int>(m.rowEnd[row], x1);
     if (from >= to) continue;
-    const bool rowPlain = y >= plain.top && y < plain.bottom && !(sharedRows && (row == 0 || row == m.height - 1));
-    const int a = rowPlain ? std::clamp(p0, from, to) : to, b = rowPlain ? std::clamp(p1, a, to) : to;
+    int a = to, b = to;  // the columns to copy
+    if (tinted && y >= y0 && y < y1) {
+      a = std::clamp(p0, from, to);
+      b = std::clamp(p1, a, to);
+    }
     BlendPixels(out, cov, from, a, blend);
-    for (int x = a; x < b; ++x) out[x] = table[cov[x]];
+    if (a < b) CopyPixels(out + a, tinted + row * static_cast<size_t>(m.width) + a, b - a);
     BlendPixels(out, cov, b, to, blend);
   }
 }
@@ -136,19 +145,22 @@ void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const Glyp
 bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std::vector<unsigned>& glyphs,
                         const std::vector<int>& advances, const PixelRect& clip, const PixelRect& plain) {
   const bool crisp = dc->monochrome() || rf->quality == NONANTIALIASED_QUALITY;
+  const uint32_t color = 0xFF000000u | ToPixel(EffectiveColor(dc, dc->st.textColor));
+  const bool knownBackground = plain.left < plain.right && plain.top < plain.bottom;
+  const uint32_t background = ToPixel(EffectiveColor(dc, dc->st.bkColor));
+  Blender blend = knownBackground ? Blender(color, background) : Blender(color);
+  const GlyphTint tint{color, background, blend.Table()};
   GlyphMaskSet set;
-  if (!LookUpGlyphMasks(rf, crisp, glyphs, &set)) return false;
+  if (!LookUpGlyphMasks(rf, crisp, glyphs, knownBackground ? &tint : nullptr, &set)) return false;
   auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(dc->surface));
   if (!data) return false;
   cairo_surface_flush(dc->surface);
   const ptrdiff_t stride = cairo_image_surface_get_stride(dc->surface) / 4;
-  const uint32_t color = 0xFF000000u | ToPixel(EffectiveColor(dc, dc->st.textColor));
-  const bool knownBackground = plain.left < plain.right && plain.top < plain.bottom;
-  Blender blend = knownBackground ? Blender(color, ToPixel(EffectiveColor(dc, dc->st.bkColor))) : Blender(color);
 
   // Where each glyph's mask lands; positions stay far inside long's range.
   struct Placed {
     const GlyphMask* mask;
+    size_t index;  // in the run
     long left, top;
   };
   std::vector<Placed> placed;
@@ -175,7 +187,7 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
       bl = std::min(bl, l), bt = std::min(bt, t), br = std::max(br, r), bb = std::max(bb, b);
       il = std::min(il, xl), it = std::min(it, yt), ir = std::max(ir, xr), ib = std::max(ib, yb);
     }
-    placed.push_back(Placed{m, l, t});
+    placed.push_back(Placed{m, i, l, t});
   }
   if (placed.empty()) return true;
   PixelRect bounds{static_cast<int>(std::max<long>(bl, clip.left)), static_cast<int>(std::max<long>(bt, clip.top)),
@@ -198,8 +210,8 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
     for (const Placed& p : placed) {
       PixelRect r;
       if (visible(p, &r))
-        BlendGlyph(data, stride, r, *p.mask, static_cast<int>(p.left), static_cast<int>(p.top), plain,
-                   rf->quarterTurns % 2 == 1, blend);
+        BlendGlyph(data, stride, r, *p.mask, set.tinted.empty() ? nullptr : set.tinted[p.index],
+                   static_cast<int>(p.left), static_cast<int>(p.top), plain, blend);
     }
   } else {
     const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
