@@ -73,7 +73,11 @@ for sample in "${samples[@]}"; do
   fi
   x=$(( 6 + column * 51 ))
   y=$(( 24 + row * 24 ))
-  placed+=("H=12,B=44,X=${x}mm,Y=${y}mm,${sample}")
+  # UPC-E has about half the modules of the others: at the common width its text would run
+  # into the next cell.
+  width=44
+  case "$sample" in C=UPCE*) width=26 ;; esac
+  placed+=("H=12,B=${width},X=${x}mm,Y=${y}mm,${sample}")
   column=$(( (column + 1) % 4 ))
   [ "$column" -eq 0 ] && row=$(( row + 1 ))
 done
