@@ -31,6 +31,9 @@ samples=(
   "C=128B,d=Code 128B"
   "C=128C,d=12345678"
   "C=E128,d=0101234567890128"
+  "C=E128A,d=0101234567890128"
+  "C=E128B,d=10ABC123"
+  "C=E128C,d=0101234567890128"
   "C=UCC128,d=00123456789012345675"
   "C=CODA,d=A12345B"
   "C=MSI,d=123456"
@@ -45,9 +48,16 @@ samples=(
   "C=UPCA+2,d=0123456789012"
   "C=UPCA+5,d=0123456789012345"
   "C=UPCE,d=01234500006"
-  "C=UPCE0,d=0123456"
-  "C=UPCE1,d=1123456"
+  "C=UPCE+2,d=0123450000612"
+  "C=UPCE+5,d=0123450000612345"
+  "C=UPCE0,d=123456"
+  "C=UPCE0+2,d=12345612"
+  "C=UPCE0+5,d=12345612345"
+  "C=UPCE1,d=123456"
+  "C=UPCE1+2,d=12345612"
+  "C=UPCE1+5,d=12345612345"
   "C=ZIP,d=12345"
+  "C=PSN5,d=12345"
   "C=PSN9,d=123456789"
   "C=PSN11,d=12345678901"
   "C=C49,d=CODE 49"
@@ -71,15 +81,20 @@ for sample in "${samples[@]}"; do
     skipped+=("$sample")
     continue
   fi
+  # UPC-E has about half the modules of the others: at the common width its text would run
+  # into the next cell. Postnet has a fixed pitch and takes two cells.
+  width=44
+  cells=1
+  case "$sample" in
+    C=UPCE*) width=26 ;;
+    C=ZIP*|C=PSN*) cells=2 ;;
+  esac
+  if [ $(( column + cells )) -gt 4 ]; then column=0; row=$(( row + 1 )); fi
   x=$(( 6 + column * 51 ))
   y=$(( 24 + row * 24 ))
-  # UPC-E has about half the modules of the others: at the common width its text would run
-  # into the next cell.
-  width=44
-  case "$sample" in C=UPCE*) width=26 ;; esac
   placed+=("H=12,B=${width},X=${x}mm,Y=${y}mm,${sample}")
-  column=$(( (column + 1) % 4 ))
-  [ "$column" -eq 0 ] && row=$(( row + 1 ))
+  column=$(( column + cells ))
+  if [ "$column" -ge 4 ]; then column=0; row=$(( row + 1 )); fi
 done
 
 if [ ${#placed[@]} -eq 0 ]; then
