@@ -1,6 +1,8 @@
 // Symbol fitting and the switch to the internal engine or the optional older engine library.
 #include "barcode/engine/backend.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,6 +72,7 @@ struct LegacyBinding {
 LegacyBinding g_legacy;
 
 constexpr size_t kPathCapacity = 200;
+constexpr int64_t kMaxFontHeightPixels = int64_t{1} << 20;
 
 const char* Neutral(int module, int id) { return TheTranslator().GetText(module, id, true); }
 
@@ -228,7 +231,10 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
   const int yResolution = surface->GetDeviceCaps(LOGPIXELSY);
   const int annotation = request->annotation;
   const int textPosition = annotation != 0 ? 2 : 0;
-  const int fontHeight = (annotation > 1 ? annotation : 5) * yResolution * 10 / 254;
+  // The annotation value comes from the request: held to a font of 2^20 pixels so that the
+  // product cannot overflow.
+  const int fontHeight = static_cast<int>(std::min<int64_t>(
+      int64_t{annotation > 1 ? annotation : 5} * yResolution * 10 / 254, kMaxFontHeightPixels));
   int check = request->checkDigit;
   if (id == 31 && check >= 1) check -= 1;  // MSI Plessey counts its options from 0
   const int ra = options->barRatio;

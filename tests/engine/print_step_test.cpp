@@ -197,3 +197,27 @@ TEST_F(PrintStep, PrintsAndClipboardDrawsNothingOnThePage) {
     }
   }
 }
+
+// The annotation value of a request sizes the text font; a huge one is held, not overflowed
+// (the sanitizer build fails on the overflow), and the bars still print.
+TEST_F(PrintStep, HugeAnnotationValueIsHeld) {
+  TheDefaults().errorTextOnPage = 0;
+  for (int annotation : {10000000, INT_MAX}) {
+    Page page(800, 400, 300);
+    CbcWinHDC surface(page.dc);
+    PrintRequestItem request{};
+    request.symbologyId = 9;
+    request.narrowBarWidth = 2;
+    request.height = 60;
+    request.annotation = annotation;
+    request.x = 20;
+    request.y = 100;
+    PrintOptions options{};
+    options.barRatio = 30;
+    options.anchor = 16;
+    EXPECT_EQ(PrintSingleSymbol(&surface, "124", "124", &request, &options, kBackendInternal),
+              kPrintStepOk)
+        << annotation;
+    EXPECT_EQ(enginetest::DarkBounds(page.dc, 800, 400).left, 20) << annotation;  // the bars
+  }
+}
