@@ -10,56 +10,27 @@ constexpr DWORD kPatCopy = 0x00F00021;
 }
 
 CBarcodeObject::CBarcodeObject(const SymbolParams& params, const char* data, const char* text) {
-  switch (params.barCodeType) {
-    case kTypePostnet:
-      BuildPostnet(params, data);
-      break;
-    case kTypePdf417:
-    case kTypePdf417Truncated:
-    case kTypeMicroPdf417:
-    case kTypeCode49:
-    case kTypeCode16K:
-    case kTypeCode16KA:
-    case kTypeCode16KB:
-    case kTypeCode16KC:
-    case kTypeMaxiCode:
-    case kTypeQRCode:
-    case kTypeDataMatrix:
-      // The stacked and matrix builders are not part of this engine yet.
-      m_params = params;
-      m_type = params.barCodeType;
-      m_rotation = params.rotation;
-      m_data.Assign(data ? data : "");
-      m_error = kErrBadType;
-      break;
-    default:
-      BuildLinear(params, data, text);
-      break;
+  if (params.barCodeType == kTypePostnet) {
+    BuildPostnet(params, data);
+  } else if (IsStackedOrMatrixType(params.barCodeType)) {
+    // The stacked and matrix builders are not part of this engine yet.
+    m_params = params;
+    m_type = params.barCodeType;
+    m_rotation = params.rotation;
+    m_data.Assign(data ? data : "");
+    m_error = kErrBadType;
+  } else {
+    BuildLinear(params, data, text);
   }
 }
 
 CBarcodeObject::~CBarcodeObject() = default;
 
 void CBarcodeObject::Draw(CbcHDC* surface, int x, int y, int anchor) {
-  switch (m_type) {
-    case kTypePostnet:
-      DrawPostnet(surface, x, y, anchor);
-      break;
-    case kTypePdf417:
-    case kTypePdf417Truncated:
-    case kTypeMicroPdf417:
-    case kTypeCode49:
-    case kTypeCode16K:
-    case kTypeCode16KA:
-    case kTypeCode16KB:
-    case kTypeCode16KC:
-    case kTypeMaxiCode:
-    case kTypeQRCode:
-    case kTypeDataMatrix:
-      break;
-    default:
-      DrawLinear(surface, x, y, anchor);
-      break;
+  if (m_type == kTypePostnet) {
+    DrawPostnet(surface, x, y, anchor);
+  } else if (!IsStackedOrMatrixType(m_type)) {
+    DrawLinear(surface, x, y, anchor);
   }
 }
 

@@ -55,6 +55,27 @@ enum EngineType : int32_t {
   kTypeItf14 = 90,
 };
 
+// The stacked and matrix types: their builders set size and margins themselves, and they draw
+// no human-readable text.
+constexpr bool IsStackedOrMatrixType(int32_t type) {
+  switch (type) {
+    case kTypePdf417:
+    case kTypePdf417Truncated:
+    case kTypeMicroPdf417:
+    case kTypeCode49:
+    case kTypeCode16K:
+    case kTypeCode16KA:
+    case kTypeCode16KB:
+    case kTypeCode16KC:
+    case kTypeMaxiCode:
+    case kTypeQRCode:
+    case kTypeDataMatrix:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One symbol as the engine sees it: 25 int fields and a 32-byte face name (33 words).
 struct SymbolParams {
   int32_t barCodeType;

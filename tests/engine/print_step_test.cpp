@@ -48,6 +48,24 @@ int DarkBands(HDC dc, int width, int height, int* firstRow) {
   return bands;
 }
 
+// A Code 128 request placed by its bars' bottom-left corner (anchor 16) at (20, 100).
+PrintRequestItem Code128At20x100() {
+  PrintRequestItem request{};
+  request.symbologyId = 9;
+  request.narrowBarWidth = 2;
+  request.height = 60;
+  request.x = 20;
+  request.y = 100;
+  return request;
+}
+
+PrintOptions BottomLeftOptions() {
+  PrintOptions options{};
+  options.barRatio = 30;
+  options.anchor = 16;
+  return options;
+}
+
 }  // namespace
 
 TEST_F(PrintStep, ErrorTexts) {
@@ -174,15 +192,8 @@ TEST_F(PrintStep, PrintsAndClipboardDrawsNothingOnThePage) {
   for (int clipboard : {0, 1}) {
     Page page(800, 400, 300);
     CbcWinHDC surface(page.dc);
-    PrintRequestItem request{};
-    request.symbologyId = 9;
-    request.narrowBarWidth = 2;
-    request.height = 60;
-    request.x = 20;
-    request.y = 100;
-    PrintOptions options{};
-    options.barRatio = 30;
-    options.anchor = 16;
+    PrintRequestItem request = Code128At20x100();
+    PrintOptions options = BottomLeftOptions();
     options.clipboard = clipboard;
     options.bitmapXResolution = 200;
     options.bitmapYResolution = 200;
@@ -205,16 +216,9 @@ TEST_F(PrintStep, HugeAnnotationValueIsHeld) {
   for (int annotation : {10000000, INT_MAX}) {
     Page page(800, 400, 300);
     CbcWinHDC surface(page.dc);
-    PrintRequestItem request{};
-    request.symbologyId = 9;
-    request.narrowBarWidth = 2;
-    request.height = 60;
+    PrintRequestItem request = Code128At20x100();
     request.annotation = annotation;
-    request.x = 20;
-    request.y = 100;
-    PrintOptions options{};
-    options.barRatio = 30;
-    options.anchor = 16;
+    PrintOptions options = BottomLeftOptions();
     EXPECT_EQ(PrintSingleSymbol(&surface, "124", "124", &request, &options, kBackendInternal),
               kPrintStepOk)
         << annotation;

@@ -6,28 +6,14 @@
 #include <fstream>
 
 #include "barcode/frontend/request_interpreter.h"
+#include "support/test_folders.h"
 
 namespace frontend_test {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs before main: the library reads its directories on first use.
-struct Environment {
-  std::string winDir;
-  Environment() {
-    std::string pattern = (fs::temp_directory_path() / "quellor-frontend-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) winDir = pattern;
-    setenv("QUELLOR_WINDIR", winDir.c_str(), 1);
-    setenv("QUELLOR_SYSDIR", QUELLOR_BINARY_DIR "/share/quellor", 1);
-    setenv("QUELLOR_CLIPBOARD", (winDir + "/clipboard.bmp").c_str(), 1);
-  }
-  ~Environment() {
-    std::error_code ignored;
-    if (!winDir.empty()) fs::remove_all(winDir, ignored);
-  }
-};
-Environment g_environment;
+testsupport::TestFolders g_folders("frontend");
 
 std::vector<StepCall> g_calls;
 int g_result = 0;
@@ -42,7 +28,7 @@ int Record(CbcHDC*, const char* data, const char* text, PrintRequestItem* reques
 
 }  // namespace
 
-const std::string& WindowsDir() { return g_environment.winDir; }
+const std::string& WindowsDir() { return g_folders.dir(); }
 
 void WriteWindowsFile(const std::string& name, const std::string& text) {
   fs::path path = fs::path(WindowsDir()) / name;

@@ -12,27 +12,14 @@
 
 #include "barcode/frontend/barcode.h"
 #include "platform/win32.h"
+#include "support/test_folders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs before main, so that the library and the child processes find their folders.
-struct Environment {
-  std::string dir;
-  Environment() {
-    std::string pattern = (fs::temp_directory_path() / "quellor-hosts-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
-    setenv("QUELLOR_WINDIR", dir.c_str(), 1);
-    setenv("QUELLOR_SYSDIR", QUELLOR_BINARY_DIR "/share/quellor", 1);
-    setenv("QUELLOR_CLIPBOARD", (dir + "/clipboard.bmp").c_str(), 1);
-  }
-  ~Environment() {
-    std::error_code ignored;
-    if (!dir.empty()) fs::remove_all(dir, ignored);
-  }
-};
-Environment g_env;
+// Made before main, so that the library and the child processes find their folders.
+testsupport::TestFolders g_folders("hosts");
 
 template <typename Proc>
 Proc Bind(HMODULE module, const char* name) {
@@ -117,7 +104,7 @@ TEST(Host, LoadsTheLibraryAndBindsTheEntriesByName) {
   EXPECT_EQ(Bind<BarcodePrintProc>(lib, "BarcodeTestPrint")(clean, &good), 1) << good.errorText;
   EXPECT_STREQ(good.errorText, "");
   EXPECT_EQ(good.symbologyId, 9) << "the id used is written back";
-  std::string png = g_env.dir + "/host.png";
+  std::string png = g_folders.dir() + "/host.png";
   ASSERT_TRUE(QuellorSavePng(clean, png.c_str()));
   if (HaveReader()) {
     EXPECT_EQ(Decode(png), "HOST1");
@@ -128,7 +115,7 @@ TEST(Host, LoadsTheLibraryAndBindsTheEntriesByName) {
   PrintRequestItem cb = good;
   cb.errorText = nullptr;
   EXPECT_EQ(Bind<BarcodePrintCBProc>(lib, "BarcodePrintCB")(blank, &cb, 1, 200, 200), 1) << cb.errorText;
-  EXPECT_TRUE(fs::exists(g_env.dir + "/clipboard.bmp"));
+  EXPECT_TRUE(fs::exists(g_folders.dir() + "/clipboard.bmp"));
   bool allWhite = true;
   for (int y = 0; y < 200 && allWhite; y += 2)
     for (int x = 0; x < 200 && allWhite; x += 2) allWhite = GetPixel(blank, x, y) == RGB(255, 255, 255);
@@ -145,7 +132,7 @@ TEST(Host, LoadsTheLibraryAndBindsTheEntriesByName) {
 }
 
 TEST(Bcprint, CommandLine) {
-  const std::string dir = g_env.dir;
+  const std::string dir = g_folders.dir();
   {
     std::ofstream f(dir + "/requests.txt");
     f << "# comment\nC=25I,d=\r\n\nC=25I,d=\n";
@@ -186,7 +173,7 @@ TEST(Bcprint, CommandLine) {
 // The same symbol printed whole, in pieces of every size down to one byte, and in twips.
 TEST(Bcprint, SymbolsReadBack) {
   if (!HaveReader()) GTEST_SKIP() << "ZXingReader not installed";
-  const std::string dir = g_env.dir;
+  const std::string dir = g_folders.dir();
   struct Case {
     std::string args;
     const char* text;
@@ -208,7 +195,7 @@ TEST(Bcprint, SymbolsReadBack) {
 }
 
 TEST(Bcprint, ClipboardThroughTheEntryWithTheFlag) {
-  const std::string dir = g_env.dir;
+  const std::string dir = g_folders.dir();
   fs::remove(dir + "/clipboard.bmp");
   RunResult r = Bcprint("--clipboard 300,300 'C=39,H=10,d=CLIP'");
   ASSERT_EQ(r.status, 0) << r.out;

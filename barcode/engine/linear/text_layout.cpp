@@ -27,24 +27,10 @@ SIZE MeasureText(CbcHDC* surface, const char* text) {
 
 void CBarcodeObject::LayoutHumanReadable(CbcHDC* surface) {
   ReleaseTextFont(surface);
-  switch (m_type) {
-    case kTypePdf417:
-    case kTypePdf417Truncated:
-    case kTypeMicroPdf417:
-    case kTypeCode49:
-    case kTypeCode16K:
-    case kTypeCode16KA:
-    case kTypeCode16KB:
-    case kTypeCode16KC:
-    case kTypeDataMatrix:
-    case kTypeQRCode:
-    case kTypeMaxiCode:
-      return;  // their builders set size and margins
-    case kTypePostnet:
-      ConvertPostnetGeometry(surface);
-      return;
-    default:
-      break;
+  if (IsStackedOrMatrixType(m_type)) return;  // their builders set size and margins
+  if (m_type == kTypePostnet) {
+    ConvertPostnetGeometry(surface);
+    return;
   }
 
   // No text is shown: no text height, no margins, and no font to make (a font's first use can
