@@ -81,6 +81,7 @@ struct ThreadErrorText {
   ErrorTextBuffer* buffer = nullptr;
   ~ThreadErrorText() {
     if (buffer) TheEndedTexts().Keep(buffer);
+    buffer = nullptr;
   }
 };
 thread_local ThreadErrorText t_errorText;
