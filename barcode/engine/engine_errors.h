@@ -30,6 +30,7 @@ enum EngineError : int {
   kErrPdfTooFewCols = -39,    // PDF417 columns under the limit, or no column count fits
   kErrTooMuchData = -34,      // symbol too wide to report (measure result)
   kErrPdfTooLarge = -50,      // PDF417 rows times columns over the symbol's limit
+  kErrMaxiPostalCode = -71,   // MaxiCode US postal code not of five or nine digits
   kErrDmEncodation = -120,    // Data Matrix encodation (DME) out of range
   kErrDmFormat = -121,        // Data Matrix size (DMF) out of range
   kErrDmModuleSize = -122,    // Data Matrix module size out of range

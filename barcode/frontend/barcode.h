@@ -15,8 +15,10 @@
 //       instead of being drawn; with 0 it behaves like BarcodePrint.
 //
 // The errorText of a record belongs to the library and to the calling thread: it stays valid
-// until the same thread's next print call. A call that only stores a piece of a command leaves it
-// untouched, so clear it before each call. Calls from several threads are serialised inside.
+// until the same thread's next print call, however many threads print. Once that thread has
+// ended, its last text stays valid until 64 more threads that failed a print have ended. A call
+// that only stores a piece of a command leaves it untouched, so clear it before each call. Calls
+// from several threads are serialised inside.
 //
 // The header compiles on its own after platform/win32.h (for HDC).
 #pragma once

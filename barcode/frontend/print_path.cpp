@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
 
 #include "barcode/frontend/CbcHDC.h"
@@ -34,35 +36,63 @@ struct PendingCommand {
 };
 thread_local PendingCommand t_pending;
 
-// The error texts that records point to after a call: one slot per thread that printed lately.
-// A host may read its text after its thread has ended, so the slots are not the thread's own
-// storage; they are never freed, and a thread without a slot takes the one used longest ago, so
-// the text of the latest call stays in place at least until the next call. A thread is known
-// by a serial number of its own: system thread ids come back for new threads. Print lock held.
-struct ErrorTextSlot {
-  uint64_t owner = 0;    // serial of the thread, 0: never used
-  uint64_t lastUse = 0;
+// The error text that records point to after a call: each thread that printed has a buffer of
+// its own, kept until its next call whatever the number of threads. A host may read the text
+// after its thread has ended, so the buffer of an ended thread is kept further, among the last
+// kKeptEndedTexts of them, and freed only when more threads have ended.
+struct ErrorTextBuffer {
   char text[kFailureBufferSize];
+  ErrorTextBuffer* next = nullptr;  // in the queue of ended threads' texts
 };
-constexpr int kErrorTextSlots = 32;
-ErrorTextSlot g_errorTexts[kErrorTextSlots];
-uint64_t g_errorTextClock = 0;
-uint64_t g_threadSerials = 0;
-thread_local uint64_t t_threadSerial = 0;
 
-char* ErrorTextOfThisThread() {
-  if (t_threadSerial == 0) t_threadSerial = ++g_threadSerials;
-  ErrorTextSlot* oldest = &g_errorTexts[0];
-  for (ErrorTextSlot& slot : g_errorTexts) {
-    if (slot.owner == t_threadSerial) {
-      oldest = &slot;
-      break;
+constexpr int kKeptEndedTexts = 64;
+
+// Texts of ended threads, oldest first. Never destroyed: threads may end during the exit of the
+// process, after its static objects are gone.
+struct EndedTexts {
+  std::mutex lock;
+  ErrorTextBuffer* oldest = nullptr;
+  ErrorTextBuffer* newest = nullptr;
+  int count = 0;
+
+  void Keep(ErrorTextBuffer* buffer) {
+    ErrorTextBuffer* dropped = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (newest) newest->next = buffer;
+      else oldest = buffer;
+      newest = buffer;
+      if (++count > kKeptEndedTexts) {
+        dropped = oldest;
+        oldest = oldest->next;
+        --count;
+      }
     }
-    if (slot.lastUse < oldest->lastUse) oldest = &slot;
+    delete dropped;
   }
-  oldest->owner = t_threadSerial;
-  oldest->lastUse = ++g_errorTextClock;
-  return oldest->text;
+};
+
+EndedTexts& TheEndedTexts() {
+  static EndedTexts* texts = new EndedTexts;
+  return *texts;
+}
+
+struct ThreadErrorText {
+  ErrorTextBuffer* buffer = nullptr;
+  ~ThreadErrorText() {
+    if (buffer) TheEndedTexts().Keep(buffer);
+    buffer = nullptr;
+  }
+};
+thread_local ThreadErrorText t_errorText;
+
+// Null only when the buffer cannot be made (out of memory).
+char* ErrorTextOfThisThread() {
+  if (!t_errorText.buffer) {
+    TheEndedTexts();  // made before any thread ends
+    t_errorText.buffer = new (std::nothrow) ErrorTextBuffer;
+  }
+  return t_errorText.buffer ? t_errorText.buffer->text : nullptr;
 }
 
 unsigned long ThreadId() { return static_cast<unsigned long>(GetCurrentThreadId()); }
@@ -106,9 +136,11 @@ void ReportPathFailure(CbcHDC* surface, PrintRequestItem* record, const char* sh
 
 // A text this call left in the record moves to this thread's buffer, out of reach of other
 // threads' calls. A text the call did not set (a stored piece) stays as the host left it.
+// Without memory for it the record keeps the text it has, valid until the next failure.
 void KeepErrorTextForThread(PrintRequestItem* record, const char* before) {
   if (record->errorText == before || record->errorText == nullptr || record->errorText[0] == '\0') return;
   char* kept = ErrorTextOfThisThread();
+  if (kept == nullptr) return;
   if (kept != record->errorText) std::snprintf(kept, kFailureBufferSize, "%s", record->errorText);
   record->errorText = kept;
 }
@@ -214,6 +246,7 @@ int FailPrintCallOnException(PrintRequestItem* record, const char* reason) noexc
   try {
     std::lock_guard<std::recursive_mutex> lock(g_printLock);
     char* kept = ErrorTextOfThisThread();
+    if (kept == nullptr) throw std::bad_alloc();
     std::snprintf(kept, kFailureBufferSize, "internal error while printing: %s\n", reason ? reason : "unknown");
     LogLine(1, "\n<< Leave Quellor, result = 0, errormsg = %s\n", kept);
     if (record != nullptr) record->errorText = kept;

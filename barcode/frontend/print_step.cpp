@@ -103,6 +103,13 @@ const char* const kGenericErrorText = "Quellor: generic: unknown error %d on \"%
 }  // namespace
 
 const char* ErrorTextForCode(int code) {
+  // The engine's own codes beyond the table that a request can cause: they name its key.
+  switch (code) {
+    case kErrDmModuleSize: return "%d: Data Matrix module size (S1=, B=) out of range or symbol too large";
+    case kErrQrModuleSize: return "%d: QR Code module size (S1=, B=) out of range or symbol too large";
+    case kErrQrQuietZone: return "%d: QR Code quiet zone (DMM=) out of range";
+    default: break;
+  }
   // Compared without negating: the magnitude of INT_MIN does not fit an int.
   if (code < -99 || code > 99) return kGenericErrorText;
   return kErrorTextTable[code < 0 ? -code : code];

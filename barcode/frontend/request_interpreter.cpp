@@ -216,6 +216,7 @@ struct CallState {
   int32_t wideBar = 0, space = 0;
   bool ratioExplicit = false, adsExplicit = false, adbExplicit = false;
   bool dataMayBeEmpty = false;
+  int leadingBlanks = 0;  // trimmed from the front of the data
 };
 
 // The printable command of this call.
@@ -486,6 +487,14 @@ void PrintSymbol(CallState& st, char* data, char* text) {
   const int id = c.symbologyId;
   const char* humanReadable = data;
   char prepared[kHumanReadableSize];
+  // An escaped NUL meets the refusal of a NUL byte in the command.
+  auto decodeEscapes = [&]() {
+    const int nul = DecodeBackslashEscapes(data, &o);
+    if (nul == 0) return true;
+    Fail(st, kStatusBadCommand, TheTranslator().GetFormat(501, 258, "ds"), st.leadingBlanks + nul,
+         PrintableCommand(st));
+    return false;
+  };
   auto first199 = [&](const char* from) {
     CopyCut(prepared, sizeof prepared, from);
     humanReadable = prepared;
@@ -497,22 +506,22 @@ void PrintSymbol(CallState& st, char* data, char* text) {
     MapGermanUmlauts(data, &o);
     humanReadable = text;
   } else if (id == 6 || id == 8) {
-    DecodeBackslashEscapes(data, &o);
+    if (!decodeEscapes()) return;
     MapGermanUmlauts(data, &o);
     humanReadable = text;
   } else if (IsCode128Family(id) || IsSubsetC(id)) {
     SubstituteFunctionCodes(data, kDataBufferSize, &c, &o);
-    DecodeBackslashEscapes(data, &o);
+    if (!decodeEscapes()) return;
     if (!IsSubsetC(id)) MapGermanUmlauts(data, &o);
     first199(data);
     if (d.code128Check == 0) c.checkDigit = 1;
   } else if (id == 23 || id == 40 || id == 45 || id == 49 || id == 50) {
-    DecodeBackslashEscapes(data, &o);
+    if (!decodeEscapes()) return;
     c.checkDigit = 1;
   } else if (id == 33) {
     c.checkDigit = 1;
   } else if (id == 46 || id == 51) {
-    DecodeBackslashEscapes(data, &o);
+    if (!decodeEscapes()) return;
     humanReadable = text;
     c.checkDigit = 1;
   } else {
@@ -547,6 +556,7 @@ void ScanAndPrint(CallState& st, int dpiX, int dpiY) {
   }
   if (st.trimMode == 2 || st.trimMode == 3)
     while (begin < end && *begin == ' ') ++begin;
+  st.leadingBlanks = static_cast<int>(begin - s.p);
   if (st.trimMode == 1 || st.trimMode == 3)
     while (end > begin && end[-1] == ' ') --end;
   char data[kDataBufferSize] = {};
@@ -605,10 +615,11 @@ void MapGermanUmlauts(char* data, const PrintOptions* options) {
   }
 }
 
-void DecodeBackslashEscapes(char* data, const PrintOptions* options) {
-  if (data == nullptr || options == nullptr || options->escapeDecoding <= 0) return;
+int DecodeBackslashEscapes(char* data, const PrintOptions* options) {
+  if (data == nullptr || options == nullptr || options->escapeDecoding <= 0) return 0;
   unsigned char* out = reinterpret_cast<unsigned char*>(data);
   const unsigned char* in = out;
+  const unsigned char* const start = in;
   while (*in) {
     if (*in != '\\' || in[1] == '\0') {
       *out++ = *in++;
@@ -642,10 +653,15 @@ void DecodeBackslashEscapes(char* data, const PrintOptions* options) {
       *out++ = *in++;  // stays as written
       continue;
     }
+    if (byte == 0) {
+      *out = '\0';
+      return static_cast<int>(in - start) + 1;
+    }
     *out++ = byte;
     in += used;
   }
   *out = '\0';
+  return 0;
 }
 
 void SubstituteFunctionCodes(char* data, int bufferSize, const PrintRequestItem* request,

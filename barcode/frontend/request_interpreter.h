@@ -14,7 +14,9 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
 
 // Data preparations, in place on zero-terminated data.
 void MapGermanUmlauts(char* data, const PrintOptions* options);
-void DecodeBackslashEscapes(char* data, const PrintOptions* options);
+// Returns 0, or the position (from 1) in the data given of the first escape that stands for a
+// NUL byte: such data cannot travel on as a text, and decoding stops there.
+int DecodeBackslashEscapes(char* data, const PrintOptions* options);
 // bufferSize is the size of the buffer that holds data (room for a leading FNC1 byte).
 void SubstituteFunctionCodes(char* data, int bufferSize, const PrintRequestItem* request,
                              const PrintOptions* options);

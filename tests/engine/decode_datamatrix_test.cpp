@@ -195,7 +195,7 @@ TEST(DecodeDataMatrix, RefusedRequests) {
   } cases[] = {
       {"C=DM,DME=C41,D=x", "Unknown option DME='C41' in command C=DM,DME=C41,D=x\n"},
       {"C=DM,DMF=10x10,D=x", "Unknown option DMF='10x10' in command C=DM,DMF=10x10,D=x\n"},
-      {"C=DM,B=0,S1=0,D=x", "Quellor: generic: unknown error -122 on \"x\"\n"},
+      {"C=DM,B=0,S1=0,D=x", "-122: Data Matrix module size (S1=, B=) out of range or symbol too large\n"},
       {"C=DM,B=0,R=4,D=x", "-11: rotation is out of range \n"},
   };
   std::string tooLong = "C=DM,DME=ASCII,D=" + Repeat("Q", 1559);

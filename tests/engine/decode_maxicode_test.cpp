@@ -131,8 +131,9 @@ TEST(DecodeMaxiCode, BadRequestsReachRecordAndPage) {
       {"C=MC,MCPC=12345,MCCC=840,MCCS=001,MCTR=123456789012,MCJD=1,MCPN=1,MCPT=1,MCPW=1,MCAV=N,"
        "MCCI=C,D=",
        "Invalid Tracking Number (MCTR=)\n"},
-      {"C=MC,MCPC=123,MCCC=840,MCCS=001,D=X",
-       "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=MC,MCPC=123,MCCC=840,MCCS=001,D=X", "-71: Maxicode invalid 'ship to postal code'\n"},
+      {"C=MC,MCPC=123456,MCCC=840,MCCS=001,D=X", "-71: Maxicode invalid 'ship to postal code'\n"},
+      {"C=MC,D=12345 6789 840 -01 X", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
       {"C=MC,D=NOT A PRIMARY", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
       {"C=MC,D=" + tooLong, "-2: Text string too long: \"" + tooLong + "\"\n"},
       {"C=MC,R=7,MCPC=12345,MCCC=840,MCCS=001,D=X", "-11: rotation is out of range \n"},

@@ -131,9 +131,13 @@ TEST(DecodeQr, ModesLevelsVersionsAndFnc1) {
       {"QRL=Q", "\\x93\\x5F0123456789ABCDEFGHIJKLMxyz", "\x93\x5F" "0123456789ABCDEFGHIJKLMxyz",
        3, "Q", 300, 3},
       {"QRK=0", "\\x93\\x5F\\x88\\x9F", "\x93\x5F\x88\x9F", 1, "M", 300, 0},
-      // GS1 data: "%" in an alphanumeric segment stands for the field separator.
-      {"QRF=1", "01049123451234591597033130128%10ABC123",
+      // GS1 data: the field separator is the byte GS; a "%" of the data reads back as "%" (in
+      // an alphanumeric segment of an FNC1 symbol it is written twice). This reader drops what
+      // follows a doubled "%" in its segment, so the "%" ends the alphanumeric segment here.
+      {"QRF=1", "01049123451234591597033130128\\g10ABC123",
        "01049123451234591597033130128\x1D" "10ABC123", 2, "M", 300, 0, "]Q3"},
+      {"QRF=1", "10ABC%abc", "10ABC%abc", 1, "M", 300, 0, "]Q3"},
+      {"QRF=2,QRM=ALPHA", "AB%", "00AB%", 1, "M", 300, 1, "]Q5"},
       // The application indicator 0 comes back as "00".
       {"QRF=2", "AB12", "00AB12", 1, "M", 200, 0, "]Q5"},
       {"QRV=2", "V2", "V2", 2, "M", 300, 1},
@@ -209,6 +213,7 @@ TEST(DecodeQr, ClipboardBitmap) {
 TEST(DecodeQr, BadRequestsReachRecordAndPage) {
   const std::string tooLong = Letters(1664);  // one past the byte capacity of 40-Q
   const std::string invalid = "-9: Bar Code Generation error (Invalid char for this Barcode?)\n";
+  const std::string quietZone = "-134: QR Code quiet zone (DMM=) out of range\n";
   auto generic = [](int code, const char* data) {
     return "Quellor: generic: unknown error " + std::to_string(code) + " on \"" + data + "\"\n";
   };
@@ -222,9 +227,10 @@ TEST(DecodeQr, BadRequestsReachRecordAndPage) {
       {"C=QR,QRM=ALPHA,D=AB-c", invalid},
       {"C=QR,QRM=KANJI,D=\\x93\\x5FA", invalid},
       {"C=QR,QRL=Q,D=" + tooLong, "-2: Text string too long: \"" + tooLong + "\"\n"},
-      {"C=QR,DMM=-1,D=ABC", generic(-134, "ABC")},
-      {"C=QR,DMM=20000,D=ABC", generic(-134, "ABC")},
-      {"C=QR,B=200000mil,D=ABC", generic(-133, "ABC")},
+      {"C=QR,DMM=-1,D=ABC", quietZone},
+      {"C=QR,DMM=20000,D=ABC", quietZone},
+      {"C=QR,B=200000mil,D=ABC", "-133: QR Code module size (S1=, B=) out of range or symbol too large\n"},
+      {"C=QR,B=0,S1=0,D=ABC", "-133: QR Code module size (S1=, B=) out of range or symbol too large\n"},
       {"C=QR,R=4,D=ABC", "-11: rotation is out of range \n"},
       {"C=QR,QRM=FOO,D=ABC", "Unknown option QRM='FOO' in command C=QR,QRM=FOO,D=ABC\n"},
       {"C=QR,QRL=X,D=ABC", "Unknown option QRL='X' in command C=QR,QRL=X,D=ABC\n"},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "barcode/engine/engine_errors.h"
 #include "barcode/engine/maxicode/maxicode_encoder.h"
 #include "barcode/engine/maxicode/maxicode_tables.h"
 #include "barcode/engine/reed_solomon.h"
@@ -70,6 +71,10 @@ TEST(MaxiCodeEncoder, PrimaryParse) {
       {"ec1a1a 826 066 ", 0},      // lower case outside code set A's values
       {"EC1A1A 840 066 ", 0},      // 840 in the international layout
       {"12345 6789 826 001 ", 0},  // another country in the US layout
+      {"12345 6789 840 -01 X", 0}, // signed: a class or country outside 0-999
+      {"12345 6789 840 +01 X", 2, 123456789, 9, "X"},
+      {"EC1A1A -82 066 ", 0},
+      {"EC1A1A 826 -66 ", 0},
   };
   for (const Case& c : cases) {
     maxi::Primary p;
@@ -86,6 +91,10 @@ TEST(MaxiCodeEncoder, PrimaryParse) {
   uint8_t grid[33][30];
   EXPECT_EQ(maxi::EncodeMaxiMessage("ec1a1a 826 066 ", grid), -9);
   EXPECT_EQ(maxi::EncodeMaxiMessage("HELLO", grid), -9);
+  EXPECT_EQ(maxi::EncodeMaxiMessage("12345 6789 840 -01 X", grid), -9);
+  // A US postal code of other than five or nine digits is refused as the postal code.
+  EXPECT_EQ(maxi::EncodeMaxiMessage("123   0000 840 001 ", grid), kErrMaxiPostalCode);
+  EXPECT_EQ(maxi::EncodeMaxiMessage("12345 6    840 001 ", grid), kErrMaxiPostalCode);
 }
 
 TEST(MaxiCodeEncoder, Compaction) {

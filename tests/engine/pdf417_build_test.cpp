@@ -2,6 +2,7 @@
 // symbol geometry, checked on the codewords and sizes the builder gives.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ TEST(Pdf417Layout, RulesAndLimits) {
       {100, 2, 0, 1, kErrPdfTooManyRows}, {10, 2, 2, 0, kErrPdfTooFewRows},
       {10, 2, 91, 1, kErrPdfTooManyRows}, {10, 2, 90, 30, kErrPdfTooLarge},
       {10, 2, 3, 0, 0},                   {10, 2, 90, 0, 0},
+      {10, 2, INT_MAX, 0, kErrPdfTooManyRows}, {10, 2, 0, INT_MAX, kErrPdfTooManyCols},
+      {10, 2, INT_MAX, INT_MAX, kErrPdfTooManyCols}, {10, 2, INT_MIN, 0, kErrPdfTooFewCols},
   };
   for (const Bad& b : bad)
     EXPECT_EQ(pdf417::ChoosePdf417Layout(b.n, b.security, b.rows, b.cols, &l), b.error)

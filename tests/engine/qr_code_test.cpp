@@ -185,6 +185,9 @@ TEST(QrEncoder, SegmentBitStreams) {
        "a lower-case letter within the short scan: byte"},
       {kQrMixed, "", 2, "1001" "00000000", "FNC1 second position with application indicator 0"},
       {kQrMixed, "1", 1, "0101" "0001" "0000000001" "0001", "FNC1 first position"},
+      {kQrAlphanumeric, "A%B", 1, "0101" "0010" "000000100" "00111101000" "11010111001",
+       "FNC1: a % of the data is written and counted twice"},
+      {kQrAlphanumeric, "%", 0, "0010" "000000001" "100110", "without FNC1 a % is one value"},
   };
   for (const Case& c : cases) {
     CQREncoder encoder;

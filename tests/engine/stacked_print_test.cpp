@@ -170,6 +170,7 @@ TEST(StackedPrint, MeasureAndFitting) {
 TEST(StackedPrint, BadRequestsReachRecordAndPage) {
   const std::string tooMuch = "-34: More than the maximum amount of data has been entered\n";
   const std::string invalid = "-9: Bar Code Generation error (Invalid char for this Barcode?)\n";
+  const std::string moduleWidth = "-25: Module width is less than 1 pixel\n";
   struct Case {
     std::string request;
     std::string expected;
@@ -184,6 +185,10 @@ TEST(StackedPrint, BadRequestsReachRecordAndPage) {
       {"C=C49,B=0,D=" + std::string(50, 'A'), tooMuch},     // eight data rows
       {"C=C49,B=0,D=AB\xF0", invalid},
       {"C=C49,B=0,R=5,D=ABC", "-11: rotation is out of range \n"},
+      {"C=C16K,B=0,S1=0,D=ABC", moduleWidth},
+      {"C=C16KC,B=0,S1=-5,D=12", moduleWidth},
+      {"C=C49,B=0,S1=0,D=ABC", moduleWidth},
+      {"C=C49,B=0,S1=-5,D=ABC", moduleWidth},
   };
   for (const Case& c : cases) {
     decodetest::Printed p =

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -271,6 +272,36 @@ TEST_F(PrintPath, ConcurrentHostsKeepTheirCommandsApart) {
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kCommands; ++i)
       EXPECT_EQ(seen["C=25I,KB=0,d=" + std::to_string(t) + "-" + std::to_string(i)], 1);
+}
+
+// More threads than a host usually runs: every thread finds its own text after all have
+// printed, and once they have ended too.
+TEST_F(PrintPath, ConcurrentThreadsKeepTheirOwnErrorTexts) {
+  constexpr int kThreads = 48, kRounds = 3;
+  std::barrier printed(kThreads), checked(kThreads);
+  std::vector<std::string> seen(kThreads);
+  std::vector<Request> last;
+  for (int t = 0; t < kThreads; ++t) last.emplace_back("C=X" + std::to_string(t) + ",d=1");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      PageDC page = MakePage(96);
+      for (int round = 0; round < kRounds; ++round) {
+        Request& r = last[t];
+        r = Request("C=X" + std::to_string(t) + "-" + std::to_string(round) + ",d=1");
+        BarcodePrint(page.get(), &r.item);
+        printed.arrive_and_wait();
+        seen[t] = r.ErrorText();
+        checked.arrive_and_wait();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string expected = "Barcode unknown: X" + std::to_string(t) + "-" + std::to_string(kRounds - 1) + "\n";
+    EXPECT_EQ(seen[t], expected) << "while the threads ran";
+    EXPECT_EQ(last[t].ErrorText(), expected) << "after the threads ended";
+  }
 }
 
 TEST_F(PrintPath, ErrorTextBelongsToTheCallingThread) {

@@ -189,6 +189,16 @@ TEST_F(RequestInterpreter, Failures) {
       {"C=128,d=A\0B"s, "Data holds a NUL byte (data byte 2) in command C=128,d=A^@B\n"},
       {"C=128,d=\0"s, "Data holds a NUL byte (data byte 1) in command C=128,d=^@\n"},
       {"C=25I,\0d=1"s, "Unknown option '\\x00' in command C=25I,^@d=1\n"},
+      // So is the NUL an escape stands for, in every family that decodes escapes.
+      {"C=QR,B=0,S1=8,D=AB\\x00CD", "Data holds a NUL byte (data byte 3) in command C=QR,B=0,S1=8,D=AB\\\\x00CD\n"},
+      {"C=DM,D=\\x00", "Data holds a NUL byte (data byte 1) in command C=DM,D=\\\\x00\n"},
+      {"C=MC,KB=3,D=  1\\x00", "Data holds a NUL byte (data byte 4) in command C=MC,KB=3,D=  1\\\\x00\n"},
+      {"C=PDF417,D=A\\x00", "Data holds a NUL byte (data byte 2) in command C=PDF417,D=A\\\\x00\n"},
+      {"C=C49,D=\\\\\\x00", "Data holds a NUL byte (data byte 3) in command C=C49,D=\\\\\\\\\\\\x00\n"},
+      {"C=128,D=1\\x00", "Data holds a NUL byte (data byte 2) in command C=128,D=1\\\\x00\n"},
+      {"C=128C,D=12\\x00", "Data holds a NUL byte (data byte 3) in command C=128C,D=12\\\\x00\n"},
+      {"C=39X,D=\\x00A", "Data holds a NUL byte (data byte 1) in command C=39X,D=\\\\x00A\n"},
+      {"C=QR,ESC=0,D=AB\\x00CD", ""},  // no escapes: the text as written
       {"\x7f"s, "Unknown option '\\x7f' in command \x7f\n"},
   };
   for (const Case& c : cases) {
@@ -338,24 +348,26 @@ TEST(DataPreparation, BackslashEscapes) {
   struct Case {
     const char* in;
     const char* out;
+    int nul = 0;  // position of an escaped NUL
   } cases[] = {
       {"\\\\", "\\"},      {"\\a\\b\\e\\f", "\x07\x08\x04\x0C"}, {"\\g\\n\\r\\s", "\x1D\n\r\x1E"},
       {"\\t\\v", "\t\v"},  {"\\x41\\x7a", "Az"},                  {"\\x4", "\\x4"},
       {"\\\\x41", "\\x41"}, {"\\q", "\\q"},                        {"ab\\", "ab\\"},
       {"\\xg1", "\\xg1"},  {"\\x4g", "\\x4g"},                    {"1\\x2C2", "1,2"},
+      {"AB\\x00CD", "AB", 3}, {"\\n\\x00\\x00", "\n", 3},          {"\\\\x00", "\\x00"},
   };
   PrintOptions on{};
   on.escapeDecoding = 1;
   for (const Case& c : cases) {
     char data[32];
     std::snprintf(data, sizeof data, "%s", c.in);
-    DecodeBackslashEscapes(data, &on);
+    EXPECT_EQ(DecodeBackslashEscapes(data, &on), c.nul) << c.in;
     EXPECT_STREQ(data, c.out) << c.in;
   }
   PrintOptions off{};
-  char data[] = "\\x41";
-  DecodeBackslashEscapes(data, &off);
-  EXPECT_STREQ(data, "\\x41");
+  char data[] = "\\x00";
+  EXPECT_EQ(DecodeBackslashEscapes(data, &off), 0);
+  EXPECT_STREQ(data, "\\x00");
 }
 
 TEST(DataPreparation, GermanUmlauts) {

@@ -47,6 +47,11 @@ int ReferredSet(int set, unsigned char c) {
   return e >= kRefBase && e != kNoSet ? e - kRefBase : -1;
 }
 
+// Country and class fill ten bits each: a signed field would wrap to another value.
+bool ThreeDigitValues(const Primary& p) {
+  return p.country >= 0 && p.country <= 999 && p.serviceClass >= 0 && p.serviceClass <= 999;
+}
+
 bool StartsNineDigits(const unsigned char* s) {
   for (int i = 0; i < 9; ++i)
     if (!IsDigit(s[i])) return false;
@@ -55,7 +60,10 @@ bool StartsNineDigits(const unsigned char* s) {
 
 }  // namespace
 
-bool ParseMaxiPrimary(const char* text, Primary* primary) {
+bool ParseMaxiPrimary(const char* text, Primary* primary, int* refusal) {
+  int ignored = 0;
+  if (!refusal) refusal = &ignored;
+  *refusal = kErrEncoding;
   if (!text) return false;
   const size_t length = std::strlen(text);
   const bool international = length >= 15 && text[6] == ' ' && text[10] == ' ' && text[14] == ' ';
@@ -71,19 +79,22 @@ bool ParseMaxiPrimary(const char* text, Primary* primary) {
     }
     p.country = FieldNumber(text + 7, 3);
     p.serviceClass = FieldNumber(text + 11, 3);
-    if (p.country == 840) return false;
+    if (p.country == 840 || !ThreeDigitValues(p)) return false;
     p.secondary = text + 15;
   } else {
     p.mode = 2;
     // Five digits and four more (0000 for a code without its extension).
-    if (!Digits(text, 5) || !Digits(text + 6, 4)) return false;
+    if (!Digits(text, 5) || !Digits(text + 6, 4)) {
+      *refusal = kErrMaxiPostalCode;
+      return false;
+    }
     p.postalLength = 9;
     std::memcpy(p.postal, text, 5);
     std::memcpy(p.postal + 5, text + 6, 4);
     for (int i = 0; i < p.postalLength; ++i) p.postalValue = p.postalValue * 10 + (p.postal[i] - '0');
     p.country = FieldNumber(text + 11, 3);
     p.serviceClass = FieldNumber(text + 15, 3);
-    if (p.country != 840) return false;
+    if (p.country != 840 || !ThreeDigitValues(p)) return false;
     p.secondary = text + 19;
   }
   *primary = p;
@@ -238,7 +249,8 @@ void PlaceMaxiModules(const int* cw, uint8_t grid[33][30]) {
 
 int EncodeMaxiMessage(const char* text, uint8_t grid[33][30]) {
   Primary primary;
-  if (!ParseMaxiPrimary(text, &primary)) return kErrEncoding;
+  int refusal = 0;
+  if (!ParseMaxiPrimary(text, &primary, &refusal)) return refusal;
   int cw[kCodewordCount] = {};
   if (BuildMaxiCodewords(primary, cw) < 0) return kErrDataTooLong;
   PlaceMaxiModules(cw, grid);

@@ -32,8 +32,10 @@ struct Primary {
 
 // Reads the fixed primary layout (US: postal code 0-4 and 6-9, country 11-13, class 15-17,
 // secondary from 19; international: postal code 0-5, country 7-9, class 11-13, secondary from
-// 15). False when the text does not hold it.
-bool ParseMaxiPrimary(const char* text, Primary* primary);
+// 15). False when the text does not hold it; the refusal's engine error then goes to
+// `refusal`: -71 for a US postal code that is not of digits only, else -9 (a country or class
+// outside 0-999 among others).
+bool ParseMaxiPrimary(const char* text, Primary* primary, int* refusal = nullptr);
 
 // Text compaction of the secondary message, starting in set A. Writes at most `capacity`
 // codewords and stops as soon as more than kSecondaryData are written; returns the count.
@@ -49,7 +51,7 @@ int BuildMaxiCodewords(const Primary& primary, int* codewords);
 // Places 144 codewords into the 33 x 30 grid with the orientation modules.
 void PlaceMaxiModules(const int* codewords, uint8_t grid[33][30]);
 
-// Parse, encode and place: 0, or -9 when the primary does not parse, -2 when the secondary
+// Parse, encode and place: 0, or the refusal of ParseMaxiPrimary, or -2 when the secondary
 // message does not fit.
 int EncodeMaxiMessage(const char* text, uint8_t grid[33][30]);
 

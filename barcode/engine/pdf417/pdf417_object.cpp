@@ -71,6 +71,10 @@ void CBarcodeObject::BuildPdf417(const SymbolParams& params, const char* data) {
     m_error = kErrPdfSecurity;
     return;
   }
+  if (params.moduleWidth < 1) {  // nothing would be drawn
+    m_error = kErrModuleWidth;
+    return;
+  }
   const int length = static_cast<int>(std::strlen(bytes));
   if (LogLevel() == 42 && LogWouldWrite(42))
     LogLine(42, "PDF 417 input data: \"%*.*s\"\n", length, length, bytes);

@@ -14,7 +14,8 @@ namespace {
 constexpr int kAutoCapacity[19] = {3,   11,  26,  45,  71,  102, 139, 181, 230, 283,
                                    343, 408, 479, 555, 638, 725, 819, 918, 925};
 
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+// a > 0, b > 0; wide enough for any forced count (the quotient is at most a).
+int CeilDiv(int a, int b) { return static_cast<int>((int64_t{a} + b - 1) / b); }
 
 int MicroCapacity(const MicroSize& size) { return size.columns * size.rows - size.ecCount; }
 

@@ -30,8 +30,10 @@ bool IsQrAlphanumeric(int code);
 // JIS code as its two bytes).
 int EncodeNumericSegment(const CIntArray& codes, int start, int count, int version,
                          CBitString* bits);
+// In an FNC1 symbol a single "%" stands for the field separator: with fnc1 set, a "%" of the
+// data is written twice (and counted twice), so that it reads back as itself.
 int EncodeAlphanumericSegment(const CIntArray& codes, int start, int count, int version,
-                              CBitString* bits);
+                              CBitString* bits, bool fnc1 = false);
 int EncodeByteSegment(const CIntArray& codes, int start, int count, int version, CBitString* bits);
 int EncodeKanjiSegment(const CIntArray& codes, int start, int count, int version,
                        CBitString* bits);
@@ -70,6 +72,8 @@ class CQREncoder {
 
  private:
   int EncodeSingleMode(const CIntArray& codes, CBitString* bits);
+  // The stream starts with an FNC1 indicator (first or second position).
+  bool HasFnc1() const { return m_fnc1 == 1 || m_fnc1 == 2; }
 };
 
 // Cell values of the matrix; a module is dark when its value is odd.

@@ -101,16 +101,28 @@ int EncodeNumericSegment(const CIntArray& codes, int start, int count, int versi
 }
 
 int EncodeAlphanumericSegment(const CIntArray& codes, int start, int count, int version,
-                              CBitString* bits) {
+                              CBitString* bits, bool fnc1) {
   const int n = RunLength(codes, start, count, IsQrAlphanumeric);
-  WriteHeader(kSegAlphanumeric, n, version, bits);
-  int i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const int value = AlphanumericValue(codes.GetAt(start + i)) * 45 +
-                      AlphanumericValue(codes.GetAt(start + i + 1));
-    bits->Append(static_cast<uint32_t>(value), 11);
+  int written = n;
+  if (fnc1)
+    for (int i = 0; i < n; ++i) written += codes.GetAt(start + i) == '%';
+  WriteHeader(kSegAlphanumeric, written, version, bits);
+  // The values in order, a doubled "%" as two; pairs as 45 x first + second, a single at the end.
+  int pending = -1;
+  auto put = [&](int value) {
+    if (pending < 0) {
+      pending = value;
+      return;
+    }
+    bits->Append(static_cast<uint32_t>(pending * 45 + value), 11);
+    pending = -1;
+  };
+  for (int i = 0; i < n; ++i) {
+    const int code = codes.GetAt(start + i);
+    put(AlphanumericValue(code));
+    if (fnc1 && code == '%') put(AlphanumericValue(code));
   }
-  if (i < n) bits->Append(static_cast<uint32_t>(AlphanumericValue(codes.GetAt(start + i))), 6);
+  if (pending >= 0) bits->Append(static_cast<uint32_t>(pending), 6);
   return start + n;
 }
 
@@ -217,7 +229,7 @@ int CQREncoder::EncodeMixedModes(const CIntArray& codes, CBitString* bits) {
     switch (modes[static_cast<size_t>(start)]) {
       case kSegNumeric: reached = EncodeNumericSegment(codes, start, count, m_version, bits); break;
       case kSegAlphanumeric:
-        reached = EncodeAlphanumericSegment(codes, start, count, m_version, bits);
+        reached = EncodeAlphanumericSegment(codes, start, count, m_version, bits, HasFnc1());
         break;
       case kSegByte: reached = EncodeByteSegment(codes, start, count, m_version, bits); break;
       default: reached = EncodeKanjiSegment(codes, start, count, m_version, bits); break;
@@ -233,7 +245,7 @@ int CQREncoder::EncodeSingleMode(const CIntArray& codes, CBitString* bits) {
   int reached = n;
   switch (m_mode) {
     case kQrNumeric: reached = EncodeNumericSegment(codes, 0, n, m_version, bits); break;
-    case kQrAlphanumeric: reached = EncodeAlphanumericSegment(codes, 0, n, m_version, bits); break;
+    case kQrAlphanumeric: reached = EncodeAlphanumericSegment(codes, 0, n, m_version, bits, HasFnc1()); break;
     case kQrKanji: reached = EncodeKanjiSegment(codes, 0, n, m_version, bits); break;
     default: reached = EncodeByteSegment(codes, 0, n, m_version, bits); break;
   }

@@ -122,6 +122,10 @@ void CBarcodeObject::BuildStacked(const SymbolParams& params, const char* data) 
   m_rowCount = 0;
   m_stackedRows.Clear();
   if (params.rotation < 0 || params.rotation > 3) m_error = kErrRotation;  // the build goes on
+  if (params.moduleWidth < 1) {  // nothing would be drawn
+    m_error = kErrModuleWidth;
+    return;
+  }
 
   const bool code49 = m_type == kTypeCode49;
   const size_t length = std::strlen(data);
