@@ -24,6 +24,7 @@
 #include "vondel/data_exchange.h"
 #include "vondel/defaults_profile.h"
 #include "vondel/library_binding.h"
+#include "vondel/settings_range.h"
 #include "vondel/small_dialogs.h"
 #include "vondel/test_print.h"
 #include "vondel/vondel_app.h"
@@ -260,12 +261,17 @@ void CTestData::BuildControls() {
   connect(m_check, &QCheckBox::clicked, this, [this] { OnCheckClicked(false); });
   connect(m_annotate, &QCheckBox::clicked, this, [this] { OnCheckClicked(true); });
   connect(m_enforce, &QCheckBox::clicked, this, [this] { OnEnforceClicked(); });
-  for (QLineEdit* edit : {m_width, m_height, m_narrow, m_ads, m_rows, m_columns}) {
+  // A number being typed ("", "-") is no value yet: it is left alone until it is finished,
+  // and refused only when the user leaves the field or uses it with it unfinished.
+  for (QLineEdit* edit : {m_width, m_height, m_narrow, m_ads, m_rows, m_columns, m_x, m_y, m_dpi}) {
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-      if (!text.isEmpty()) Refresh();
+      if (!IsUnfinishedNumber(text.toStdString())) Refresh();
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+      if (!m_filling && !m_refusing && IsUnfinishedNumber(edit->text().toStdString())) Refresh();
     });
   }
-  for (QLineEdit* edit : {m_data, m_margin, m_fnc1, m_x, m_y, m_dpi})
+  for (QLineEdit* edit : {m_data, m_margin, m_fnc1})
     connect(edit, &QLineEdit::textEdited, this, [this] { Refresh(); });
   for (QComboBox* box : {m_ratio, m_rotation, m_security, m_dme, m_dmf, m_dmc, m_xUnit, m_yUnit})
     connect(box, &QComboBox::activated, this, [this] { Refresh(); });
@@ -396,53 +402,74 @@ bool CTestData::DoDataExchange(bool saveAndValidate) {
     return true;
   }
 
-  // Every field is checked before any member changes.
+  // Every field is checked before any member changes. A disabled control is not the user's to
+  // change: its member keeps the value it has.
   TestSettings t = m;
   std::string message;
   QWidget* refused = nullptr;
-  auto intField = [&](QLineEdit* edit, int& value, int low = INT_MIN, int high = INT_MAX) {
-    if (!refused && !ExchangeInt(edit->text().toStdString(), low, high, value, message)) refused = edit;
+  const char* refusedLabel = "";
+  auto live = [&](QWidget* w) { return !refused && w->isEnabledTo(this); };
+  auto refuse = [&](QWidget* w, const char* label) {
+    refused = w;
+    refusedLabel = label;
   };
-  auto unsignedField = [&](QLineEdit* edit, unsigned& value) {
-    if (!refused && !ExchangeUnsigned(edit->text().toStdString(), value, message)) refused = edit;
+  auto intField = [&](QLineEdit* edit, const char* label, int& value, int low = INT_MIN, int high = INT_MAX) {
+    if (live(edit) && !ExchangeInt(edit->text().toStdString(), low, high, value, message)) refuse(edit, label);
   };
-  intField(m_width, t.B);
-  intField(m_height, t.H);
+  auto unsignedField = [&](QLineEdit* edit, const char* label, unsigned& value) {
+    if (live(edit) && !ExchangeUnsigned(edit->text().toStdString(), value, message)) refuse(edit, label);
+  };
+  auto indexOf = [&](QComboBox* box, int& index) {
+    if (live(box)) index = box->currentIndex();
+  };
+  auto checked = [&](QCheckBox* box, int& value) {
+    if (live(box)) value = box->isChecked() ? 1 : 0;
+  };
+  intField(m_width, "Width", t.B);
+  intField(m_height, "Height", t.H);
   if (m_symbology->currentIndex() >= 0) t.symbology = m_symbology->currentText().toStdString();
   t.testData = m_data->text().toStdString();
-  t.P = m_check->isChecked() ? 1 : 0;
-  t.A = m_annotate->isChecked() ? 1 : 0;
-  intField(m_narrow, t.S1);
-  t.enforceWidth = m_enforce->isChecked() ? 1 : 0;
-  t.R = m_rotation->currentIndex();
-  t.SEC = m_security->currentIndex();
-  intField(m_ads, t.ADS);
-  intField(m_rows, t.FR, 0, 90);
-  intField(m_columns, t.FC, 0, 30);
-  t.ratioIndex = m_ratio->currentIndex();
-  if (m_dmf->currentIndex() >= 0) t.DMF = m_dmf->currentText().toStdString();
-  t.DMM = m_margin->text().toStdString();
-  t.DMC = m_dmc->currentText().toStdString();
-  if (!refused && !ExchangeText(m_fnc1->text().toStdString(), 7, t.F1, message)) refused = m_fnc1;
-  unsignedField(m_adb, t.ADB);
-  intField(m_x, t.xValue);
-  t.xAbsolute = m_xAbs->isChecked() ? 1 : 0;
-  t.xOn = m_xOn->isChecked() ? 1 : 0;
-  intField(m_y, t.yValue);
-  t.yAbsolute = m_yAbs->isChecked() ? 1 : 0;
-  t.yOn = m_yOn->isChecked() ? 1 : 0;
-  unsignedField(m_dpi, t.I);
-  t.KB = m_killBlanks->isChecked() ? 1 : 0;
-  t.xUnit = m_xUnit->currentIndex();
-  t.yUnit = m_yUnit->currentIndex();
-  t.dmeIndex = m_dme->currentIndex();
+  checked(m_check, t.P);
+  checked(m_annotate, t.A);
+  intField(m_narrow, "Width of sm. bar", t.S1);
+  checked(m_enforce, t.enforceWidth);
+  indexOf(m_rotation, t.R);
+  indexOf(m_security, t.SEC);
+  intField(m_ads, "Extra dots for gap", t.ADS);
+  intField(m_rows, "PDF417 rows", t.FR, 0, kMaxRows);
+  intField(m_columns, "PDF417 columns", t.FC, 0, kMaxColumns);
+  indexOf(m_ratio, t.ratioIndex);
+  if (live(m_dmf) && m_dmf->currentIndex() >= 0) t.DMF = m_dmf->currentText().toStdString();
+  if (live(m_margin)) t.DMM = m_margin->text().toStdString();
+  if (live(m_dmc)) t.DMC = m_dmc->currentText().toStdString();
+  if (live(m_fnc1) && !ExchangeText(m_fnc1->text().toStdString(), kMaxFnc1Chars, t.F1, message))
+    refuse(m_fnc1, "FNC1");
+  unsignedField(m_adb, "Extra dots for bar", t.ADB);
+  intField(m_x, "X", t.xValue);
+  checked(m_xAbs, t.xAbsolute);
+  checked(m_xOn, t.xOn);
+  intField(m_y, "Y", t.yValue);
+  checked(m_yAbs, t.yAbsolute);
+  checked(m_yOn, t.yOn);
+  unsignedField(m_dpi, "Common DPI", t.I);
+  checked(m_killBlanks, t.KB);
+  indexOf(m_xUnit, t.xUnit);
+  indexOf(m_yUnit, t.yUnit);
+  indexOf(m_dme, t.dmeIndex);
   if (refused) {
-    MessageBoxA(nullptr, message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
-    refused->setFocus();
+    Refuse(refused, refusedLabel, message);
     return false;
   }
   m = t;
   return true;
+}
+
+void CTestData::Refuse(QWidget* field, const char* label, const std::string& message) {
+  const std::string text = std::string(label) + ": " + message;
+  m_refusing = true;
+  MessageBoxA(WindowHandle(this), text.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
+  m_refusing = false;
+  field->setFocus();
 }
 
 void CTestData::SetResponse(const std::string& response) {
@@ -637,7 +664,7 @@ void CTestData::OnSaveToProfile() {
   }
   SaveProfile();
   CallReloadDefaultsEntry();
-  MessageBoxA(nullptr, TheTranslator().GetText(210, 17), TheTranslator().GetText(210, 18), MB_OK);
+  MessageBoxA(WindowHandle(this), TheTranslator().GetText(210, 17), TheTranslator().GetText(210, 18), MB_OK);
 }
 
 void CTestData::OnFactoryDefaults() {

@@ -101,6 +101,8 @@ class CTestData : public QDialog {
   void OnCheckClicked(bool annotation);
   void OnEnforceClicked();
   void PlaceMaxicodeDialog();
+  // The refusal box for a field's value: it names the field and is owned by this dialog.
+  void Refuse(QWidget* field, const char* label, const std::string& message);
   void SetResponse(const std::string& response);
   void ShowRenderTexts();
   QWidget* Control(int id) const;
@@ -113,6 +115,7 @@ class CTestData : public QDialog {
   INamedCode* m_namedCode = nullptr;
   std::string m_codeName, m_configName;
   bool m_filling = false;
+  bool m_refusing = false;  // a refusal box is open
   bool m_configuratorShown = false;
 
   QComboBox *m_symbology, *m_xUnit, *m_yUnit, *m_dme, *m_rotation, *m_security, *m_ratio, *m_dmf, *m_dmc;
