@@ -24,6 +24,7 @@
 #include "vondel/data_exchange.h"
 #include "vondel/defaults_profile.h"
 #include "vondel/library_binding.h"
+#include "vondel/library_text.h"
 #include "vondel/settings_range.h"
 #include "vondel/small_dialogs.h"
 #include "vondel/test_print.h"
@@ -362,11 +363,11 @@ bool CTestData::DoDataExchange(bool saveAndValidate) {
     m_width->setText(QString::number(m.B));
     m_height->setText(QString::number(m.H));
     m_symbology->setCurrentIndex(IndexOfText(m_symbology, m.symbology));
-    if (m_data->text() != Q(m.testData)) m_data->setText(Q(m.testData));
+    if (m_data->text() != FromLibraryBytes(m.testData)) m_data->setText(FromLibraryBytes(m.testData));
     m_check->setChecked(m.P != 0);
     m_annotate->setChecked(m.A != 0);
     m_narrow->setText(QString::number(m.S1));
-    m_parameters->setText(Q(m_parameterView));
+    m_parameters->setText(FromLibraryBytes(m_parameterView));
     m_path->setText(Q(m_libraryPath));
     m_enforce->setChecked(m.enforceWidth != 0);
     m_rotation->setCurrentIndex(m.R);
@@ -376,10 +377,10 @@ bool CTestData::DoDataExchange(bool saveAndValidate) {
     m_columns->setText(QString::number(m.FC));
     m_ratio->setCurrentIndex(m.ratioIndex);
     m_dmf->setCurrentIndex(IndexOfText(m_dmf, m.DMF));
-    m_margin->setText(Q(m.DMM));
-    m_dmc->setEditText(Q(m.DMC));
+    m_margin->setText(FromLibraryBytes(m.DMM));
+    m_dmc->setEditText(FromLibraryBytes(m.DMC));
     m_hex->setText(Q(m_hexView));
-    m_fnc1->setText(Q(m.F1));
+    m_fnc1->setText(FromLibraryBytes(m.F1));
     m_adb->setText(QString::number(m.ADB));
     m_x->setText(QString::number(m.xValue));
     m_xAbs->setChecked(m.xAbsolute != 0);
@@ -425,10 +426,15 @@ bool CTestData::DoDataExchange(bool saveAndValidate) {
   auto checked = [&](QCheckBox* box, int& value) {
     if (live(box)) value = box->isChecked() ? 1 : 0;
   };
+  // Text goes to the library as code page 1252; what that cannot carry is refused.
+  auto textField = [&](QWidget* w, const QString& text, const char* label, std::string& value) {
+    if (live(w) && !ToLibraryBytes(text, value, message)) refuse(w, label);
+  };
+  std::string fnc1 = t.F1;
   intField(m_width, "Width", t.B);
   intField(m_height, "Height", t.H);
   if (m_symbology->currentIndex() >= 0) t.symbology = m_symbology->currentText().toStdString();
-  t.testData = m_data->text().toStdString();
+  textField(m_data, m_data->text(), "Test data", t.testData);
   checked(m_check, t.P);
   checked(m_annotate, t.A);
   intField(m_narrow, "Width of sm. bar", t.S1);
@@ -440,10 +446,10 @@ bool CTestData::DoDataExchange(bool saveAndValidate) {
   intField(m_columns, "PDF417 columns", t.FC, 0, kMaxColumns);
   indexOf(m_ratio, t.ratioIndex);
   if (live(m_dmf) && m_dmf->currentIndex() >= 0) t.DMF = m_dmf->currentText().toStdString();
-  if (live(m_margin)) t.DMM = m_margin->text().toStdString();
-  if (live(m_dmc)) t.DMC = m_dmc->currentText().toStdString();
-  if (live(m_fnc1) && !ExchangeText(m_fnc1->text().toStdString(), kMaxFnc1Chars, t.F1, message))
-    refuse(m_fnc1, "FNC1");
+  textField(m_margin, m_margin->text(), "Margin", t.DMM);
+  textField(m_dmc, m_dmc->currentText(), "Control Char.", t.DMC);
+  textField(m_fnc1, m_fnc1->text(), "FNC1", fnc1);
+  if (live(m_fnc1) && !ExchangeText(fnc1, kMaxFnc1Chars, t.F1, message)) refuse(m_fnc1, "FNC1");
   unsignedField(m_adb, "Extra dots for bar", t.ADB);
   intField(m_x, "X", t.xValue);
   checked(m_xAbs, t.xAbsolute);
@@ -474,14 +480,14 @@ void CTestData::Refuse(QWidget* field, const char* label, const std::string& mes
 
 void CTestData::SetResponse(const std::string& response) {
   m_response = response;
-  m_response147->setText(Q(response));
+  m_response147->setText(FromLibraryBytes(response));
   m_response147->setEnabled(!response.empty());
   m_response147->setStyleSheet(response.empty() ? QString()
                                                 : "QLineEdit { color: white; background-color: rgb(255, 0, 40); }");
 }
 
 void CTestData::ShowRenderTexts() {
-  m_parameters->setText(Q(m_parameterView));
+  m_parameters->setText(FromLibraryBytes(m_parameterView));
   m_hex->setText(Q(m_hexView));
   SetResponse(m_response);
 }

@@ -44,6 +44,16 @@ W* Find(QWidget* parent, int id) {
   return w;
 }
 
+std::string HexOf(const std::string& bytes) {
+  std::string hex;
+  char two[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(two, sizeof two, "%02X", b);
+    hex += two;
+  }
+  return hex;
+}
+
 std::string TextOf(QWidget* parent, int id) { return Find<QLineEdit>(parent, id)->text().toStdString(); }
 
 // The user types into an edit.
@@ -342,6 +352,51 @@ TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
     for (const vondeltest::Box& box : boxes.Seen()) EXPECT_EQ(box.owner, WindowHandle(&dialog));
     EXPECT_EQ(TextOf(&dialog, c.id), before) << "the last accepted value is shown again";
   }
+}
+
+// Text reaches the library as code page 1252: one byte per character, and a character the
+// code page lacks is refused with its name; the FNC1 limit counts characters.
+TEST_F(VondelWidgets, TextGoesToTheLibraryAsCodePage1252) {
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("");
+    BindLibraries();
+  }
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  Type(&dialog, 150, "25");  // 4-pixel modules on the 96-dpi screen
+  Choose(&dialog, 103, "QRCode");
+  Type(&dialog, 102, "Gr\u00FC\u00DFe");
+  EXPECT_EQ(TextOf(&dialog, 147), "");
+  EXPECT_EQ(ReadBytes(Find<QWidget>(&dialog, 135), "cp1252-qr", "QRCode"), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(TextOf(&dialog, 102), "Gr\u00FC\u00DFe");
+
+  boxes.Expect("Test data: The character \"\u03A9\" (U+03A9) cannot be sent");
+  Type(&dialog, 102, "\u03A9mega");
+  EXPECT_EQ(TextOf(&dialog, 102), "Gr\u00FC\u00DFe") << "the last accepted text is shown again";
+
+  Choose(&dialog, 103, "Code 128");
+  Type(&dialog, 167, "\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC");
+  EXPECT_NE(TextOf(&dialog, 132).find("F1=\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC,"), std::string::npos);
+  EXPECT_NE(TextOf(&dialog, 134).find(HexOf("F1=" + std::string(7, '\x80') + ",")), std::string::npos) << "one byte each";
+  boxes.Expect("FNC1: Please enter no more than 7 characters.");
+  Type(&dialog, 167, "\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC");
+
+  Choose(&dialog, 103, "Maxicode");
+  CMaxicodeDlg* maxi = dialog.MaxicodeDialog();
+  ASSERT_NE(maxi, nullptr);
+  Type(maxi, 164, "Z\u00FCrich");
+  EXPECT_NE(TextOf(&dialog, 134).find(HexOf("MCCI=Z\xFCrich,")), std::string::npos);
+  boxes.Expect("City: The character \"\u0141\"");
+  Type(maxi, 164, "\u0141\u00F3d\u017A");
+  EXPECT_EQ(TextOf(maxi, 164), "Z\u00FCrich");
+  EXPECT_TRUE(boxes.AllAnswered());
+  for (const vondeltest::Box& box : boxes.Seen()) {
+    EXPECT_TRUE(box.owner == WindowHandle(&dialog) || box.owner == WindowHandle(maxi)) << box.text;
+  }
+  maxi->hide();
 }
 
 // A profile holding values the dialog cannot take opens a dialog that works: the values are
