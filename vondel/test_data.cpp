@@ -629,13 +629,9 @@ void CTestData::OnDisplay() {
   DoDataExchange(false);
 }
 
-std::string CTestData::ChoosePrinterWithDialog() {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, nullptr);
-  if (dialog.exec() != QDialog::Accepted) return std::string();
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-    return "FILE:" + printer.outputFileName().toStdString();
-  return printer.printerName().toStdString();
+bool CTestData::ChoosePrinterWithDialog(QPrinter& printer) {
+  QPrintDialog dialog(&printer, this);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 void CTestData::OnPrint() {
@@ -643,10 +639,18 @@ void CTestData::OnPrint() {
     DoDataExchange(false);
     return;
   }
-  const std::string device = choosePrinter ? choosePrinter() : ChoosePrinterWithDialog();
-  if (!device.empty()) {
+  QPrinter printer;
+  if (choosePrinter ? choosePrinter(printer) : ChoosePrinterWithDialog(printer)) {
+    // The device context is made from what the user chose: printer or file, paper, copies.
+    const std::string device = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+                                   ? "FILE:" + printer.outputFileName().toStdString()
+                                   : printer.printerName().toStdString();
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
+    const DEVMODEA mode = PrinterMode(paper.width(), paper.height(),
+                                      layout.orientation() == QPageLayout::Landscape, printer.copyCount());
     RenderResult r;
-    if (PrintOnDevice(device, m_settings, TheBinding().libraryFeatureFlags, r)) {
+    if (!device.empty() && PrintOnDevice(device, &mode, m_settings, TheBinding().libraryFeatureFlags, r)) {
       m_parameterView = r.parameterView;
       m_hexView = r.hexView;
       m_response = r.response;

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QPrinter;
 class QPushButton;
 class QTabBar;
 class QTreeWidget;
@@ -85,9 +86,9 @@ class CTestData : public QDialog {
   void OnSaveToProfile();
   void OnFactoryDefaults();
 
-  // Chooses the printer for "Print": a printer name or "FILE:path"; empty = cancelled. The
-  // default shows the print dialog; tests put their own.
-  std::function<std::string()> choosePrinter;
+  // Sets up the printer for "Print" as the user chooses; false = cancelled. The default shows
+  // the print dialog; tests put their own.
+  std::function<bool(QPrinter&)> choosePrinter;
 
   TestSettings& Settings() { return m_settings; }
   const QImage& PreviewImage() const;
@@ -106,7 +107,7 @@ class CTestData : public QDialog {
   void SetResponse(const std::string& response);
   void ShowRenderTexts();
   QWidget* Control(int id) const;
-  std::string ChoosePrinterWithDialog();
+  bool ChoosePrinterWithDialog(QPrinter& printer);
 
   TestSettings m_settings;
   std::string m_parameterView, m_hexView, m_response, m_libraryPath;

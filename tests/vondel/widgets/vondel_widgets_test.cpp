@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -263,16 +264,24 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
   EXPECT_EQ(TextOf(&dialog, 147), "");
   EXPECT_EQ(DecodeWidget(Find<QWidget>(&dialog, 135), "preview-code128"), "Code128|V42");
 
-  // Paper: the print dialog's choice is a file.
+  // Paper: in the print dialog the user chooses a file, A5 landscape and two copies.
   const std::string pdf = g_folders.dir() + "/printed.pdf";
   int asked = 0;
-  dialog.choosePrinter = [&] {
+  dialog.choosePrinter = [&](QPrinter& printer) {
     ++asked;
-    return "FILE:" + pdf;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setCopyCount(2);
+    return true;
   };
   Click(&dialog, 112);
   ASSERT_EQ(asked, 1);
   ASSERT_TRUE(fs::exists(pdf));
+  const std::string info = vondeltest::RunCommand("pdfinfo '" + pdf + "'");
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+2\\n"))) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+595.32 x 419.52 pts"))) << "A5 landscape\n" << info;
   const std::string pageBase = g_folders.dir() + "/printed";
   vondeltest::RunCommand("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + pageBase + "'");
   EXPECT_EQ(vondeltest::ZXingRead(pageBase + ".png"), "Code128|V42");
@@ -307,9 +316,9 @@ TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
   Click(&dialog, 171);  // X and Y on: their fields take input
   Click(&dialog, 170);
   int printed = 0;
-  dialog.choosePrinter = [&] {
+  dialog.choosePrinter = [&](QPrinter&) {
     ++printed;
-    return std::string();
+    return false;
   };
   const struct {
     const char* symbology;
