@@ -147,6 +147,12 @@ class ModalScript {
 
 class VondelWidgets : public ::testing::Test {
  protected:
+  // Binds the built library; its initialise text is the one box.
+  static void BindTheLibrary() {
+    ScriptedBoxes boxes;
+    boxes.Expect("");
+    BindLibraries();
+  }
   void SetUp() override {
     vondeltest::ClearProfiles();
     ResetBinding();
@@ -241,11 +247,7 @@ TEST_F(VondelWidgets, StartUpWithoutAUsableLibrarySkipsTheStartDialogAndCannotPr
 }
 
 TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   StartMode = 1;
   CTestData dialog;
   dialog.OnInitDialog();
@@ -305,11 +307,7 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
 
 // Each refusal names its field and is owned by the dialog; Print stops at it.
 TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -366,11 +364,7 @@ TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
 // Text reaches the library as code page 1252: one byte per character, and a character the
 // code page lacks is refused with its name; the FNC1 limit counts characters.
 TEST_F(VondelWidgets, TextGoesToTheLibraryAsCodePage1252) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -411,11 +405,7 @@ TEST_F(VondelWidgets, TextGoesToTheLibraryAsCodePage1252) {
 // A profile holding values the dialog cannot take opens a dialog that works: the values are
 // brought into range on load, disabled fields are not checked, Factory defaults resets them.
 TEST_F(VondelWidgets, StrayProfileValuesDoNotLockTheDialog) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   for (const auto& [key, value] : {std::pair{"PRIV", "1"}, {"FR", "500"}, {"FC", "40"}, {"F1", "ABCDEFGH"},
                                    {"R", "7"}, {"SEC", "20"}})
     WritePrivateProfileStringA("BarCode", key, value, "barcode.ini");
@@ -442,11 +432,7 @@ TEST_F(VondelWidgets, StrayProfileValuesDoNotLockTheDialog) {
 // Negative numbers and emptied fields typed with the keyboard: what is being typed is no
 // value yet; the finished value counts, and an unfinished one is refused when the field is left.
 TEST_F(VondelWidgets, NumbersAreTypedSignFirstAndRefusedOnlyWhenFinished) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   StartMode = 2;
   CTestData dialog;
   ScriptedBoxes boxes;
@@ -489,11 +475,7 @@ struct FakeNamedCode : INamedCode {
 };
 
 TEST_F(VondelWidgets, NamedCodeIsMarkedEditedOnlyByAChange) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -510,11 +492,7 @@ TEST_F(VondelWidgets, NamedCodeIsMarkedEditedOnlyByAChange) {
 }
 
 TEST_F(VondelWidgets, MaxicodeSideDialogAndAboutBox) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -565,11 +543,7 @@ class BlockedWindows : public QObject {
 
 // The user works the MaxiCode dialog with mouse and keys while the main dialog runs modally.
 TEST_F(VondelWidgets, MaxicodeDialogTakesInputWhileTheMainDialogRunsModally) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   StartMode = 2;
   CTestData dialog;
   ScriptedBoxes boxes;
@@ -621,11 +595,7 @@ TEST_F(VondelWidgets, MaxicodeDialogTakesInputWhileTheMainDialogRunsModally) {
 // alone, so its preview is cut to the symbol first; it does not read MicroPDF417, where the
 // library's success is what is checked.
 TEST_F(VondelWidgets, EverySymbologyIsRequestedAndPreviewed) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
