@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +52,15 @@ std::string HexOf(const std::string& bytes) {
     hex += two;
   }
   return hex;
+}
+
+// The value of a "Name:   value" line of a tool's report, without the blanks around it.
+std::string InfoField(const std::string& report, const std::string& name) {
+  const size_t at = report.find(name + ":");
+  if (at == std::string::npos) return "";
+  const size_t start = report.find_first_not_of(" \t", at + name.size() + 1);
+  const size_t end = report.find('\n', start);
+  return report.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 std::string TextOf(QWidget* parent, int id) { return Find<QLineEdit>(parent, id)->text().toStdString(); }
@@ -282,8 +290,8 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
   ASSERT_EQ(asked, 1);
   ASSERT_TRUE(fs::exists(pdf));
   const std::string info = vondeltest::RunCommand("pdfinfo '" + pdf + "'");
-  EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+2\\n"))) << info;
-  EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+595.32 x 419.52 pts"))) << "A5 landscape\n" << info;
+  EXPECT_EQ(InfoField(info, "Pages"), "2") << info;
+  EXPECT_EQ(InfoField(info, "Page size").rfind("595.32 x 419.52 pts", 0), 0u) << "A5 landscape\n" << info;
   const std::string pageBase = g_folders.dir() + "/printed";
   vondeltest::RunCommand("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + pageBase + "'");
   EXPECT_EQ(vondeltest::ZXingRead(pageBase + ".png"), "Code128|V42");
