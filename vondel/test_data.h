@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QPrinter;
 class QPushButton;
 class QTabBar;
 class QTreeWidget;
@@ -85,9 +86,9 @@ class CTestData : public QDialog {
   void OnSaveToProfile();
   void OnFactoryDefaults();
 
-  // Chooses the printer for "Print": a printer name or "FILE:path"; empty = cancelled. The
-  // default shows the print dialog; tests put their own.
-  std::function<std::string()> choosePrinter;
+  // Sets up the printer for "Print" as the user chooses; false = cancelled. The default shows
+  // the print dialog; tests put their own.
+  std::function<bool(QPrinter&)> choosePrinter;
 
   TestSettings& Settings() { return m_settings; }
   const QImage& PreviewImage() const;
@@ -100,10 +101,13 @@ class CTestData : public QDialog {
   void OnSymbologyChanged();
   void OnCheckClicked(bool annotation);
   void OnEnforceClicked();
+  void PlaceMaxicodeDialog();
+  // The refusal box for a field's value: it names the field and is owned by this dialog.
+  void Refuse(QWidget* field, const char* label, const std::string& message);
   void SetResponse(const std::string& response);
   void ShowRenderTexts();
   QWidget* Control(int id) const;
-  std::string ChoosePrinterWithDialog();
+  bool ChoosePrinterWithDialog(QPrinter& printer);
 
   TestSettings m_settings;
   std::string m_parameterView, m_hexView, m_response, m_libraryPath;
@@ -112,6 +116,7 @@ class CTestData : public QDialog {
   INamedCode* m_namedCode = nullptr;
   std::string m_codeName, m_configName;
   bool m_filling = false;
+  bool m_refusing = false;  // a refusal box is open
   bool m_configuratorShown = false;
 
   QComboBox *m_symbology, *m_xUnit, *m_yUnit, *m_dme, *m_rotation, *m_security, *m_ratio, *m_dmf, *m_dmc;
