@@ -102,7 +102,7 @@ void CTestData::BuildControls() {
   QAction* about = help->addAction("&About Vondel...");
   about->setObjectName(QString::number(kMenuAbout));
   connect(about, &QAction::triggered, this, [this] {
-    if (TheApp) TheApp->OnAppAbout();
+    if (TheApp) TheApp->OnAppAbout(this);
     else CAboutDlg(this).exec();
   });
   outer->setMenuBar(m_menu);

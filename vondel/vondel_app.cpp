@@ -31,8 +31,8 @@ bool CVondelApp::InitInstance() {
   return false;
 }
 
-void CVondelApp::OnAppAbout() {
-  CAboutDlg about;
+void CVondelApp::OnAppAbout(QWidget* owner) {
+  CAboutDlg about(owner);
   about.exec();
 }
 

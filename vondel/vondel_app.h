@@ -12,7 +12,8 @@ class CVondelApp {
   ~CVondelApp();
   // Runs the whole program; always false (no message loop follows).
   bool InitInstance();
-  void OnAppAbout();
+  // The About box, owned by the window whose menu opened it.
+  void OnAppAbout(QWidget* owner);
 };
 
 // The application object while it exists.

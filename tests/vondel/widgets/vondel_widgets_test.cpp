@@ -2,6 +2,7 @@
 // request and preview, printing to a file, the profile buttons, the MaxiCode and about boxes.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -529,6 +530,30 @@ TEST_F(VondelWidgets, MaxicodeSideDialogAndAboutBox) {
   about.show();
   EXPECT_EQ(Find<QLabel>(&about, 210)->text(), "Copyright (C) Ostrel. All rights reserved.");
   EXPECT_EQ(Find<QLabel>(&about, 211)->text(), "https://www.ostrel.example");
+}
+
+// The About box of the help menu is owned by the main dialog that opened it.
+TEST_F(VondelWidgets, AboutBoxIsOwnedByTheMainDialog) {
+  BindTheLibrary();
+  StartMode = 1;  // the compatibility mode has no menu
+  CVondelApp app;
+  CTestData dialog;
+  ScriptedBoxes boxes;
+  QWidget* owner = nullptr;
+  ModalScript script({[&](QWidget* main) {
+                        QAction* about = main->findChild<QAction*>("57664");
+                        ASSERT_NE(about, nullptr);
+                        QTimer::singleShot(0, about, &QAction::trigger);
+                      },
+                      [&](QWidget* box) {
+                        ASSERT_NE(qobject_cast<CAboutDlg*>(box), nullptr);
+                        owner = box->parentWidget();
+                        Click(box, 1);
+                        QTimer::singleShot(0, &dialog, [&] { Click(&dialog, 2); });
+                      }});
+  dialog.exec();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(owner, &dialog);
 }
 
 // Which windows the running modal dialog blocks, as Qt tells them.
