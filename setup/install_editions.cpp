@@ -87,10 +87,20 @@ bool RunServerEdition(const InstallDirectories& dirs, InstallLists* lists) {
                       dirs, lists);
 }
 
+// A destination the lists can hold: named, without control characters, and short enough that
+// every list line stays within what the lists are read back with.
+bool UsableDestination(const std::string& dir) {
+  if (!dir.empty() && dir.size() <= kMaxDestinationLength && !HasControlCharacter(dir)) return true;
+  const std::string text = "Cannot create directory " + dir + " !";
+  MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
+  return false;
+}
+
 }  // namespace
 
 bool RunEditionSteps(int edition, const InstallDirectories& dirs, InstallLists* lists) {
   *lists = InstallLists();
+  if (!UsableDestination(dirs.program) || !UsableDestination(dirs.system)) return false;
   return edition == kLibraryEdition ? RunLibraryEdition(dirs, lists) : RunServerEdition(dirs, lists);
 }
 

@@ -99,6 +99,18 @@ TEST_F(InstallTest, LibraryEditionLeavesWhatTheFixtureListsAndASecondPassTheSame
   EXPECT_EQ(Snapshot(), expected) << "each list line once";
 }
 
+TEST_F(InstallTest, DestinationsTheListsCannotHoldAreRefusedBeforeAnythingIsCopied) {
+  for (const std::string& bad : {std::string(), root + "/" + std::string(200, 'x'), root + "/two\nlines"}) {
+    SCOPED_TRACE(bad);
+    ScriptedBoxes boxes;
+    boxes.Expect("Cannot create directory " + bad + " !");
+    InstallLists lists;
+    EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, {media, bad, system}, &lists));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_TRUE(InstalledFiles().empty());
+}
+
 TEST_F(InstallTest, RepairRestoresDeletedFilesFromTheRepairFolder) {
   InstallLibraryEdition();
   fs::remove(program + "/vondel");
