@@ -8,6 +8,7 @@
 #include "setup/install_names.h"
 #include "setup/install_paths.h"
 #include "setup/install_settings.h"
+#include "setup/message_text.h"
 #include "setup/shell_link.h"
 
 namespace setup {
@@ -91,7 +92,7 @@ bool RunServerEdition(const InstallDirectories& dirs, InstallLists* lists) {
 // every list line stays within what the lists are read back with.
 bool UsableDestination(const std::string& dir) {
   if (!dir.empty() && dir.size() <= kMaxDestinationLength && !HasControlCharacter(dir)) return true;
-  const std::string text = "Cannot create directory " + dir + " !";
+  const std::string text = FormatText("Cannot create directory %s !", dir);
   MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
   return false;
 }

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <vector>
 
 #include "platform/win32.h"
 #include "setup/file_version.h"
 #include "setup/install_paths.h"
+#include "setup/message_text.h"
 
 namespace setup {
 
@@ -21,14 +21,6 @@ constexpr off_t kSmallestSource = 100;
 
 void Fail(const std::string& text, const char* caption) {
   MessageBoxA(nullptr, text.c_str(), caption, MB_OK | MB_ICONERROR);
-}
-
-std::string Format(const char* format, const std::string& a, const std::string& b = std::string(),
-                   const std::string& c = std::string()) {
-  const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  std::snprintf(out.data(), out.size() + 1, format, a.c_str(), b.c_str(), c.c_str());
-  return out;
 }
 
 class File {
@@ -79,7 +71,7 @@ bool MayOverwrite(const std::string& source, const std::string& target) {
   if (!ReadProductVersion(source, &sourceVersion) || !ReadProductVersion(target, &targetVersion)) return true;
   if (CompareVersions(targetVersion, sourceVersion) <= 0) return true;
   const std::string question =
-      Format("Overwrite file\n%s, version %s\nwith probably older version %s ?", target, targetVersion, sourceVersion);
+      FormatText("Overwrite file\n%s, version %s\nwith probably older version %s ?", target, targetVersion, sourceVersion);
   return MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDNO;
 }
 
@@ -87,12 +79,12 @@ bool MayOverwrite(const std::string& source, const std::string& target) {
 
 bool EnsureTargetDirectory(const std::string& dir) {
   if (FolderExists(dir)) return true;
-  if (MessageBoxA(nullptr, Format("Create directory %s?", dir).c_str(), "Barcode", MB_OKCANCEL | MB_ICONQUESTION) ==
+  if (MessageBoxA(nullptr, FormatText("Create directory %s?", dir).c_str(), "Barcode", MB_OKCANCEL | MB_ICONQUESTION) ==
       IDCANCEL) {
     return false;
   }
   if (HasControlCharacter(dir) || ::mkdir(dir.c_str(), 0755) != 0) {
-    Fail(Format("Cannot create directory %s !", dir), "Barcode");
+    Fail(FormatText("Cannot create directory %s !", dir), "Barcode");
     return false;
   }
   return true;

@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/win32.h"
@@ -12,6 +11,7 @@
 #include "setup/install_names.h"
 #include "setup/install_paths.h"
 #include "setup/install_settings.h"
+#include "setup/message_text.h"
 #include "setup/process_start.h"
 #include "setup/remove_repair.h"
 #include "setup/setup_background.h"
@@ -23,13 +23,6 @@
 #include "setup/startup_decision.h"
 
 namespace {
-
-std::string Printf(const char* format, const std::string& a, const std::string& b = std::string()) {
-  const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  std::snprintf(out.data(), out.size() + 1, format, a.c_str(), b.c_str());
-  return out;
-}
 
 std::string Directory(UINT (*get)(LPSTR, UINT), const char* fallback) {
   char dir[201] = {};
@@ -105,13 +98,13 @@ void CheckWindowsDirectoryConflicts() {
   const std::string data = ToNativePath(setup::JoinPath(windowsDir, "barcode.dat").c_str());
   const std::string library = ToNativePath(setup::JoinPath(windowsDir, setup::kLibrary).c_str());
   while (Exists(data) || Exists(library)) {
-    const std::string question = Printf(
+    const std::string question = setup::FormatText(
         "Conflicting versions of barcode.dll and/or barcode.dat found.\nDirectory: \"%s\"\n\nPlease make sure that is "
         "not LIVE software and\nthan press OK to delete these files.",
         windowsDir);
     if (MessageBoxA(nullptr, question.c_str(), "Conflicting Software found...",
                     MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONERROR) == IDCANCEL) {
-      const std::string warning = Printf(
+      const std::string warning = setup::FormatText(
           "The installed version of Barcode Software might not work properly if barcode.dll and/or barcode.dat "
           "exist at\nDirectory: \"%s\"\n",
           windowsDir);
@@ -155,7 +148,7 @@ void CVondelApp::RunInstallation(int edition, const char* productText) {
     if (setup::RunEditionSteps(edition, dirs, &lists)) break;
   }
 
-  const std::string done = Printf("%s version %s.\nInstallation complete.\n", productText,
+  const std::string done = setup::FormatText("%s version %s.\nInstallation complete.\n", productText,
                                   setup::InstalledVersionText(edition, dirs));
   MessageBoxA(nullptr, done.c_str(), productText, MB_OK | MB_ICONINFORMATION);
   bool serviceInstalled = false;
@@ -166,7 +159,7 @@ void CVondelApp::RunInstallation(int edition, const char* productText) {
       if (pid > 0) startedPrograms.push_back(pid);
     }
   } else {
-    const std::string question = Printf("Do you want to install the %s as service?", productText);
+    const std::string question = setup::FormatText("Do you want to install the %s as service?", productText);
     if (MessageBoxA(nullptr, question.c_str(), productText, MB_YESNO | MB_ICONQUESTION) == IDYES) {
       const int pid = setup::StartProgram(setup::JoinPath(dirs.program, setup::kPrintServer), {"-i"});
       if (pid > 0) startedPrograms.push_back(pid);

@@ -13,24 +13,7 @@ namespace setup {
 
 namespace {
 
-// An argument of the Exec key: quoted, with the characters the specification reserves inside
-// quotes escaped, then escaped once more as a string value; "%" is doubled for field codes.
-std::string ExecArgument(const std::string& arg) {
-  std::string quoted = "\"";
-  for (char c : arg) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
-    quoted += c;
-  }
-  quoted += '"';
-  std::string value;
-  for (char c : quoted) {
-    if (c == '\\') value += '\\';
-    value += c;
-  }
-  return value;
-}
-
+// A string value: a backslash is written as two.
 std::string StringValue(const std::string& text) {
   std::string value;
   for (char c : text) {
@@ -38,6 +21,18 @@ std::string StringValue(const std::string& text) {
     value += c;
   }
   return value;
+}
+
+// An argument of the Exec key: quoted, with the characters the Desktop Entry format reserves inside
+// quotes escaped, then written as a string value; "%" is doubled (it starts field codes).
+std::string ExecArgument(const std::string& arg) {
+  std::string quoted = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return StringValue(quoted + '"');
 }
 
 std::string TitleOf(const std::string& stem) {
