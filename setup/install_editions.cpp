@@ -99,6 +99,8 @@ bool UsableDestination(const std::string& dir) {
 
 }  // namespace
 
+std::string DefaultSystemFilesFolder(const std::string& programDir) { return JoinPath(programDir, "DLL"); }
+
 bool RunEditionSteps(int edition, const InstallDirectories& dirs, InstallLists* lists) {
   *lists = InstallLists();
   if (!UsableDestination(dirs.program) || !UsableDestination(dirs.system)) return false;

@@ -22,6 +22,10 @@ struct InstallDirectories {
   std::string system;
 };
 
+// Where the library and its data file go unless the user says otherwise: the folder "DLL" of
+// the program folder.
+std::string DefaultSystemFilesFolder(const std::string& programDir);
+
 // One pass of the edition's file steps (plus, for edition 1, the INI keys, the language
 // mapping and the shortcut). lists is started afresh. False when a destination is empty, too
 // long or holds a control character, or when a required step failed: the user goes back to

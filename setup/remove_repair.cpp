@@ -102,7 +102,7 @@ void UninstallFromList(const std::string& commandLine) {
       const std::string folder = NativeInstallPath(rest);
       if (!folders.program.empty() && SamePath(folder, folders.program)) {
         RemoveOwnFolder(JoinPath(folder, kRepairFolder));
-        ::rmdir(JoinPath(folder, "DLL").c_str());
+        RemoveOwnFolder(JoinPath(folder, "DLL"));
         RemoveOwnFolder(folder);
       }
       break;

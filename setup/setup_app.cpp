@@ -135,11 +135,13 @@ void CVondelApp::RunInstallation(int edition, const char* productText) {
   }
   setup::InstallDirectories& dirs = m_installDialog->directories;
   dirs.source = CurrentDirectory();
-  dirs.system = Directory(&GetSystemDirectoryA, "C:\\WINDOWS\\SYSTEM32");
   CheckWindowsDirectoryConflicts();
   const char* programFiles = std::getenv("ProgramFiles");
   const std::string programRoot = programFiles && *programFiles ? std::string(programFiles) + "\\" : "C:\\";
   dirs.program = setup::NativeInstallPath(programRoot + (edition == setup::kServerEdition ? "TrevantServer" : "Barcode"));
+  // Not the System directory: here that is the data folder of another installation (or of the
+  // build tree), whose files a removal would take away.
+  dirs.system = setup::DefaultSystemFilesFolder(dirs.program);
   setup::WriteDefaultSettings();
 
   setup::InstallLists lists;

@@ -76,6 +76,7 @@ CInstall::CInstall(QWidget* parent)
   browseSystem->setObjectName("browseSystemDir");
   browseProgram->setAutoDefault(false);
   browseSystem->setAutoDefault(false);
+  connect(m_programDir, &QLineEdit::textChanged, this, &CInstall::ProgramDirChanged);
   connect(browseProgram, &QPushButton::clicked, this, &CInstall::OnBrowseProgramDir);
   connect(browseSystem, &QPushButton::clicked, this, &CInstall::OnBrowseSystemDir);
 
@@ -99,6 +100,7 @@ CInstall::CInstall(QWidget* parent)
 }
 
 bool CInstall::Run() {
+  m_shownProgramDir.clear();
   m_programDir->setText(QString::fromStdString(directories.program));
   m_systemDir->setText(QString::fromStdString(directories.system));
   m_programDir->setFocus();
@@ -106,6 +108,14 @@ bool CInstall::Run() {
   directories.program = setup::NativeInstallPath(m_programDir->text().trimmed().toStdString());
   directories.system = setup::NativeInstallPath(m_systemDir->text().trimmed().toStdString());
   return true;
+}
+
+void CInstall::ProgramDirChanged(const QString& text) {
+  const auto followed = [](const QString& program) {
+    return QString::fromStdString(setup::DefaultSystemFilesFolder(program.trimmed().toStdString()));
+  };
+  if (!m_shownProgramDir.isNull() && m_systemDir->text() == followed(m_shownProgramDir)) m_systemDir->setText(followed(text));
+  m_shownProgramDir = text;
 }
 
 void CInstall::OnBrowseProgramDir() { Browse(m_programDir, "Please select the target directory for the barcode utilities"); }

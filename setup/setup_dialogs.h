@@ -36,6 +36,9 @@ class CInstall : public QDialog {
 
  private:
   void Browse(QLineEdit* field, const char* prompt);
+  // The system-files field follows the program field while it holds its default.
+  void ProgramDirChanged(const QString& text);
+  QString m_shownProgramDir;
   QLineEdit* m_programDir;
   QLineEdit* m_systemDir;
 };

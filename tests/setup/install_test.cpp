@@ -177,18 +177,18 @@ TEST_F(InstallTest, RemovalAndRepairStayInsideTheRecordedFolders) {
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {
   fs::copy_file(PRINT_SERVER_STAND_IN, media + "/Trevant_SERVE_");
   const std::string server = root + "/dest/TrevantServer";
-  fs::create_directories(root + "/sys");
-  InstallDirectories serverDirs{media, server, root + "/sys"};
+  InstallDirectories serverDirs{media, server, setup::DefaultSystemFilesFolder(server)};
   {
     ScriptedBoxes boxes;
     boxes.Expect("Create directory " + server + "?");
+    boxes.Expect("Create directory " + server + "/DLL?");
     InstallLists lists;
     ASSERT_TRUE(setup::RunEditionSteps(setup::kServerEdition, serverDirs, &lists));
     EXPECT_TRUE(lists.removal.empty() && lists.repair.empty());
     setup::FinishInstallation(setup::kServerEdition, serverDirs, lists, true);
   }
   EXPECT_EQ(Slurp(server + "/Trevant_SERVER"), Slurp(PRINT_SERVER_STAND_IN));
-  EXPECT_TRUE(fs::exists(root + "/sys/Barcode.dat"));
+  EXPECT_TRUE(fs::exists(server + "/DLL/Barcode.dat"));
   EXPECT_EQ(Slurp(server + "/repair/uninstall.lst"), "-c " + server + "/Trevant_SERVER\n" + server + "/repair/repair.lst\n" +
                                                          server + "/repair/uninstall.lst\n-r " + server + "\n");
   EXPECT_FALSE(fs::exists(server + "/repair/repair.lst"));

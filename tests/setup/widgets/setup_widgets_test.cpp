@@ -146,7 +146,7 @@ std::function<void(QDialog*)> DestinationStep(const std::string& offeredProgram,
     EXPECT_EQ(systemField->text().toStdString(), offeredSystem);
     if (!shot.empty()) Shot(dialog, shot);
     if (program != offeredProgram) TypeInto(programField, program);
-    if (system != offeredSystem) TypeInto(systemField, system);
+    if (systemField->text().toStdString() != system) TypeInto(systemField, system);
     QTest::keyClick(systemField, Qt::Key_Return);
   };
 }
@@ -195,22 +195,27 @@ TEST_F(SetupWidgets, FirstRunInstallsBothEditionsOneAfterTheOther) {
   fs::copy_file(PRINT_SERVER_STAND_IN, media + "/Trevant_SERVE_");
   setenv("TREVANT_CALL_RECORD", (root + "/calls.txt").c_str(), 1);
   const std::string server = root + "/dest/TrevantServer";
+  // The user picks another program folder; the system-files folder follows it.
+  const std::string offered = program;
+  program = root + "/dest/Mine";
+  system = program + "/DLL";
   ScriptedBoxes boxes;
   boxes.Expect("Create directory " + program + "?");
   boxes.Expect("Quellor for SAPLPD and SAPSprint version 4.1.3.0.\nInstallation complete.\n");
   boxes.Expect("Do you want to run the test program?", IDNO);
   boxes.Expect("Create directory " + server + "?");
+  boxes.Expect("Create directory " + server + "/DLL?");
   boxes.Expect("Trevant Server version unknown.\nInstallation complete.\n");
   boxes.Expect("Do you want to install the Trevant Server as service?", IDYES);
   DialogScript script({WizardStep("library"),
-                       DestinationStep(program, root + "/sys", program, system, "destination"),
-                       WizardStep("server"), DestinationStep(server, root + "/sys", server, root + "/sys")});
+                       DestinationStep(offered, offered + "/DLL", program, system, "destination"),
+                       WizardStep("server"), DestinationStep(server, server + "/DLL", server, server + "/DLL")});
   EXPECT_EQ(RunSetup(), 0);
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_TRUE(m_mainWindowShown);
   EXPECT_EQ(boxes.Seen().at(1).caption, "Quellor for SAPLPD and SAPSprint");
-  EXPECT_EQ(boxes.Seen().at(5).caption, "Trevant Server");
+  EXPECT_EQ(boxes.Seen().at(6).caption, "Trevant Server");
   EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
   EXPECT_TRUE(setup::UninstallEntryExists());
   EXPECT_EQ(Slurp(root + "/calls.txt"), "-i\n");
@@ -243,7 +248,7 @@ TEST_F(SetupWidgets, AFailedRequiredCopyBringsTheDestinationDialogBackWithTheFol
   ScriptedBoxes boxes;
   boxes.Expect("Create directory " + program + "?");
   boxes.Expect(media + "/Barcode.da_");  // File not found
-  DialogScript script({WizardStep(""), DestinationStep(program, root + "/sys", program, system),
+  DialogScript script({WizardStep(""), DestinationStep(program, system, program, system),
                        [&](QDialog* dialog) {
                          EXPECT_EQ(Child<QLineEdit>(dialog, "programDir")->text().toStdString(), program);
                          EXPECT_EQ(Child<QLineEdit>(dialog, "systemDir")->text().toStdString(), system);
