@@ -114,6 +114,19 @@ bool UninstallEntryExists() {
   return true;
 }
 
+std::string UninstallEntryListPath() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string();
+  char command[2048] = {};
+  DWORD size = sizeof command - 1;
+  const bool read = RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(command), &size) ==
+                    ERROR_SUCCESS;
+  RegCloseKey(key);
+  const std::string text = read ? std::string(command) : std::string();
+  const size_t at = text.find(" -U ");
+  return at == std::string::npos ? std::string() : text.substr(at + 4);
+}
+
 bool DeleteUninstallEntry() { return RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey) == ERROR_SUCCESS; }
 
 bool UserInterfaceIsGerman() { return PRIMARYLANGID(LANGIDFROMLCID(GetThreadLocale())) == LANG_GERMAN; }

@@ -27,6 +27,8 @@ void WriteLibraryLocation(const std::string& systemDir);
 void WriteUninstallEntry(const std::string& programDir);
 bool UninstallEntryExists();
 bool DeleteUninstallEntry();
+// The removal list the uninstall entry names (after " -U "); empty when there is none.
+std::string UninstallEntryListPath();
 
 // The primary language of the thread locale is German.
 bool UserInterfaceIsGerman();

@@ -85,9 +85,11 @@ void UninstallFromList(const std::string& commandLine) {
   SetupMode = kSetupModeRemoveOrRepair;
   const std::string listPath = ListPath(commandLine, "repair/uninstall.lst");
   if (!UninstallEntryExists()) return;
+  // The entry goes with the installation it names, not with a second edition's removal.
+  const bool ownEntry = SamePath(UninstallEntryListPath(), listPath);
   std::vector<std::string> lines;
   if (!ReadListFile(listPath, &lines)) {
-    DeleteUninstallEntry();
+    if (ownEntry) DeleteUninstallEntry();
     return;
   }
   const RecordedFolders folders(listPath);
@@ -111,7 +113,7 @@ void UninstallFromList(const std::string& commandLine) {
       if (folders.Allows(path)) DeleteExistingFile(path);
     }
   }
-  DeleteUninstallEntry();
+  if (ownEntry) DeleteUninstallEntry();
 }
 
 void RepairFromList(const std::string& commandLine) {

@@ -10,8 +10,8 @@ namespace setup {
 // folder that holds the list's repair folder, the system-files folder of "DLL-location" in
 // "Barcode.ini", and the test program's shortcut. "-c " runs only that program folder's print
 // server, with "-u" and no shell, and waits for it. "-r " removes the program folder's own
-// files and then the repair and program folders when nothing else is left in them. The
-// uninstall entry is deleted last; nothing is removed when there is none.
+// files and then the repair and program folders when nothing else is left in them. Nothing is
+// removed without an uninstall entry; the entry is deleted last, when it names this list.
 void UninstallFromList(const std::string& commandLine);
 
 // Restores the files that the repair list names from the repair folder, inside the same

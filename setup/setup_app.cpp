@@ -81,10 +81,12 @@ void CVondelApp::OnInstall() {
   const bool library = setup::FileExists(setup::kLibraryMarker), server = setup::FileExists(setup::kServerMarker);
   if (library) {
     setup::SetupMode = setup::kSetupModeLibrary;
+    m_frame->View()->update();  // the title changes with the edition
     RunInstallation(setup::kLibraryEdition, "Quellor for SAPLPD and SAPSprint");
   }
   if (server) {
     setup::SetupMode = setup::kSetupModeServer;
+    m_frame->View()->update();
     RunInstallation(setup::kServerEdition, "Trevant Server");
   }
   if (!library && !server) {

@@ -200,6 +200,7 @@ TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemo
   setup::UninstallFromList("-U " + server + "/repair/uninstall.lst");
   EXPECT_EQ(Slurp(root + "/calls.txt"), "-u\n");
   EXPECT_FALSE(fs::exists(server));
+  EXPECT_TRUE(setup::UninstallEntryExists()) << "the library edition's entry stays for its own removal";
 }
 
 }  // namespace
