@@ -64,12 +64,15 @@ void RunServerRemoval(const std::string& program, const RecordedFolders& folders
   WaitForProgram(StartProgram(program, {"-u"}));
 }
 
-// Our files in the folder, then the folder itself when that left it empty.
-void RemoveOwnFolder(const std::string& folder) {
+// Our files in the folder, then the folder itself when that left it empty; a folder that
+// leads out of the program folder (a symbolic link) is left alone.
+void RemoveOwnFolder(const std::string& folder, const std::string& programDir) {
   for (const char* name : kInstalledNames) {
     const std::string path = JoinPath(folder, name);
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+    if (IsInsideFolder(path, programDir) && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      ::unlink(path.c_str());
+    }
   }
   ::rmdir(folder.c_str());
 }
@@ -103,9 +106,9 @@ void UninstallFromList(const std::string& commandLine) {
     } else if (line.rfind("-r ", 0) == 0 && line.size() > 8) {
       const std::string folder = NativeInstallPath(rest);
       if (!folders.program.empty() && SamePath(folder, folders.program)) {
-        RemoveOwnFolder(JoinPath(folder, kRepairFolder));
-        RemoveOwnFolder(JoinPath(folder, "DLL"));
-        RemoveOwnFolder(folder);
+        RemoveOwnFolder(JoinPath(folder, kRepairFolder), folders.program);
+        RemoveOwnFolder(JoinPath(folder, "DLL"), folders.program);
+        RemoveOwnFolder(folder, folders.program);
       }
       break;
     } else if (!line.empty()) {

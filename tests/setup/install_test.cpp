@@ -159,6 +159,7 @@ TEST_F(InstallTest, RemovalAndRepairStayInsideTheRecordedFolders) {
   fs::create_directories(root + "/elsewhere");
   Spit(root + "/elsewhere/secret", FileBytes("secret"));
   fs::create_directory_symlink(root + "/elsewhere", program + "/link");
+  Spit(root + "/elsewhere/libplatform.so", FileBytes("someone else's"));
   fs::copy_file(PRINT_SERVER_STAND_IN, root + "/other-program");
   setenv("TREVANT_CALL_RECORD", (root + "/calls.txt").c_str(), 1);
   Spit(program + "/repair/repair.lst", "D=" + root + "/elsewhere\nU=" + program + "\nD vondel\nU ../outside.txt\n");
@@ -172,6 +173,14 @@ TEST_F(InstallTest, RemovalAndRepairStayInsideTheRecordedFolders) {
   EXPECT_TRUE(fs::exists(root + "/elsewhere/secret"));
   EXPECT_TRUE(fs::exists(root + "/dest"));
   EXPECT_FALSE(fs::exists(root + "/calls.txt")) << "only the recorded print server runs";
+  // The program folder's own removal does not reach through a link in it.
+  fs::remove_all(program + "/DLL");
+  fs::create_directory_symlink(root + "/elsewhere", program + "/DLL");
+  setup::WriteUninstallEntry(program);
+  Spit(program + "/repair/uninstall.lst", "-r " + program + "\n");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(fs::exists(root + "/elsewhere/libplatform.so"));
+  EXPECT_FALSE(fs::exists(program + "/vondel"));
 }
 
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {
