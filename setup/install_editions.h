@@ -1,0 +1,44 @@
+// The installation steps of the two editions: which file goes where, what the lists remember.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "setup/install_lists.h"
+
+namespace setup {
+
+inline constexpr int kLibraryEdition = 1;
+inline constexpr int kServerEdition = 2;
+
+// The longest destination folder, in characters.
+inline constexpr size_t kMaxDestinationLength = 200;
+
+// Held by the destination dialog for the whole run: where setup was started, where the
+// programs go, where the library and its data file go (all native folders).
+struct InstallDirectories {
+  std::string source;
+  std::string program;
+  std::string system;
+};
+
+// Where the library and its data file go unless the user says otherwise: the folder "DLL" of
+// the program folder.
+std::string DefaultSystemFilesFolder(const std::string& programDir);
+
+// One pass of the edition's file steps (plus, for edition 1, the INI keys, the language
+// mapping and the shortcut). lists is started afresh. False when a destination is empty, too
+// long or holds a control character, or when a required step failed: the user goes back to
+// the destination dialog.
+bool RunEditionSteps(int edition, const InstallDirectories& dirs, InstallLists* lists);
+
+// After the completion questions: the service line at the head of the removal list, the list
+// files, and for edition 1 the uninstall entry, which is written only once the removal list it
+// names is in place.
+void FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled);
+
+// The product version of what was installed (the library for edition 1, the print server for
+// edition 2), or "unknown".
+std::string InstalledVersionText(int edition, const InstallDirectories& dirs);
+
+}  // namespace setup

@@ -1,0 +1,162 @@
+#include "setup/install_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "platform/win32.h"
+#include "setup/file_version.h"
+#include "setup/install_paths.h"
+#include "setup/message_text.h"
+
+namespace setup {
+
+namespace {
+
+constexpr off_t kSmallestSource = 100;
+
+void Fail(const std::string& text, const char* caption) {
+  MessageBoxA(nullptr, text.c_str(), caption, MB_OK | MB_ICONERROR);
+}
+
+class File {
+ public:
+  explicit File(int fd) : fd_(fd) {}
+  ~File() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads exactly size bytes; a short read is a failure.
+bool ReadAll(int fd, char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::read(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Asks before a newer target is overwritten by an older source; true when the copy may go on.
+bool MayOverwrite(const std::string& source, const std::string& target) {
+  std::string sourceVersion, targetVersion;
+  if (!ReadProductVersion(source, &sourceVersion) || !ReadProductVersion(target, &targetVersion)) return true;
+  if (CompareVersions(targetVersion, sourceVersion) <= 0) return true;
+  const std::string question =
+      FormatText("Overwrite file\n%s, version %s\nwith probably older version %s ?", target, targetVersion, sourceVersion);
+  return MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDNO;
+}
+
+}  // namespace
+
+bool EnsureTargetDirectory(const std::string& dir) {
+  if (FolderExists(dir)) return true;
+  if (MessageBoxA(nullptr, FormatText("Create directory %s?", dir).c_str(), "Barcode", MB_OKCANCEL | MB_ICONQUESTION) ==
+      IDCANCEL) {
+    return false;
+  }
+  if (HasControlCharacter(dir) || ::mkdir(dir.c_str(), 0755) != 0) {
+    Fail(FormatText("Cannot create directory %s !", dir), "Barcode");
+    return false;
+  }
+  return true;
+}
+
+bool DeleteExistingFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  ::close(fd);
+  if (::unlink(path.c_str()) != 0) {
+    Fail(path, "Cannot delete file. Please make shure to close all applications.");
+    return false;
+  }
+  return true;
+}
+
+bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir, const char* name, bool optional,
+                     const char* targetName) {
+  if (!EnsureTargetDirectory(targetDir)) {
+    Fail("Installation canceled", "Barcode");
+    return false;
+  }
+  std::string source = JoinPath(sourceDir, name);
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    source.back() = '_';
+    fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  File in(fd);
+  if (in.get() < 0) {
+    if (!optional) Fail(source, "File not found");
+    return false;
+  }
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) {
+    Fail(source, "Cannot get file status ?");
+    return false;
+  }
+  if (st.st_size < kSmallestSource) {
+    Fail(source, "Cannot get file size ?");
+    return false;
+  }
+  const std::string target = JoinPath(targetDir, targetName ? targetName : name);
+  if (!MayOverwrite(source, target)) return false;
+
+  std::string temporary = JoinPath(targetDir, "." + FileNameOf(target) + ".XXXXXX");
+  File out(::mkstemp(temporary.data()));
+  if (out.get() < 0) {
+    Fail(target, "Cannot create file");
+    return false;
+  }
+  std::vector<char> buffer;
+  try {
+    buffer.resize(static_cast<size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    ::unlink(temporary.c_str());
+    Fail("Internal error", "Buffer allocation failed");
+    return false;
+  }
+  if (!ReadAll(in.get(), buffer.data(), buffer.size())) {
+    ::unlink(temporary.c_str());
+    Fail(target, "Error while reading");
+    return false;
+  }
+  const bool written = WriteAll(out.get(), buffer.data(), buffer.size()) &&
+                       ::fchmod(out.get(), st.st_mode & 0777) == 0 && ::fsync(out.get()) == 0 && out.Close();
+  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    Fail(target, "Error while writing");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace setup

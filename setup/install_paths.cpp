@@ -1,0 +1,93 @@
+#include "setup/install_paths.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/win32.h"
+
+namespace setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithoutTrailingSeparator(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string NativeInstallPath(const std::string& path) {
+  if (path.empty()) return path;
+  fs::path native = ToNativePath(path.c_str());
+  std::error_code ec;
+  if (native.is_relative()) native = fs::absolute(native, ec);
+  return WithoutTrailingSeparator(native.lexically_normal().string());
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string ParentFolder(const std::string& path) {
+  return fs::path(WithoutTrailingSeparator(path)).parent_path().string();
+}
+
+std::string FileNameOf(const std::string& path) { return fs::path(WithoutTrailingSeparator(path)).filename().string(); }
+
+std::string ResolvedPath(const std::string& path) {
+  std::error_code ec;
+  fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return fs::absolute(path).lexically_normal().string();
+  return WithoutTrailingSeparator(resolved.string());
+}
+
+bool IsInsideFolder(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty()) return false;
+  const std::string name = FileNameOf(path);
+  if (name.empty() || name == "." || name == "..") return false;
+  const std::string parent = ResolvedPath(ParentFolder(fs::absolute(path).string()));
+  const std::string f = ResolvedPath(folder);
+  return parent == f || parent.compare(0, f.size() + 1, f + "/") == 0;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return !a.empty() && !b.empty() && ResolvedPath(a) == ResolvedPath(b);
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HasControlCharacter(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && !HasControlCharacter(name);
+}
+
+}  // namespace setup

@@ -1,0 +1,37 @@
+// Folders and paths of the installer on the native file system.
+#pragma once
+
+#include <string>
+
+namespace setup {
+
+// The one place where a folder reaches the installer: a Windows-style path ("C:\Barcode") is
+// mapped by the platform's drive rules, a folder a user typed is taken as it is; both become
+// absolute (against the current directory, which is never changed) with "." and ".." resolved
+// and no trailing separator.
+std::string NativeInstallPath(const std::string& path);
+
+// dir + "/" + name ("/" only when dir does not end in one).
+std::string JoinPath(const std::string& dir, const std::string& name);
+std::string ParentFolder(const std::string& path);
+std::string FileNameOf(const std::string& path);
+
+// The path with its symbolic links and ".." resolved as far as it exists.
+std::string ResolvedPath(const std::string& path);
+// True when the entry path names lies below folder once both are resolved. The entry itself
+// is not followed (deleting a link deletes the link), but every folder above it is.
+bool IsInsideFolder(const std::string& path, const std::string& folder);
+bool SamePath(const std::string& a, const std::string& b);
+// Letters compared without regard to case.
+bool EqualIgnoringCase(const std::string& a, const std::string& b);
+
+// Tested with stat, so without changing the current directory.
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
+// True for a bare file name: no separator, not "." or "..", no control character.
+bool IsPlainFileName(const std::string& name);
+// True when the text holds a control character (a line break would add lines to a list).
+bool HasControlCharacter(const std::string& text);
+
+}  // namespace setup

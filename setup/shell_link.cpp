@@ -1,0 +1,89 @@
+#include "setup/shell_link.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/win32.h"
+#include "setup/install_paths.h"
+#include "setup/special_folders.h"
+
+namespace setup {
+
+namespace {
+
+// A string value: a backslash is written as two.
+std::string StringValue(const std::string& text) {
+  std::string value;
+  for (char c : text) {
+    if (c == '\\') value += '\\';
+    value += c;
+  }
+  return value;
+}
+
+// An argument of the Exec key: quoted, with the characters the Desktop Entry format reserves inside
+// quotes escaped, then written as a string value; "%" is doubled (it starts field codes).
+std::string ExecArgument(const std::string& arg) {
+  std::string quoted = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return StringValue(quoted + '"');
+}
+
+std::string TitleOf(const std::string& stem) {
+  std::string title = stem;
+  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  return title;
+}
+
+}  // namespace
+
+long CreateShellLink(const std::string& target, const std::string& linkPath, const std::string& description) {
+  if (target.empty() || HasControlCharacter(target)) {
+    MessageBoxA(nullptr, "SetPath failed!", "Barcode", MB_OK | MB_ICONERROR);
+    return E_FAIL;
+  }
+  if (HasControlCharacter(description)) {
+    MessageBoxA(nullptr, "SetDescription failed!", "Barcode", MB_OK | MB_ICONERROR);
+    return E_FAIL;
+  }
+  const std::string entry = "[Desktop Entry]\nType=Application\nName=" +
+                            StringValue(TitleOf(std::filesystem::path(target).stem().string())) +
+                            "\nComment=" + StringValue(description) + "\nExec=" + ExecArgument(target) +
+                            "\nPath=" + StringValue(ParentFolder(target)) + "\nTerminal=false\n";
+  std::error_code ec;
+  std::filesystem::create_directories(ParentFolder(linkPath), ec);
+  const std::string temporary = linkPath + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << entry;
+    if (!out.flush()) return E_FAIL;
+  }
+  std::filesystem::rename(temporary, linkPath, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+std::string ProgramShortcutPath(const std::string& target, bool allUsers) {
+  const auto folder = GetSpecialFolderPath(allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS);
+  if (!folder) return std::string();
+  // Only the file name loses its extension, never a dotted folder above it.
+  return JoinPath(*folder, std::filesystem::path(FileNameOf(target)).stem().string() + ".desktop");
+}
+
+std::string CreateProgramShortcut(const std::string& target, const std::string& description, bool allUsers) {
+  const std::string link = ProgramShortcutPath(target, allUsers);
+  if (link.empty()) return link;
+  CreateShellLink(target, link, description);
+  return link;
+}
+
+}  // namespace setup

@@ -1,0 +1,44 @@
+#include "setup/startup_decision.h"
+
+#include "setup/install_names.h"
+#include "setup/install_paths.h"
+#include "setup/install_settings.h"
+
+namespace setup {
+
+StartupChoice DecideStartup(const StartupFacts& facts) {
+  StartupChoice choice;
+  if (!facts.uninstallEntryExists && facts.commandLine.empty()) {
+    choice.installDirectly = true;
+    return choice;
+  }
+  choice.removeAllowed = choice.repairAllowed = !facts.commandLine.empty() || facts.removalListInCurrentDir;
+  choice.installAllowed = facts.markerInCurrentDir;
+  if (choice.installAllowed) choice.preselected = kChoiceInstall;
+  else if (choice.removeAllowed) choice.preselected = kChoiceRemove;
+  return choice;
+}
+
+StartupFacts GatherStartupFacts(const std::string& commandLine) {
+  StartupFacts facts;
+  facts.uninstallEntryExists = UninstallEntryExists();
+  facts.commandLine = commandLine;
+  facts.removalListInCurrentDir = FileExists(JoinPath(kRepairFolder, kRemovalList));
+  facts.markerInCurrentDir = FileExists(kLibraryMarker) || FileExists(kServerMarker);
+  return facts;
+}
+
+std::string JoinCommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+std::string ListPathFromCommandLine(const std::string& commandLine) {
+  return commandLine.rfind("-U ", 0) == 0 ? commandLine.substr(3) : commandLine;
+}
+
+}  // namespace setup

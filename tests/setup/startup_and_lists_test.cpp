@@ -1,0 +1,101 @@
+// The start-up decision, the "-U" command line, reading the lists, the shortcut and the
+// registry defaults.
+#include "setup/install_lists.h"
+#include "setup/install_settings.h"
+#include "setup/shell_link.h"
+#include "setup/startup_decision.h"
+#include "setup_test_support.h"
+
+namespace {
+
+using namespace setuptest;
+using namespace setup;
+
+TEST(StartupDecision, OffersWhatTheInstallationAndTheFolderAllow) {
+  const struct {
+    const char* what;
+    StartupFacts facts;
+    bool direct, remove, repair, install;
+    int preselected;
+  } cases[] = {
+      {"clean machine", {false, "", false, true}, true, false, false, false, kChoiceNone},
+      {"clean machine without media", {false, "", false, false}, true, false, false, false, kChoiceNone},
+      {"installed, media present", {true, "", false, true}, false, false, false, true, kChoiceInstall},
+      {"started in the program folder", {true, "", true, false}, false, true, true, false, kChoiceRemove},
+      {"from the uninstall entry", {true, "-U /p/repair/uninstall.lst", false, false}, false, true, true, false, kChoiceRemove},
+      {"-U without an entry, media present", {false, "-U /p/repair/uninstall.lst", false, true}, false, true, true, true,
+       kChoiceInstall},
+      {"nothing allowed: only Cancel (exit 1) ends it", {true, "", false, false}, false, false, false, false, kChoiceNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StartupChoice got = DecideStartup(c.facts);
+    EXPECT_EQ(got.installDirectly, c.direct);
+    EXPECT_EQ(got.removeAllowed, c.remove);
+    EXPECT_EQ(got.repairAllowed, c.repair);
+    EXPECT_EQ(got.installAllowed, c.install);
+    EXPECT_EQ(got.preselected, c.preselected);
+  }
+}
+
+TEST(StartupDecision, OnlyTheLeadingSwitchIsTakenFromTheCommandLine) {
+  const struct {
+    const char* line;
+    const char* path;
+  } cases[] = {{"-U /home/u/My Programs/repair/uninstall.lst", "/home/u/My Programs/repair/uninstall.lst"},
+               {"/data/-U x/repair/uninstall.lst", "/data/-U x/repair/uninstall.lst"},
+               {"-U -U x", "-U x"},
+               {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(ListPathFromCommandLine(c.line), c.path) << c.line;
+  char a0[] = "setup", a1[] = "-U", a2[] = "/p q/repair/uninstall.lst";
+  char* argv[] = {a0, a1, a2};
+  EXPECT_EQ(JoinCommandLine(3, argv), "-U /p q/repair/uninstall.lst");
+}
+
+TEST_F(SetupTest, ListLinesLoseTheirLineEndsAndOverlongLinesAreRefusedWhole) {
+  const std::string longest(kMaxListLine, 'a'), tooLong(kMaxListLine + 1, 'b');
+  Spit(root + "/list", "/p/one\r\n" + tooLong + "\n" + longest + "\n-r /p\n\nlast");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadListFile(root + "/list", &lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"/p/one", longest, "-r /p", "", "last"}));
+  EXPECT_FALSE(ReadListFile(root + "/missing", &lines));
+}
+
+TEST_F(SetupTest, ShortcutIsADesktopEntryNamedAfterTheProgram) {
+  setenv("XDG_DATA_HOME", (root + "/my.share").c_str(), 1);
+  const std::string target = root + "/Pro grams/$x \"q\"/vondel";
+  ScriptedBoxes boxes;
+  const std::string link = CreateProgramShortcut(target, "Barcode Testframe", false);
+  EXPECT_EQ(link, root + "/my.share/applications/vondel.desktop");
+  const std::string entry = Slurp(link);
+  EXPECT_NE(entry.find("\nExec=\"" + root + "/Pro grams/\\\\$x \\\\\"q\\\\\"/vondel\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nComment=Barcode Testframe\n"), std::string::npos);
+  // A target that would add lines of its own to the entry is refused; the path is still given.
+  boxes.Expect("SetPath failed!");
+  EXPECT_EQ(CreateProgramShortcut(root + "/a\nExec=evil/vondel", "Barcode Testframe", false), link.substr(0, link.size() - 14) + "vondel.desktop");
+  EXPECT_EQ(Slurp(link), entry);
+}
+
+TEST_F(SetupTest, DefaultSettingsAreReadThroughTheSettingsSectionOfBarcodeIni) {
+  WriteDefaultSettings();
+  char value[100] = {};
+  GetPrivateProfileStringA("Settings", "DefC", "", value, sizeof value, "barcode.ini");
+  EXPECT_STREQ(value, "25I");
+  GetPrivateProfileStringA("Settings", "DefIniok", "(none)", value, sizeof value, "barcode.ini");
+  EXPECT_STREQ(value, "(none)");
+  // The section is listed through its mapping, so the language step leaves the mapping alone;
+  // without it the section would go to the built-in values.
+  MapSettingsToDefaultValues("Settings");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kIniMappingKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD size = sizeof value;
+  ASSERT_EQ(RegQueryValueExA(key, "Settings", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(value, "SYS:Ostrel\\Quellor\\Settings");
+  MapSettingsToDefaultValues("Other");
+  size = sizeof value;
+  ASSERT_EQ(RegQueryValueExA(key, "Other", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(value, "SYS:Ostrel\\Quellor\\DefaultValues");
+  RegCloseKey(key);
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// The installer as a user meets it, on Qt's offscreen platform: start-up choice, splash, wizard
+// pages, destination dialog, the conflict question and the completion questions. Every dialog
+// that opens must be expected by the test's script, and so must every message box.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWizard>
+#include <functional>
+#include <vector>
+
+#include "setup/install_editions.h"
+#include "setup/install_settings.h"
+#include "setup/process_start.h"
+#include "setup/setup_app.h"
+#include "setup/setup_background.h"
+#include "setup/setup_dialogs.h"
+#include "setup/setup_mode.h"
+#include "setup/setup_pictures.h"
+#include "setup/setup_splash.h"
+#include "setup_test_support.h"
+
+namespace {
+
+using namespace setuptest;
+
+// Drives each dialog as it is shown, one step per showing, in order. A dialog beyond the
+// script fails the test and is closed.
+class DialogScript : public QObject {
+ public:
+  explicit DialogScript(std::vector<std::function<void(QDialog*)>> steps) : m_steps(std::move(steps)) {
+    qApp->installEventFilter(this);
+  }
+  ~DialogScript() override { qApp->removeEventFilter(this); }
+  bool Done() const { return m_next == m_steps.size(); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(object);
+    if (event->type() != QEvent::Show || !dialog || !dialog->isWindow()) return false;
+    if (m_next >= m_steps.size()) {
+      ADD_FAILURE() << "unexpected dialog " << dialog->objectName().toStdString() << " \""
+                    << dialog->windowTitle().toStdString() << "\"";
+      QTimer::singleShot(0, dialog, &QDialog::reject);
+      return false;
+    }
+    const size_t step = m_next++;
+    QPointer<QDialog> shown(dialog);
+    QTimer::singleShot(0, this, [this, step, shown] {
+      if (shown) m_steps[step](shown);
+    });
+    return false;
+  }
+
+ private:
+  std::vector<std::function<void(QDialog*)>> m_steps;
+  size_t m_next = 0;
+};
+
+template <typename W = QWidget>
+W* Child(QWidget* parent, const char* name) {
+  W* w = parent->findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+void Click(QAbstractButton* button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+  // On its indicator: a radio button takes clicks on the indicator and its text only.
+  const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(8, button->height() / 2) : button->rect().center();
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Replaces the field's text as a user does: select all, type.
+void TypeInto(QLineEdit* field, const std::string& text) {
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, QString::fromStdString(text));
+}
+
+QAbstractButton* ButtonBoxButton(QDialog* dialog, const char* text) {
+  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+    if (b->text().remove('&') == text) return b;
+  }
+  ADD_FAILURE() << "no button " << text;
+  return nullptr;
+}
+
+void Shot(QWidget* widget, const std::string& name) {
+  const std::string folder = QUELLOR_BINARY_DIR "/tests/setup-shots";
+  fs::create_directories(folder);
+  widget->grab().save(QString::fromStdString(folder + "/" + name + ".png"));
+}
+
+// Walks the three pages with the buttons a user sees; `stopAt` aborts or declines on that page.
+std::function<void(QDialog*)> WizardStep(const std::string& shotPrefix, int stopAt = -1, bool* frameShown = nullptr,
+                                         QWidget* frame = nullptr) {
+  return [=](QDialog* dialog) {
+    auto* wizard = qobject_cast<QWizard*>(dialog);
+    ASSERT_NE(wizard, nullptr);
+    const struct {
+      const char* caption;
+      QWizard::WizardButton forward;
+      const char* forwardText;
+      const char* stopText;
+    } pages[] = {{"Barcode Solutions for SAP", QWizard::NextButton, "Continue", "Abort"},
+                 {"Barcode Solutions for SAP", QWizard::NextButton, "Next >", "Abort"},
+                 {"Software License Agreement", QWizard::FinishButton, "Accept", "Decline"}};
+    for (int page = 0; page < 3; ++page) {
+      SCOPED_TRACE(page);
+      EXPECT_EQ(wizard->currentId(), page);
+      EXPECT_EQ(wizard->windowTitle().toStdString(), pages[page].caption);
+      QAbstractButton* forward = wizard->button(pages[page].forward);
+      QAbstractButton* stop = wizard->button(QWizard::CancelButton);
+      EXPECT_EQ(forward->text().toStdString(), pages[page].forwardText);
+      EXPECT_EQ(stop->text().toStdString(), pages[page].stopText);
+      EXPECT_FALSE(wizard->button(QWizard::BackButton)->isVisible());
+      if (!shotPrefix.empty()) Shot(wizard, shotPrefix + "-page" + std::to_string(page + 1));
+      if (page == 1 && frameShown) *frameShown = frame->isVisible();
+      Click(page == stopAt ? stop : forward);
+      if (page == stopAt) return;
+    }
+  };
+}
+
+// The destination dialog: check the offered folders, type others, and press Return.
+std::function<void(QDialog*)> DestinationStep(const std::string& offeredProgram, const std::string& offeredSystem,
+                                              const std::string& program, const std::string& system,
+                                              const std::string& shot = "") {
+  return [=](QDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Install Quellor");
+    auto* programField = Child<QLineEdit>(dialog, "programDir");
+    auto* systemField = Child<QLineEdit>(dialog, "systemDir");
+    EXPECT_EQ(programField->text().toStdString(), offeredProgram);
+    EXPECT_EQ(systemField->text().toStdString(), offeredSystem);
+    if (!shot.empty()) Shot(dialog, shot);
+    if (program != offeredProgram) TypeInto(programField, program);
+    if (systemField->text().toStdString() != system) TypeInto(systemField, system);
+    QTest::keyClick(systemField, Qt::Key_Return);
+  };
+}
+
+std::function<void(QDialog*)> CancelStep() {
+  return [](QDialog* dialog) { Click(ButtonBoxButton(dialog, "Cancel")); };
+}
+
+class SetupWidgets : public SetupTest {
+ protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    ASSERT_TRUE(getcwd(m_cwd, sizeof m_cwd));
+    fs::create_directories(media);
+    fs::create_directories(root + "/sys");
+    fs::create_directories(root + "/dest");
+    setenv("ProgramFiles", (root + "/dest").c_str(), 1);
+    ASSERT_EQ(chdir(media.c_str()), 0);
+    setup::SetupMode = 0;
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(m_cwd), 0);
+    SetupTest::TearDown();
+  }
+
+  // Runs setup with the command line as a user starts it; the splash is kept short.
+  int RunSetup(const std::string& commandLine = "") {
+    CVondelApp app(commandLine);
+    app.splashMilliseconds = 10;
+    EXPECT_FALSE(app.InitInstance());
+    for (int pid : app.startedPrograms) setup::WaitForProgram(pid);
+    if (app.MainWindow() && app.MainWindow()->isVisible()) {
+      EXPECT_EQ(app.MainWindow()->geometry(), app.MainWindow()->screen()->availableGeometry());
+      Shot(app.MainWindow(), "background-" + std::to_string(setup::SetupMode));
+    }
+    m_mainWindowShown = app.MainWindow() && app.MainWindow()->isVisible();
+    return app.ExitCode();
+  }
+
+  char m_cwd[4096] = {};
+  bool m_mainWindowShown = false;
+};
+
+TEST_F(SetupWidgets, FirstRunInstallsBothEditionsOneAfterTheOther) {
+  MakeLibraryMedia();
+  fs::copy_file(PRINT_SERVER_STAND_IN, media + "/Trevant_SERVE_");
+  setenv("TREVANT_CALL_RECORD", (root + "/calls.txt").c_str(), 1);
+  const std::string server = root + "/dest/TrevantServer";
+  // The user picks another program folder; the system-files folder follows it.
+  const std::string offered = program;
+  program = root + "/dest/Mine";
+  system = program + "/DLL";
+  ScriptedBoxes boxes;
+  boxes.Expect("Create directory " + program + "?");
+  boxes.Expect("Quellor for SAPLPD and SAPSprint version 4.1.3.0.\nInstallation complete.\n");
+  boxes.Expect("Do you want to run the test program?", IDNO);
+  boxes.Expect("Create directory " + server + "?");
+  boxes.Expect("Create directory " + server + "/DLL?");
+  boxes.Expect("Trevant Server version unknown.\nInstallation complete.\n");
+  boxes.Expect("Do you want to install the Trevant Server as service?", IDYES);
+  DialogScript script({WizardStep("library"),
+                       DestinationStep(offered, offered + "/DLL", program, system, "destination"),
+                       WizardStep("server"), DestinationStep(server, server + "/DLL", server, server + "/DLL")});
+  EXPECT_EQ(RunSetup(), 0);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_TRUE(m_mainWindowShown);
+  EXPECT_EQ(boxes.Seen().at(1).caption, "Quellor for SAPLPD and SAPSprint");
+  EXPECT_EQ(boxes.Seen().at(6).caption, "Trevant Server");
+  EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
+  EXPECT_TRUE(setup::UninstallEntryExists());
+  EXPECT_EQ(Slurp(root + "/calls.txt"), "-i\n");
+  EXPECT_EQ(Slurp(server + "/repair/uninstall.lst").rfind("-c " + server + "/Trevant_SERVER\n", 0), 0u);
+}
+
+TEST_F(SetupWidgets, LeavingTheWizardEarlyInstallsNothing) {
+  MakeLibraryMedia();
+  const struct {
+    int page;
+    bool frameShown;
+  } cases[] = {{0, false}, {1, true}, {2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    ScriptedBoxes boxes;
+    DialogScript script({WizardStep("", c.page)});
+    EXPECT_EQ(RunSetup(), 0);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(m_mainWindowShown, c.frameShown);
+    EXPECT_FALSE(fs::exists(program));
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, setup::kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS)
+        << "the defaults are written only once the wizard is through";
+  }
+}
+
+TEST_F(SetupWidgets, AFailedRequiredCopyBringsTheDestinationDialogBackWithTheFoldersEntered) {
+  MakeLibraryMedia();
+  fs::remove(media + "/Barcode.dat");
+  ScriptedBoxes boxes;
+  boxes.Expect("Create directory " + program + "?");
+  boxes.Expect(media + "/Barcode.da_");  // File not found
+  DialogScript script({WizardStep(""), DestinationStep(program, system, program, system),
+                       [&](QDialog* dialog) {
+                         EXPECT_EQ(Child<QLineEdit>(dialog, "programDir")->text().toStdString(), program);
+                         EXPECT_EQ(Child<QLineEdit>(dialog, "systemDir")->text().toStdString(), system);
+                         Click(ButtonBoxButton(dialog, "Cancel"));
+                       }});
+  RunSetup();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(setup::UninstallEntryExists());
+  EXPECT_FALSE(fs::exists(program + "/repair/uninstall.lst"));
+}
+
+TEST_F(SetupWidgets, ConflictingFilesInTheWindowsDirectoryAreAskedAboutUntilGoneOrAccepted) {
+  MakeLibraryMedia();
+  Spit(root + "/win/libbarcode.so", "old library");
+  fs::create_directories(root + "/win/Barcode.dat/locked");  // cannot be deleted as a file
+  const std::string question = "Conflicting versions of barcode.dll and/or barcode.dat found.\nDirectory: \"" + root + "/win\"";
+  ScriptedBoxes boxes;
+  boxes.Expect(question, IDOK);
+  boxes.Expect(root + "/win/Barcode.dat");  // Cannot delete file
+  boxes.Expect(question, IDCANCEL);
+  boxes.Expect("The installed version of Barcode Software might not work properly");
+  DialogScript script({WizardStep(""), CancelStep()});
+  RunSetup();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().at(0).type, UINT(MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONERROR));
+  EXPECT_FALSE(fs::exists(root + "/win/libbarcode.so"));
+}
+
+TEST_F(SetupWidgets, WithoutMediaOrChoiceSetupSaysSoOrEndsWithExitCodeOne) {
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Setup has not found its data. Please check your files !");
+    EXPECT_EQ(RunSetup(), 0);
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  // Installed, started where nothing is offered: OK without a choice asks again, Cancel ends.
+  setup::WriteUninstallEntry(program);
+  ScriptedBoxes boxes;
+  auto nothingOffered = [](QDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Barcode Software");
+    for (const char* name : {"choiceRemove", "choiceRepair", "choiceInstall"}) {
+      EXPECT_FALSE(Child<QRadioButton>(dialog, name)->isEnabled()) << name;
+    }
+  };
+  DialogScript script({[&](QDialog* dialog) {
+                         nothingOffered(dialog);
+                         Click(ButtonBoxButton(dialog, "OK"));
+                       },
+                       [&](QDialog* dialog) {
+                         nothingOffered(dialog);
+                         Click(ButtonBoxButton(dialog, "Cancel"));
+                       }});
+  EXPECT_EQ(RunSetup(), 1);
+  EXPECT_TRUE(script.Done());
+}
+
+// An installation made by the engine, then setup started from the program folder or from its
+// uninstall entry.
+class InstalledSetupWidgets : public SetupWidgets {
+ protected:
+  void SetUp() override {
+    SetupWidgets::SetUp();
+    MakeLibraryMedia();
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory");
+    setup::InstallDirectories dirs{media, program, system};
+    setup::InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false);
+  }
+};
+
+TEST_F(InstalledSetupWidgets, StartedInTheProgramFolderItOffersRemovalFirstAndRemoves) {
+  ASSERT_EQ(chdir(program.c_str()), 0);
+  ScriptedBoxes boxes;
+  DialogScript script({[&](QDialog* dialog) {
+    Shot(dialog, "choice");
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "choiceRemove")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "choiceRepair")->isEnabled());
+    EXPECT_FALSE(Child<QRadioButton>(dialog, "choiceInstall")->isEnabled());
+    Click(ButtonBoxButton(dialog, "OK"));
+  }});
+  EXPECT_EQ(RunSetup(), 0);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(setup::SetupMode, setup::kSetupModeRemoveOrRepair);
+  EXPECT_FALSE(fs::exists(program + "/vondel"));
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+TEST_F(InstalledSetupWidgets, StartedFromTheUninstallEntryBesideMediaItCanRepair) {
+  fs::remove(program + "/vondel");
+  ScriptedBoxes boxes;
+  DialogScript script({[&](QDialog* dialog) {
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "choiceInstall")->isChecked()) << "media lie in the current folder";
+    Click(Child<QRadioButton>(dialog, "choiceRepair"));
+    Click(ButtonBoxButton(dialog, "OK"));
+  }});
+  EXPECT_EQ(RunSetup("-U " + program + "/repair/uninstall.lst"), 0);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Slurp(program + "/vondel"), Slurp(media + "/vondel"));
+  EXPECT_TRUE(setup::UninstallEntryExists());
+}
+
+TEST_F(SetupWidgets, BrowseButtonsPutTheChosenFolderIntoTheirField) {
+  fs::create_directories(root + "/chosen");
+  CInstall dialog(nullptr);
+  dialog.directories = {media, program, system};
+  DialogScript script({[&](QDialog* install) { Click(Child<QAbstractButton>(install, "browseSystemDir")); },
+                       [&](QDialog* picker) {
+                         EXPECT_EQ(picker->windowTitle().toStdString(), "Select Directory");
+                         EXPECT_EQ(Child<QLabel>(picker, "prompt")->text().toStdString(),
+                                   "Please select the target directory for the Quellor will be installed");
+                         Shot(picker, "select-directory");
+                         auto* name = Child<QLineEdit>(picker, "fileNameEdit");
+                         name->setText(QString::fromStdString(root + "/chosen"));  // pasted
+                         QTest::keyClick(name, Qt::Key_Return);
+                         QTimer::singleShot(0, &dialog, [&] {
+                           EXPECT_EQ(Child<QLineEdit>(&dialog, "systemDir")->text().toStdString(), root + "/chosen");
+                           Click(ButtonBoxButton(&dialog, "OK"));
+                         });
+                       }});
+  ASSERT_TRUE(dialog.Run());
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(dialog.directories.system, root + "/chosen");
+  EXPECT_EQ(dialog.directories.program, program);
+}
+
+TEST_F(SetupWidgets, SplashAndBackgroundShowTheirPictureAndTitle) {
+  CMainFrame frame;
+  SPLASH splash;
+  splash.Create(&frame, setup::SplashPicture(setup::kLibraryEdition));
+  EXPECT_EQ(splash.Window()->size(), QSize(300, 300));
+  splash.Show();
+  EXPECT_TRUE(splash.Window()->isVisible());
+  Shot(splash.Window(), "splash");
+  splash.Hide();
+  EXPECT_FALSE(splash.Window()->isVisible());
+
+  setup::SetupMode = setup::kSetupModeRemoveOrRepair;
+  frame.resize(800, 300);
+  const QImage shot = frame.grab().toImage();
+  // Blue fill, with white letters of the title below and right of (50, 100).
+  EXPECT_EQ(shot.pixelColor(10, 10), QColor(0, 0, 255));
+  int white = 0;
+  for (int y = 100; y < 170; ++y) {
+    for (int x = 50; x < 600; ++x) white += shot.pixelColor(x, y) == QColor(Qt::white);
+  }
+  EXPECT_GT(white, 500);
+  Shot(&frame, "background-uninstall");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
