@@ -28,7 +28,6 @@
 #include "vondel/vondel_app.h"
 
 CTestData* MainTestDialog = nullptr;
-std::map<int, int> TreeImageMap;
 
 namespace {
 

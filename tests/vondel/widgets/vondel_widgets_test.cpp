@@ -329,6 +329,7 @@ struct FakeNamedCode : INamedCode {
   std::string list;
   std::vector<std::string> edits;
   std::string EffectiveParameterList() const override { return list; }
+  std::string StoredParameterList() const override { return list; }
   void SetEditedCode(const std::string& parameters) override { edits.push_back(parameters); }
 };
 
