@@ -94,6 +94,7 @@ class CTestData : public QDialog {
   void OnSymbologyChanged();
   void OnCheckClicked(bool annotation);
   void OnEnforceClicked();
+  void PlaceMaxicodeDialog();
   void SetResponse(const std::string& response);
   void ShowRenderTexts();
   QWidget* Control(int id) const;
