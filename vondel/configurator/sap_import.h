@@ -2,6 +2,10 @@
 // the import answers false.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "vondel/configurator/tree_view.h"
 
 class CConfigTreeElement;
@@ -14,3 +18,8 @@ class RfcConnectionRecord;
 // error text says why).
 bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeItem item,
                              RfcConnectionRecord& connection, CTreeList* model);
+
+// Lets the user pick one of the device types read from SAP (the selection dialog of the
+// program); false when the user cancelled. Null while no dialog is available: then nothing is
+// picked.
+extern std::function<bool(const std::vector<std::string>& deviceTypes, std::string& chosen)> ChooseDeviceType;
