@@ -151,6 +151,7 @@ struct Dc : Object {
   bool inDoc = false, inPage = false;
   bool tempOutput = false;
   int pagesStarted = 0;
+  int copies = 1;  // each page is emitted this many times (DEVMODE's dmCopies)
   std::string docName;
 
   // The pixels of an image surface, noted when it is attached: bars and text write them

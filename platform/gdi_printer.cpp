@@ -98,6 +98,7 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
   dc->bitsPixel = 24;
   dc->deviceToUserX = 72.0 / dpiX;
   dc->deviceToUserY = 72.0 / dpiY;
+  if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1) dc->copies = dm->dmCopies;
   InitialiseDcState(dc);
   Register(dc);
   return HandleOf<HDC>(dc);
@@ -197,6 +198,8 @@ int WINAPI EndPage(HDC hdc) {
   if (!dc || dc->type == DcType::Info) return SP_ERROR;
   if (dc->type != DcType::Printer) return 1;
   if (!dc->inPage) return SP_ERROR;
+  // Copies are pages of the document, so that a file and every printer get them alike.
+  for (int copy = 1; copy < dc->copies; ++copy) cairo_copy_page(dc->cr);
   cairo_show_page(dc->cr);
   dc->inPage = false;
   return 1;

@@ -24,6 +24,14 @@ bool ParseNumber(const std::string& text, bool allowMinus, long long& value) {
 
 }  // namespace
 
+bool IsUnfinishedNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i == text.size();
+}
+
 bool ExchangeInt(const std::string& text, int low, int high, int& value, std::string& message) {
   long long v = 0;
   if (!ParseNumber(text, true, v) || v < INT_MIN || v > INT_MAX) {

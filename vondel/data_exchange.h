@@ -10,6 +10,8 @@ bool ExchangeInt(const std::string& text, int low, int high, int& value, std::st
 inline bool ExchangeInt(const std::string& text, int& value, std::string& message) {
   return ExchangeInt(text, INT_MIN, INT_MAX, value, message);
 }
+// A number field's text while it is being typed: blanks at most and a lone sign.
+bool IsUnfinishedNumber(const std::string& text);
 // An unsigned field: as an int field without a minus sign.
 bool ExchangeUnsigned(const std::string& text, unsigned& value, std::string& message);
 // A text field of at most `maxChars` characters.

@@ -7,6 +7,7 @@
 
 #include "common/symbology_table.h"
 #include "platform/win32.h"
+#include "vondel/settings_range.h"
 #include "vondel/symbology_access.h"
 
 namespace {
@@ -67,9 +68,14 @@ void LoadFactoryDefaults(TestSettings& s) {
   s.R = 0;
   s.SEC = 2;
   s.ADS = 0;
+  s.FR = 0;
+  s.FC = 0;
   s.ratioIndex = 0;
   s.dmeIndex = 0;
   s.DMF = "AUTO";
+  s.DMC = std::string(1, '0');
+  s.DMM.clear();
+  s.F1.clear();
   s.EM = 0;
   s.KB = 1;
   s.I = 600;
@@ -116,6 +122,7 @@ void LoadProfile(TestSettings& s) {
   s.F1 = ReadText("F1", s.F1.c_str(), file);
   s.I = static_cast<unsigned>(ReadInt("I", 600, file));
   s.KB = ReadInt("KB", -1, file) > 0 ? 1 : 0;
+  BringIntoRange(s, "profile");
 }
 
 void SaveProfile(const TestSettings& s) {

@@ -4,7 +4,7 @@
 
 #include "vondel/test_settings.h"
 
-// Built-in values; FR, FC, DMM, DMC and F1 are left as they are.
+// Built-in values of every profile key.
 void LoadFactoryDefaults(TestSettings& s);
 // Overlays the values with the profile.
 void LoadProfile(TestSettings& s);

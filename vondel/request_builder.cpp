@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/symbology_table.h"
+#include "vondel/settings_range.h"
 #include "vondel/symbology_access.h"
 
 namespace {
@@ -212,7 +213,7 @@ void ApplyDeviceParameters(TestSettings& s, const std::string& list) {
   s.DMF = ListText(list, "DMF", "AUTO", 30);
   s.DMC = ListText(list, "DMC", "0", 30);
   s.DMM = ListText(list, "DMM", "", 30);
-  s.F1 = ListText(list, "F1", "", 8);
+  s.F1 = ListText(list, "F1", "", 64);  // whole, so that a marker too long is dropped, not cut
   if (SymbologyIsMaxicode(s.symbology.c_str())) {
     const MaxicodeFields defaults;
     for (const MaxicodeField& f : kMaxicodeFieldTable) {
@@ -220,6 +221,7 @@ void ApplyDeviceParameters(TestSettings& s, const std::string& list) {
     }
     s.maxicode.addressValidation = ListText(list, "MCAV", "Y", 2) != "N";
   }
+  BringIntoRange(s, "named code");
 }
 
 std::map<int, bool> SymbologyControlStates(const TestSettings& s) {

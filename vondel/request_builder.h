@@ -21,7 +21,8 @@ std::string HexEncodeText(const std::string& text);
 int DataMatrixControlValue(const std::string& text);
 
 // Sets the values from a named code's parameter list (items name=value separated by ",").
-// Every key the builder writes is taken from the list or reset to its default.
+// Every key the builder writes is taken from the list or reset to its default; values the
+// dialog cannot hold are then brought into range (BringIntoRange).
 void ApplyDeviceParameters(TestSettings& s, const std::string& list);
 
 // Enabled state of each control that depends on the symbology or on the X and Y switches.

@@ -15,7 +15,9 @@
 
 #include "vondel/dialog_text.h"
 #include "vondel/library_binding.h"
+#include "vondel/library_text.h"
 #include "vondel/test_data.h"
+#include "vondel/vondel_app.h"
 
 namespace {
 
@@ -148,25 +150,36 @@ QLineEdit* CMaxicodeDlg::Field(int controlId) const {
   return nullptr;
 }
 
-void CMaxicodeDlg::DoDataExchange(bool save) {
+bool CMaxicodeDlg::DoDataExchange(bool save) {
+  if (!save) {
+    m_filling = true;
+    for (int i = 0; i < CountOf(kMaxicodeFieldTable); ++i) {
+      const MaxicodeField& f = kMaxicodeFieldTable[i];
+      m_edits[i]->setText(FromLibraryBytes(m_fields.*f.member).left(f.maxChars));
+    }
+    m_validation->setChecked(m_fields.addressValidation);
+    m_filling = false;
+    return true;
+  }
+  // Every field is checked before any member changes.
+  std::string values[CountOf(kMaxicodeFieldTable)];
   for (int i = 0; i < CountOf(kMaxicodeFieldTable); ++i) {
     const MaxicodeField& f = kMaxicodeFieldTable[i];
-    std::string& value = m_fields.*f.member;
-    if (save) {
-      value = m_edits[i]->text().left(f.maxChars).toStdString();
-    } else {
-      m_filling = true;
-      m_edits[i]->setText(QString::fromStdString(value).left(f.maxChars));
-      m_filling = false;
+    std::string message;
+    if (!ToLibraryBytes(m_edits[i]->text().left(f.maxChars), values[i], message)) {
+      const std::string text = std::string(f.label) + ": " + message;
+      MessageBoxA(WindowHandle(this), text.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
+      m_edits[i]->setFocus();
+      return false;
     }
   }
-  if (save) m_fields.addressValidation = m_validation->isChecked();
-  else m_validation->setChecked(m_fields.addressValidation);
+  for (int i = 0; i < CountOf(kMaxicodeFieldTable); ++i) m_fields.*kMaxicodeFieldTable[i].member = values[i];
+  m_fields.addressValidation = m_validation->isChecked();
+  return true;
 }
 
 void CMaxicodeDlg::OnChange() {
   if (m_filling) return;
-  DoDataExchange(true);
-  if (m_owner) m_owner->UpdatePreview();
+  if (DoDataExchange(true) && m_owner) m_owner->UpdatePreview();
   DoDataExchange(false);
 }

@@ -59,7 +59,9 @@ class CMaxicodeDlg : public QDialog {
  public:
   CMaxicodeDlg(MaxicodeFields& fields, QWidget* parent = nullptr);
   void SetOwner(CTestData* owner) { m_owner = owner; }
-  void DoDataExchange(bool save);
+  // Controls into the fields (false, with a box naming the field, when one holds a character
+  // the library cannot take) or the fields into the controls.
+  bool DoDataExchange(bool save);
   QLineEdit* Field(int controlId) const;
 
  private:

@@ -33,6 +33,8 @@
 #include "vondel/data_exchange.h"
 #include "vondel/defaults_profile.h"
 #include "vondel/library_binding.h"
+#include "vondel/library_text.h"
+#include "vondel/settings_range.h"
 #include "vondel/small_dialogs.h"
 #include "vondel/test_print.h"
 #include "vondel/vondel_app.h"
@@ -279,12 +281,17 @@ void CTestData::BuildControls() {
   connect(m_check, &QCheckBox::clicked, this, [this] { OnCheckClicked(false); });
   connect(m_annotate, &QCheckBox::clicked, this, [this] { OnCheckClicked(true); });
   connect(m_enforce, &QCheckBox::clicked, this, [this] { OnEnforceClicked(); });
-  for (QLineEdit* edit : {m_width, m_height, m_narrow, m_ads, m_rows, m_columns}) {
+  // A number being typed ("", "-") is no value yet: it is left alone until it is finished,
+  // and refused only when the user leaves the field or uses it with it unfinished.
+  for (QLineEdit* edit : {m_width, m_height, m_narrow, m_ads, m_rows, m_columns, m_x, m_y, m_dpi}) {
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-      if (!text.isEmpty()) Refresh();
+      if (!IsUnfinishedNumber(text.toStdString())) Refresh();
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+      if (!m_filling && !m_refusing && IsUnfinishedNumber(edit->text().toStdString())) Refresh();
     });
   }
-  for (QLineEdit* edit : {m_data, m_margin, m_fnc1, m_x, m_y, m_dpi})
+  for (QLineEdit* edit : {m_data, m_margin, m_fnc1})
     connect(edit, &QLineEdit::textEdited, this, [this] { Refresh(); });
   for (QComboBox* box : {m_ratio, m_rotation, m_security, m_dme, m_dmf, m_dmc, m_xUnit, m_yUnit})
     connect(box, &QComboBox::activated, this, [this] { Refresh(); });
@@ -444,11 +451,11 @@ bool CTestData::DoDataExchange(bool saveAndValidate) {
     m_width->setText(QString::number(m.B));
     m_height->setText(QString::number(m.H));
     m_symbology->setCurrentIndex(IndexOfText(m_symbology, m.symbology));
-    if (m_data->text() != Q(m.testData)) m_data->setText(Q(m.testData));
+    if (m_data->text() != FromLibraryBytes(m.testData)) m_data->setText(FromLibraryBytes(m.testData));
     m_check->setChecked(m.P != 0);
     m_annotate->setChecked(m.A != 0);
     m_narrow->setText(QString::number(m.S1));
-    m_parameters->setText(Q(m_parameterView));
+    m_parameters->setText(FromLibraryBytes(m_parameterView));
     m_path->setText(Q(m_libraryPath));
     m_enforce->setChecked(m.enforceWidth != 0);
     m_rotation->setCurrentIndex(m.R);
@@ -458,10 +465,10 @@ bool CTestData::DoDataExchange(bool saveAndValidate) {
     m_columns->setText(QString::number(m.FC));
     m_ratio->setCurrentIndex(m.ratioIndex);
     m_dmf->setCurrentIndex(IndexOfText(m_dmf, m.DMF));
-    m_margin->setText(Q(m.DMM));
-    m_dmc->setEditText(Q(m.DMC));
+    m_margin->setText(FromLibraryBytes(m.DMM));
+    m_dmc->setEditText(FromLibraryBytes(m.DMC));
     m_hex->setText(Q(m_hexView));
-    m_fnc1->setText(Q(m.F1));
+    m_fnc1->setText(FromLibraryBytes(m.F1));
     m_adb->setText(QString::number(m.ADB));
     m_x->setText(QString::number(m.xValue));
     m_xAbs->setChecked(m.xAbsolute != 0);
@@ -484,65 +491,91 @@ bool CTestData::DoDataExchange(bool saveAndValidate) {
     return true;
   }
 
-  // Every field is checked before any member changes.
+  // Every field is checked before any member changes. A disabled control is not the user's to
+  // change: its member keeps the value it has.
   TestSettings t = m;
   std::string message;
   QWidget* refused = nullptr;
-  auto intField = [&](QLineEdit* edit, int& value, int low = INT_MIN, int high = INT_MAX) {
-    if (!refused && !ExchangeInt(edit->text().toStdString(), low, high, value, message)) refused = edit;
+  const char* refusedLabel = "";
+  auto live = [&](QWidget* w) { return !refused && w->isEnabledTo(this); };
+  auto refuse = [&](QWidget* w, const char* label) {
+    refused = w;
+    refusedLabel = label;
   };
-  auto unsignedField = [&](QLineEdit* edit, unsigned& value) {
-    if (!refused && !ExchangeUnsigned(edit->text().toStdString(), value, message)) refused = edit;
+  auto intField = [&](QLineEdit* edit, const char* label, int& value, int low = INT_MIN, int high = INT_MAX) {
+    if (live(edit) && !ExchangeInt(edit->text().toStdString(), low, high, value, message)) refuse(edit, label);
   };
-  intField(m_width, t.B);
-  intField(m_height, t.H);
+  auto unsignedField = [&](QLineEdit* edit, const char* label, unsigned& value) {
+    if (live(edit) && !ExchangeUnsigned(edit->text().toStdString(), value, message)) refuse(edit, label);
+  };
+  auto indexOf = [&](QComboBox* box, int& index) {
+    if (live(box)) index = box->currentIndex();
+  };
+  auto checked = [&](QCheckBox* box, int& value) {
+    if (live(box)) value = box->isChecked() ? 1 : 0;
+  };
+  // Text goes to the library as code page 1252; what that cannot carry is refused.
+  auto textField = [&](QWidget* w, const QString& text, const char* label, std::string& value) {
+    if (live(w) && !ToLibraryBytes(text, value, message)) refuse(w, label);
+  };
+  std::string fnc1 = t.F1;
+  intField(m_width, "Width", t.B);
+  intField(m_height, "Height", t.H);
   if (m_symbology->currentIndex() >= 0) t.symbology = m_symbology->currentText().toStdString();
-  t.testData = m_data->text().toStdString();
-  t.P = m_check->isChecked() ? 1 : 0;
-  t.A = m_annotate->isChecked() ? 1 : 0;
-  intField(m_narrow, t.S1);
-  t.enforceWidth = m_enforce->isChecked() ? 1 : 0;
-  t.R = m_rotation->currentIndex();
-  t.SEC = m_security->currentIndex();
-  intField(m_ads, t.ADS);
-  intField(m_rows, t.FR, 0, 90);
-  intField(m_columns, t.FC, 0, 30);
-  t.ratioIndex = m_ratio->currentIndex();
-  if (m_dmf->currentIndex() >= 0) t.DMF = m_dmf->currentText().toStdString();
-  t.DMM = m_margin->text().toStdString();
-  t.DMC = m_dmc->currentText().toStdString();
-  if (!refused && !ExchangeText(m_fnc1->text().toStdString(), 7, t.F1, message)) refused = m_fnc1;
-  unsignedField(m_adb, t.ADB);
-  intField(m_x, t.xValue);
-  t.xAbsolute = m_xAbs->isChecked() ? 1 : 0;
-  t.xOn = m_xOn->isChecked() ? 1 : 0;
-  intField(m_y, t.yValue);
-  t.yAbsolute = m_yAbs->isChecked() ? 1 : 0;
-  t.yOn = m_yOn->isChecked() ? 1 : 0;
-  unsignedField(m_dpi, t.I);
-  t.KB = m_killBlanks->isChecked() ? 1 : 0;
-  t.xUnit = m_xUnit->currentIndex();
-  t.yUnit = m_yUnit->currentIndex();
-  t.dmeIndex = m_dme->currentIndex();
+  textField(m_data, m_data->text(), "Test data", t.testData);
+  checked(m_check, t.P);
+  checked(m_annotate, t.A);
+  intField(m_narrow, "Width of sm. bar", t.S1);
+  checked(m_enforce, t.enforceWidth);
+  indexOf(m_rotation, t.R);
+  indexOf(m_security, t.SEC);
+  intField(m_ads, "Extra dots for gap", t.ADS);
+  intField(m_rows, "PDF417 rows", t.FR, 0, kMaxRows);
+  intField(m_columns, "PDF417 columns", t.FC, 0, kMaxColumns);
+  indexOf(m_ratio, t.ratioIndex);
+  if (live(m_dmf) && m_dmf->currentIndex() >= 0) t.DMF = m_dmf->currentText().toStdString();
+  textField(m_margin, m_margin->text(), "Margin", t.DMM);
+  textField(m_dmc, m_dmc->currentText(), "Control Char.", t.DMC);
+  textField(m_fnc1, m_fnc1->text(), "FNC1", fnc1);
+  if (live(m_fnc1) && !ExchangeText(fnc1, kMaxFnc1Chars, t.F1, message)) refuse(m_fnc1, "FNC1");
+  unsignedField(m_adb, "Extra dots for bar", t.ADB);
+  intField(m_x, "X", t.xValue);
+  checked(m_xAbs, t.xAbsolute);
+  checked(m_xOn, t.xOn);
+  intField(m_y, "Y", t.yValue);
+  checked(m_yAbs, t.yAbsolute);
+  checked(m_yOn, t.yOn);
+  unsignedField(m_dpi, "Common DPI", t.I);
+  checked(m_killBlanks, t.KB);
+  indexOf(m_xUnit, t.xUnit);
+  indexOf(m_yUnit, t.yUnit);
+  indexOf(m_dme, t.dmeIndex);
   if (refused) {
-    MessageBoxA(nullptr, message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
-    refused->setFocus();
+    Refuse(refused, refusedLabel, message);
     return false;
   }
   m = t;
   return true;
 }
 
+void CTestData::Refuse(QWidget* field, const char* label, const std::string& message) {
+  const std::string text = std::string(label) + ": " + message;
+  m_refusing = true;
+  MessageBoxA(WindowHandle(this), text.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
+  m_refusing = false;
+  field->setFocus();
+}
+
 void CTestData::SetResponse(const std::string& response) {
   m_response = response;
-  m_response147->setText(Q(response));
+  m_response147->setText(FromLibraryBytes(response));
   m_response147->setEnabled(!response.empty());
   m_response147->setStyleSheet(response.empty() ? QString()
                                                 : "QLineEdit { color: white; background-color: rgb(255, 0, 40); }");
 }
 
 void CTestData::ShowRenderTexts() {
-  m_parameters->setText(Q(m_parameterView));
+  m_parameters->setText(FromLibraryBytes(m_parameterView));
   m_hex->setText(Q(m_hexView));
   SetResponse(m_response);
 }
@@ -705,13 +738,9 @@ void CTestData::OnDisplay() {
   DoDataExchange(false);
 }
 
-std::string CTestData::ChoosePrinterWithDialog() {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, nullptr);
-  if (dialog.exec() != QDialog::Accepted) return std::string();
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-    return "FILE:" + printer.outputFileName().toStdString();
-  return printer.printerName().toStdString();
+bool CTestData::ChoosePrinterWithDialog(QPrinter& printer) {
+  QPrintDialog dialog(&printer, this);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 void CTestData::OnPrint() {
@@ -719,10 +748,18 @@ void CTestData::OnPrint() {
     DoDataExchange(false);
     return;
   }
-  const std::string device = choosePrinter ? choosePrinter() : ChoosePrinterWithDialog();
-  if (!device.empty()) {
+  QPrinter printer;
+  if (choosePrinter ? choosePrinter(printer) : ChoosePrinterWithDialog(printer)) {
+    // The device context is made from what the user chose: printer or file, paper, copies.
+    const std::string device = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+                                   ? "FILE:" + printer.outputFileName().toStdString()
+                                   : printer.printerName().toStdString();
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
+    const DEVMODEA mode = PrinterMode(paper.width(), paper.height(),
+                                      layout.orientation() == QPageLayout::Landscape, printer.copyCount());
     RenderResult r;
-    if (PrintOnDevice(device, m_settings, TheBinding().libraryFeatureFlags, r)) {
+    if (!device.empty() && PrintOnDevice(device, &mode, m_settings, TheBinding().libraryFeatureFlags, r)) {
       m_parameterView = r.parameterView;
       m_hexView = r.hexView;
       m_response = r.response;
@@ -746,7 +783,7 @@ void CTestData::OnSaveToProfile() {
   }
   SaveProfile();
   CallReloadDefaultsEntry();
-  MessageBoxA(nullptr, TheTranslator().GetText(210, 17), TheTranslator().GetText(210, 18), MB_OK);
+  MessageBoxA(WindowHandle(this), TheTranslator().GetText(210, 17), TheTranslator().GetText(210, 18), MB_OK);
 }
 
 void CTestData::OnFactoryDefaults() {

@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QPrinter;
 class QPushButton;
 class QTabBar;
 class CBarcodeTreeCtrl;
@@ -111,9 +112,9 @@ class CTestData : public QDialog, public INamedCodeHost {
   void OnSaveToProfile();
   void OnFactoryDefaults();
 
-  // Chooses the printer for "Print": a printer name or "FILE:path"; empty = cancelled. The
-  // default shows the print dialog; tests put their own.
-  std::function<std::string()> choosePrinter;
+  // Sets up the printer for "Print" as the user chooses; false = cancelled. The default shows
+  // the print dialog; tests put their own.
+  std::function<bool(QPrinter&)> choosePrinter;
 
   TestSettings& Settings() { return m_settings; }
   const QImage& PreviewImage() const;
@@ -127,6 +128,8 @@ class CTestData : public QDialog, public INamedCodeHost {
   void OnCheckClicked(bool annotation);
   void OnEnforceClicked();
   void PlaceMaxicodeDialog();
+  // The refusal box for a field's value: it names the field and is owned by this dialog.
+  void Refuse(QWidget* field, const char* label, const std::string& message);
   void SetResponse(const std::string& response);
   void ShowRenderTexts();
   QWidget* Control(int id) const;
@@ -139,7 +142,7 @@ class CTestData : public QDialog, public INamedCodeHost {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  std::string ChoosePrinterWithDialog();
+  bool ChoosePrinterWithDialog(QPrinter& printer);
 
   TestSettings m_settings;
   std::string m_parameterView, m_hexView, m_response, m_libraryPath;
@@ -149,6 +152,7 @@ class CTestData : public QDialog, public INamedCodeHost {
   INamedCode* m_namedCode = nullptr;
   std::string m_codeName, m_configName;
   bool m_filling = false;
+  bool m_refusing = false;  // a refusal box is open
   bool m_configuratorShown = false;
 
   QComboBox *m_symbology, *m_xUnit, *m_yUnit, *m_dme, *m_rotation, *m_security, *m_ratio, *m_dmf, *m_dmc;

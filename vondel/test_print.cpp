@@ -102,9 +102,25 @@ RenderResult RenderPreview(const TestSettings& s, uint32_t featureFlags, int wid
   return r;
 }
 
-bool PrintOnDevice(const std::string& device, const TestSettings& s, uint32_t featureFlags,
+DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies) {
+  const auto tenths = [](double mm) {
+    const double t = mm * 10.0 + 0.5;
+    return static_cast<short>(t < 1.0 ? 0 : (t > 32767.0 ? 32767 : t));
+  };
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_ORIENTATION | DM_COPIES;
+  mode.dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  mode.dmCopies = static_cast<short>(copies < 1 ? 1 : (copies > 9999 ? 9999 : copies));
+  mode.dmPaperWidth = tenths(paperWidthMm);
+  mode.dmPaperLength = tenths(paperHeightMm);
+  if (mode.dmPaperWidth > 0 && mode.dmPaperLength > 0) mode.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+  return mode;
+}
+
+bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const TestSettings& s, uint32_t featureFlags,
                    RenderResult& out) {
-  HDC dc = CreateDCA(nullptr, device.c_str(), nullptr, nullptr);
+  HDC dc = CreateDCA(nullptr, device.c_str(), nullptr, mode);
   if (!dc) return false;
   DOCINFOA info{};
   info.cbSize = sizeof info;

@@ -34,7 +34,12 @@ struct PreviewImage {
 RenderResult RenderPreview(const TestSettings& s, uint32_t featureFlags, int width, int height,
                            PreviewImage& image);
 
-// One page with the request on a printer device: a printer name, or "FILE:path" for a PDF.
-// Returns false when the device could not be opened or the document not started.
-bool PrintOnDevice(const std::string& device, const TestSettings& s, uint32_t featureFlags,
+// The printer settings the user chose, for the printer's device context: the paper's size as
+// it stands upright, in millimetres, its orientation and the number of copies.
+DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies);
+
+// One page with the request on a printer device: a printer name, or "FILE:path" for a PDF,
+// set up by `mode` (null: the device's defaults). Returns false when the device could not be
+// opened or the document not started.
+bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const TestSettings& s, uint32_t featureFlags,
                    RenderResult& out);

@@ -466,7 +466,8 @@ typedef DEVMODEA DEVMODE;
 // or "DISPLAY" (the screen, 96 dpi unless $QUELLOR_SCREEN_DPI says otherwise). A printer DC is
 // a PDF surface at the printer's resolution (600 dpi and A4 unless the DEVMODE says otherwise;
 // $QUELLOR_PRINTER_DPI overrides the default), filled between StartDocA and EndDoc; EndDoc
-// hands it to CUPS, or for "FILE:" leaves it at that path.
+// hands it to CUPS, or for "FILE:" leaves it at that path. DM_COPIES repeats each page
+// dmCopies times in the document.
 QUELLOR_PLATFORM_API HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort,
                                           const DEVMODEA* pdm);
 // The same device, for information only: every drawing call on it fails.

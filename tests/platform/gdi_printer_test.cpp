@@ -72,6 +72,31 @@ TEST(GdiPrinter, DevModeChoosesPaperOrientationAndResolution) {
   DeleteDC(dc);
 }
 
+TEST(GdiPrinter, DevModeCopiesRepeatEachPage) {
+  const std::string pdf = TempPath("gdi_printer_copies.pdf");
+  unlink(pdf.c_str());
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_COPIES | DM_PAPERSIZE | DM_ORIENTATION;
+  dm.dmCopies = 3;
+  dm.dmPaperSize = DMPAPER_A5;
+  dm.dmOrientation = DMORIENT_LANDSCAPE;
+  HDC dc = CreateDCA(nullptr, ("FILE:" + pdf).c_str(), nullptr, &dm);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(PatBlt(dc, 600, 600, 1200, 300, BLACKNESS));
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  const std::string text = Slurp(pdf);
+  EXPECT_NE(text.find("/Count 6"), std::string::npos);
+  EXPECT_NE(text.find("/MediaBox [ 0 0 595.32 419.52 ]"), std::string::npos) << "A5 landscape";
+  unlink(pdf.c_str());
+}
+
 TEST(GdiPrinter, AbandonedDocumentsLeaveNoFile) {
   const std::string pdf = TempPath("gdi_printer_abandoned.pdf");
   const std::string device = "FILE:" + pdf;

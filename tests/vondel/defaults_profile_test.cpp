@@ -162,6 +162,47 @@ TEST_F(DefaultsProfileTest, SaveThenLoadRoundTrips) {
   EXPECT_EQ(ReadIni("barcode.ini", "BarCode", "DME"), "ASCII");
 }
 
+// Values the dialog cannot hold, from the profile or a named code's list, are moved into
+// range or dropped on load, each with a log line.
+TEST_F(DefaultsProfileTest, ValuesOutOfRangeAreBroughtIntoRangeWithALogLine) {
+  WriteIni("barcode.ini", "BarCode", "PRIV", "1");
+  const struct {
+    const char* key;
+    const char* value;
+    std::function<void(const TestSettings&)> check;
+    const char* logged;  // part of the log line; null: no change
+  } cases[] = {
+      {"FR", "500", [](const TestSettings& s) { EXPECT_EQ(s.FR, 90); }, "profile: FR=500 is outside 0 to 90; 90"},
+      {"FR", "-3", [](const TestSettings& s) { EXPECT_EQ(s.FR, 0); }, "FR=-3"},
+      {"FR", "90", [](const TestSettings& s) { EXPECT_EQ(s.FR, 90); }, nullptr},
+      {"FC", "31", [](const TestSettings& s) { EXPECT_EQ(s.FC, 30); }, "FC=31"},
+      {"R", "7", [](const TestSettings& s) { EXPECT_EQ(s.R, 0); }, "R item 7"},
+      {"SEC", "20", [](const TestSettings& s) { EXPECT_EQ(s.SEC, 8); }, "SEC=20"},
+      {"F1", "12345678", [](const TestSettings& s) { EXPECT_EQ(s.F1, ""); }, "F1=12345678"},
+      {"F1", "1234567", [](const TestSettings& s) { EXPECT_EQ(s.F1, "1234567"); }, nullptr},
+      {"DMF", "16x48", [](const TestSettings& s) { EXPECT_EQ(s.DMF, "16X48"); }, nullptr},
+      {"DMF", "17X17", [](const TestSettings& s) { EXPECT_EQ(s.DMF, "AUTO"); }, "DMF=17X17"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    vondeltest::CapturedLog log(1);
+    WriteIni("barcode.ini", "BarCode", c.key, c.value);
+    c.check(Opened());
+    WriteIni("barcode.ini", "BarCode", c.key, nullptr);
+    if (c.logged) EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+    else EXPECT_EQ(log.Text(), "");
+  }
+
+  // A named code's list goes the same way.
+  vondeltest::CapturedLog log(1);
+  TestSettings s;
+  ApplyDeviceParameters(s, "C=PDF417,FR=500,Z=0019000,F1=ABCDEFGH");
+  EXPECT_EQ(s.FR, 90);
+  EXPECT_EQ(s.ratioIndex, 0);
+  EXPECT_EQ(s.F1, "");
+  EXPECT_NE(log.Text().find("named code: FR=500"), std::string::npos) << log.Text();
+}
+
 // The library reads what the test program saved: a request without its own keys prints with
 // the saved symbology and options.
 TEST_F(DefaultsProfileTest, TheLibraryReloadedPrintsWithWhatWasSaved) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.h"
 #include "platform/win32.h"
 
 namespace vondeltest {
@@ -21,6 +22,7 @@ struct Box {
   std::string caption;
   std::string text;
   UINT type;
+  HWND owner;
 };
 
 // Records every box and answers it. While expectations are queued, each box must match the
@@ -51,9 +53,9 @@ class ScriptedBoxes {
     static ScriptedBoxes* current = nullptr;
     return current;
   }
-  static int Handle(HWND, const char* text, const char* caption, UINT type) {
+  static int Handle(HWND owner, const char* text, const char* caption, UINT type) {
     ScriptedBoxes* self = Current();
-    self->m_seen.push_back({caption, text, type});
+    self->m_seen.push_back({caption, text, type, owner});
     if (self->m_expected.empty()) {
       ADD_FAILURE() << "unexpected message box [" << caption << "] " << text;
       return QuellorDefaultMessageBoxAnswer(type);
@@ -68,6 +70,35 @@ class ScriptedBoxes {
   MessageBoxHandler m_previous = nullptr;
   std::deque<Expected> m_expected;
   std::vector<Box> m_seen;
+};
+
+// The process log into a temporary file at a level, for one scope.
+class CapturedLog {
+ public:
+  explicit CapturedLog(int level) : m_file(std::tmpfile()), m_saved(g_logState) {
+    g_logState.file = m_file;
+    g_logState.level = level;
+  }
+  ~CapturedLog() {
+    g_logState = m_saved;
+    if (m_file) std::fclose(m_file);
+  }
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+  std::string Text() const {
+    std::string text;
+    if (!m_file) return text;
+    std::fflush(m_file);
+    std::rewind(m_file);
+    char buffer[1024];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  FILE* m_file;
+  LogState m_saved;
 };
 
 inline std::string WindowsDir() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +43,25 @@ W* Find(QWidget* parent, int id) {
   W* w = parent->findChild<W*>(QString::number(id));
   EXPECT_NE(w, nullptr) << "control " << id;
   return w;
+}
+
+std::string HexOf(const std::string& bytes) {
+  std::string hex;
+  char two[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(two, sizeof two, "%02X", b);
+    hex += two;
+  }
+  return hex;
+}
+
+// The value of a "Name:   value" line of a tool's report, without the blanks around it.
+std::string InfoField(const std::string& report, const std::string& name) {
+  const size_t at = report.find(name + ":");
+  if (at == std::string::npos) return "";
+  const size_t start = report.find_first_not_of(" \t", at + name.size() + 1);
+  const size_t end = report.find('\n', start);
+  return report.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 std::string TextOf(QWidget* parent, int id) { return Find<QLineEdit>(parent, id)->text().toStdString(); }
@@ -136,6 +156,15 @@ class ModalScript {
 
 class VondelWidgets : public ::testing::Test {
  protected:
+  // Binds the built library; its initialise text is the one box.
+  static void BindTheLibrary() {
+    {
+      ScriptedBoxes boxes;
+      boxes.Expect("");
+      BindLibraries();
+    }
+    StartMode = 1;  // predefined values: no SAP log-on at start-up
+  }
   void SetUp() override {
     vondeltest::ClearProfiles();
     ResetBinding();
@@ -230,12 +259,8 @@ TEST_F(VondelWidgets, StartUpWithoutAUsableLibrarySkipsTheStartDialogAndCannotPr
 }
 
 TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
-  StartMode = 1;  // predefined values: no SAP log-on at start-up
+  BindTheLibrary();
+  StartMode = 1;
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -253,16 +278,24 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
   EXPECT_EQ(TextOf(&dialog, 147), "");
   EXPECT_EQ(DecodeWidget(Find<QWidget>(&dialog, 135), "preview-code128"), "Code128|V42");
 
-  // Paper: the print dialog's choice is a file.
+  // Paper: in the print dialog the user chooses a file, A5 landscape and two copies.
   const std::string pdf = g_folders.dir() + "/printed.pdf";
   int asked = 0;
-  dialog.choosePrinter = [&] {
+  dialog.choosePrinter = [&](QPrinter& printer) {
     ++asked;
-    return "FILE:" + pdf;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setCopyCount(2);
+    return true;
   };
   Click(&dialog, 112);
   ASSERT_EQ(asked, 1);
   ASSERT_TRUE(fs::exists(pdf));
+  const std::string info = vondeltest::RunCommand("pdfinfo '" + pdf + "'");
+  EXPECT_EQ(InfoField(info, "Pages"), "2") << info;
+  EXPECT_EQ(InfoField(info, "Page size").rfind("595.32 x 419.52 pts", 0), 0u) << "A5 landscape\n" << info;
   const std::string pageBase = g_folders.dir() + "/printed";
   vondeltest::RunCommand("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + pageBase + "'");
   EXPECT_EQ(vondeltest::ZXingRead(pageBase + ".png"), "Code128|V42");
@@ -284,60 +317,172 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
   EXPECT_TRUE(Find<QLineEdit>(&dialog, 147)->isEnabled());
 }
 
+// Each refusal names its field and is owned by the dialog; Print stops at it.
 TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
-  StartMode = 1;  // predefined values: no SAP log-on at start-up
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
-  Choose(&dialog, 103, "PDF 417");
-  const std::string accepted = TextOf(&dialog, 132);
+  Click(&dialog, 171);  // X and Y on: their fields take input
+  Click(&dialog, 170);
   int printed = 0;
-  dialog.choosePrinter = [&] {
+  dialog.choosePrinter = [&](QPrinter&) {
     ++printed;
-    return std::string();
+    return false;
   };
   const struct {
+    const char* symbology;
     int id;
     const char* text;
     const char* message;
-  } cases[] = {{155, "91", "between 0 and 90"}, {156, "31", "between 0 and 30"}, {155, "-1", "between 0 and 90"},
-               {106, "2x", "integer"},          {150, "9999999999", "integer"},   {105, "abc", "integer"},
-               {152, "1.5", "integer"},          {167, "12345678", "no more than 7"}, {153, "-1", "positive"},
-               {212, "x", "positive"},           {172, "+", "integer"},          {173, "--3", "integer"}};
+    bool refusedWhileTyping;  // else refused only when used
+  } cases[] = {{"PDF 417", 155, "91", "PDF417 rows: Please enter an integer between 0 and 90", true},
+               {"PDF 417", 156, "31", "PDF417 columns: Please enter an integer between 0 and 30", true},
+               {"PDF 417", 155, "-1", "PDF417 rows: Please enter an integer between 0 and 90", true},
+               {"Code 128", 106, "2x", "Height: Please enter an integer.", true},
+               {"Code 128", 150, "9999999999", "Width of sm. bar: Please enter an integer.", true},
+               {"Code 128", 105, "abc", "Width: ", true},
+               {"Code 128", 152, "1.5", "Extra dots for gap: ", true},
+               {"Code 128", 167, "12345678", "FNC1: Please enter no more than 7", true},
+               {"Code 128", 153, "-1", "Extra dots for bar: Please enter a positive integer.", false},
+               {"Code 128", 212, "x", "Common DPI: ", true},
+               {"Code 128", 172, "+", "X: Please enter an integer.", false},
+               {"Code 128", 173, "-", "Y: ", false},
+               {"Code 128", 106, "", "Height: ", false},
+               {"Code 128", 173, "--3", "Y: ", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " '" + c.text + "'");
+    Choose(&dialog, 103, c.symbology);
+    const std::string accepted = TextOf(&dialog, 132);
     const std::string before = TextOf(&dialog, c.id);
     ScriptedBoxes boxes;
-    if (c.id != 153) {  // ADB takes effect with the next refresh, not on its own change
-      boxes.Expect(c.message);
-      Type(&dialog, c.id, c.text);
-      EXPECT_EQ(TextOf(&dialog, c.id), before) << "the last accepted value is shown again";
-      EXPECT_EQ(TextOf(&dialog, 132), accepted);
-    }
+    if (c.refusedWhileTyping) boxes.Expect(c.message);
+    Type(&dialog, c.id, c.text);
+    EXPECT_EQ(TextOf(&dialog, c.id), c.refusedWhileTyping ? before : c.text);
+    EXPECT_EQ(TextOf(&dialog, 132), accepted);
+    EXPECT_TRUE(boxes.AllAnswered());
+
     Find<QLineEdit>(&dialog, c.id)->setText(c.text);
     dialog.grab();  // painting shows the members and asks nothing
     boxes.Expect(c.message);
     Click(&dialog, 112);
     EXPECT_EQ(printed, 0) << "Print stops at the refusal";
     EXPECT_TRUE(boxes.AllAnswered());
+    for (const vondeltest::Box& box : boxes.Seen()) EXPECT_EQ(box.owner, WindowHandle(&dialog));
+    EXPECT_EQ(TextOf(&dialog, c.id), before) << "the last accepted value is shown again";
   }
+}
+
+// Text reaches the library as code page 1252: one byte per character, and a character the
+// code page lacks is refused with its name; the FNC1 limit counts characters.
+TEST_F(VondelWidgets, TextGoesToTheLibraryAsCodePage1252) {
+  BindTheLibrary();
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  Type(&dialog, 150, "25");  // 4-pixel modules on the 96-dpi screen
+  Choose(&dialog, 103, "QRCode");
+  Type(&dialog, 102, "Gr\u00FC\u00DFe");
+  EXPECT_EQ(TextOf(&dialog, 147), "");
+  EXPECT_EQ(ReadBytes(Find<QWidget>(&dialog, 135), "cp1252-qr", "QRCode"), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(TextOf(&dialog, 102), "Gr\u00FC\u00DFe");
+
+  boxes.Expect("Test data: The character \"\u03A9\" (U+03A9) cannot be sent");
+  Type(&dialog, 102, "\u03A9mega");
+  EXPECT_EQ(TextOf(&dialog, 102), "Gr\u00FC\u00DFe") << "the last accepted text is shown again";
+
+  Choose(&dialog, 103, "Code 128");
+  Type(&dialog, 167, "\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC");
+  EXPECT_NE(TextOf(&dialog, 132).find("F1=\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC,"), std::string::npos);
+  EXPECT_NE(TextOf(&dialog, 134).find(HexOf("F1=" + std::string(7, '\x80') + ",")), std::string::npos) << "one byte each";
+  boxes.Expect("FNC1: Please enter no more than 7 characters.");
+  Type(&dialog, 167, "\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC");
+
+  Choose(&dialog, 103, "Maxicode");
+  CMaxicodeDlg* maxi = dialog.MaxicodeDialog();
+  ASSERT_NE(maxi, nullptr);
+  Type(maxi, 164, "Z\u00FCrich");
+  EXPECT_NE(TextOf(&dialog, 134).find(HexOf("MCCI=Z\xFCrich,")), std::string::npos);
+  boxes.Expect("City: The character \"\u0141\"");
+  Type(maxi, 164, "\u0141\u00F3d\u017A");
+  EXPECT_EQ(TextOf(maxi, 164), "Z\u00FCrich");
+  EXPECT_TRUE(boxes.AllAnswered());
+  for (const vondeltest::Box& box : boxes.Seen()) {
+    EXPECT_TRUE(box.owner == WindowHandle(&dialog) || box.owner == WindowHandle(maxi)) << box.text;
+  }
+  maxi->hide();
+}
+
+// A profile holding values the dialog cannot take opens a dialog that works: the values are
+// brought into range on load, disabled fields are not checked, Factory defaults resets them.
+TEST_F(VondelWidgets, StrayProfileValuesDoNotLockTheDialog) {
+  BindTheLibrary();
+  for (const auto& [key, value] : {std::pair{"PRIV", "1"}, {"FR", "500"}, {"FC", "40"}, {"F1", "ABCDEFGH"},
+                                   {"R", "7"}, {"SEC", "20"}})
+    WritePrivateProfileStringA("BarCode", key, value, "barcode.ini");
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;  // none expected but the one after saving
+  Type(&dialog, 106, "30");
+  EXPECT_EQ(TextOf(&dialog, 132), "b%C=25I,B=0,H=30,S1=6,Z=0010000,d=");
+  Find<QLineEdit>(&dialog, 167)->setText("far too long");  // disabled for this symbology
+  Click(&dialog, 114);
+  Choose(&dialog, 103, "PDF 417");
+  EXPECT_EQ(TextOf(&dialog, 132), "b%C=PDF417,B=0,H=30,S1=6,R=0,SEC=8,FR=90,FC=30,d=");
+  Click(&dialog, 137);
+  EXPECT_EQ(TextOf(&dialog, 155), "0");
+  EXPECT_EQ(TextOf(&dialog, 156), "0");
+  EXPECT_EQ(TextOf(&dialog, 167), "");
+  boxes.Expect(TheTranslator().GetText(210, 17));
+  Click(&dialog, 136);
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().size(), 1u);
+}
+
+// Negative numbers and emptied fields typed with the keyboard: what is being typed is no
+// value yet; the finished value counts, and an unfinished one is refused when the field is left.
+TEST_F(VondelWidgets, NumbersAreTypedSignFirstAndRefusedOnlyWhenFinished) {
+  BindTheLibrary();
+  StartMode = 2;
+  CTestData dialog;
+  ScriptedBoxes boxes;
+  std::string afterTyping, afterEmptied;
+  ModalScript script({[&](QWidget* main) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    QCheckBox* xOn = Find<QCheckBox>(main, 171);
+    QTest::mouseClick(xOn, Qt::LeftButton, {}, QPoint(6, xOn->height() / 2));  // on its box
+    const auto retype = [&](int id, const char* keys) {
+      QLineEdit* edit = Find<QLineEdit>(main, id);
+      QTest::mouseClick(edit, Qt::LeftButton);
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(edit, Qt::Key_Delete);
+      QTest::keyClicks(edit, keys);
+    };
+    retype(172, "-30");
+    retype(106, "-5");
+    afterTyping = TextOf(main, 132);
+
+    retype(106, "");
+    EXPECT_TRUE(boxes.AllAnswered()) << "an emptied field is no refusal yet";
+    boxes.Expect("Height: Please enter an integer.");
+    QTest::mouseClick(Find<QLineEdit>(main, 102), Qt::LeftButton);  // leaves Height empty
+    EXPECT_TRUE(boxes.AllAnswered());
+    afterEmptied = TextOf(main, 106);
+    QTest::mouseClick(Find<QPushButton>(main, 2), Qt::LeftButton);
+  }});
+  dialog.exec();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(afterTyping, "b%C=25I,B=0,H=-5,X=-30,S1=6,Z=0010000,d=");
+  EXPECT_EQ(afterEmptied, "-5") << "the last accepted value is shown again";
 }
 
 // A named code shown in the main dialog takes every change of the parameters as its edit and
 // drops the edit when the parameters are changed back; an open MaxiCode dialog shows the
 // code's fields.
 TEST_F(VondelWidgets, NamedCodeEditsFollowTheDialogAndDropWhenChangedBack) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
-  StartMode = 1;  // predefined values: no SAP log-on at start-up
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -374,12 +519,7 @@ TEST_F(VondelWidgets, NamedCodeEditsFollowTheDialogAndDropWhenChangedBack) {
 }
 
 TEST_F(VondelWidgets, MaxicodeSideDialogAndAboutBox) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
-  StartMode = 1;  // predefined values: no SAP log-on at start-up
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -430,11 +570,7 @@ class BlockedWindows : public QObject {
 
 // The user works the MaxiCode dialog with mouse and keys while the main dialog runs modally.
 TEST_F(VondelWidgets, MaxicodeDialogTakesInputWhileTheMainDialogRunsModally) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
+  BindTheLibrary();
   StartMode = 2;
   CTestData dialog;
   ScriptedBoxes boxes;
@@ -464,7 +600,7 @@ TEST_F(VondelWidgets, MaxicodeDialogTakesInputWhileTheMainDialogRunsModally) {
     QTest::keyClicks(postal, "9876543210");
     EXPECT_EQ(postal->text(), "987654321");
     QCheckBox* validation = Find<QCheckBox>(maxi, 166);
-    QTest::mouseClick(validation, Qt::LeftButton);
+    QTest::mouseClick(validation, Qt::LeftButton, {}, QPoint(6, validation->height() / 2));
     request = TextOf(main, 132);
     QTest::mouseClick(Find<QPushButton>(maxi, 1), Qt::LeftButton);
     hiddenByOk = !maxi->isVisible();
@@ -486,12 +622,7 @@ TEST_F(VondelWidgets, MaxicodeDialogTakesInputWhileTheMainDialogRunsModally) {
 // alone, so its preview is cut to the symbol first; it does not read MicroPDF417, where the
 // library's success is what is checked.
 TEST_F(VondelWidgets, EverySymbologyIsRequestedAndPreviewed) {
-  {
-    ScriptedBoxes boxes;
-    boxes.Expect("");
-    BindLibraries();
-  }
-  StartMode = 1;  // predefined values: no SAP log-on at start-up
+  BindTheLibrary();
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
