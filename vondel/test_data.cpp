@@ -22,6 +22,7 @@
 #include "common/symbology_table.h"
 #include "common/translate.h"
 #include "platform/win32.h"
+#include "vondel/code_page_1252.h"
 #include "vondel/configurator/barcode_tree_ctrl.h"
 #include "vondel/configurator/config_text.h"
 #include "vondel/configurator/rfc_connection.h"
@@ -396,6 +397,7 @@ void CTestData::ShowTreeView(int view) {
   if (!CurrentTreeList) return;
   if (view == 2) {
     CurrentTreeList->InsertConfigsIntoTree(m_tree, nullptr);
+    CurrentTreeList->RefreshTree(m_tree);  // the icons of what was edited meanwhile
   } else if (view == 3) {
     const int image = TreeImageIndex(kBitmapDefinitionsRoot);
     TreeItem root = m_tree->InsertItem(nullptr, Text210(7).toStdString(), image, image, nullptr);
@@ -663,7 +665,8 @@ void CTestData::ShowNamedCode(INamedCode* node, const std::string& codeName, con
   m_configName = configName;
   m_namedCode = node;
   m_namedCodeState.Select(stored, ParametersFor(stored), effective, ParametersFor(effective));
-  m_settings.title = configName + " - " + codeName;
+  // The names are code page 1252 bytes; the title field shows text.
+  m_settings.title = QString::fromStdU32String(FromCodePage1252(configName + " - " + codeName)).toStdString();
   EnableSymbologyControls(false);
   UpdatePreview();
   DoDataExchange(false);

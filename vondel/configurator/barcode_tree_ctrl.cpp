@@ -13,6 +13,7 @@
 #include "platform/win32.h"
 #include "vondel/configurator/config_text.h"
 #include "vondel/configurator/rfc_connection.h"
+#include "vondel/code_page_1252.h"
 #include "vondel/configurator/system_barcode_dialog.h"
 #include "vondel/test_data.h"
 
@@ -24,6 +25,9 @@ namespace {
 constexpr int kNodeRole = Qt::UserRole;
 
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Names are kept as code page 1252 bytes, as they go to SAP and into requests.
+QString Label(const std::string& name) { return QString::fromStdU32String(FromCodePage1252(name)); }
 
 struct MenuItem {
   const char* text;
@@ -96,7 +100,7 @@ class CTreeItemDelegate : public QStyledItemDelegate {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     QTreeWidgetItem* item = m_tree->itemFromIndex(index);
     if (!edit || !item) return;
-    if (m_tree->OnEndLabelEdit(item, edit->text())) model->setData(index, QString::fromStdString(CBarcodeTreeCtrl::GetElement(item)->GetName()));
+    if (m_tree->OnEndLabelEdit(item, edit->text())) model->setData(index, Label(CBarcodeTreeCtrl::GetElement(item)->GetName()));
   }
 
  protected:
@@ -146,22 +150,37 @@ CTreeElement* CBarcodeTreeCtrl::GetElement(const QTreeWidgetItem* item) {
 void CBarcodeTreeCtrl::DeleteAllItems() {
   EndDrag();
   if (ContextItem && ContextItem->treeWidget() == this) ContextItem = nullptr;
+  m_live.clear();
   clear();
+}
+
+void CBarcodeTreeCtrl::DeleteItem(QTreeWidgetItem* item) {
+  std::vector<QTreeWidgetItem*> pending{item};
+  while (!pending.empty()) {
+    QTreeWidgetItem* i = pending.back();
+    pending.pop_back();
+    m_live.erase(i);
+    if (ContextItem == i) ContextItem = nullptr;
+    for (int c = 0; c < i->childCount(); ++c) pending.push_back(i->child(c));
+  }
+  delete item;
 }
 
 TreeItem CBarcodeTreeCtrl::InsertItem(TreeItem parent, const std::string& text, int image, int, CTreeElement* node) {
   QTreeWidgetItem* item = parent ? new QTreeWidgetItem(ItemOf(parent)) : new QTreeWidgetItem(this);
-  item->setText(0, QString::fromStdString(text));
+  item->setText(0, Label(text));
   item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
   if (image >= 0 && image < static_cast<int>(m_images.size())) item->setIcon(0, m_images[image]);
   Qt::ItemFlags flags = item->flags() & ~Qt::ItemIsEditable;
   if (node && node->CanRename()) flags |= Qt::ItemIsEditable;
   item->setFlags(flags);
+  m_live.insert(item);
   return item;
 }
 
 void CBarcodeTreeCtrl::SetItemImages(TreeItem item, int image, int) {
-  if (item && image >= 0 && image < static_cast<int>(m_images.size())) ItemOf(item)->setIcon(0, m_images[image]);
+  if (!m_live.count(ItemOf(item))) return;
+  if (image >= 0 && image < static_cast<int>(m_images.size())) ItemOf(item)->setIcon(0, m_images[image]);
 }
 
 void CBarcodeTreeCtrl::TrackMenu(int menuId, int x, int y) {
@@ -231,10 +250,8 @@ void CBarcodeTreeCtrl::OnRename() {
 void CBarcodeTreeCtrl::OnDelete() {
   if (!ContextElement || !ContextItem) return;
   ContextElement->OnDelete(this, ContextItem);
-  QTreeWidgetItem* item = ContextItem;
-  ContextItem = nullptr;
   CTreeElement* parent = ContextElement->GetParent();
-  delete item;
+  DeleteItem(ContextItem);
   if (parent) parent->UpdateTree(this);
 }
 
@@ -247,6 +264,8 @@ void CBarcodeTreeCtrl::OnNewNamedCode() {
 void CBarcodeTreeCtrl::OnCreateNewConfig() {
   if (!CurrentTreeList) return;
   if (CConfigTreeElement* config = CurrentTreeList->CreateNewConfig()) {
+    // The new configuration shows in the configuration view; the other view gets it later.
+    if (topLevelItemCount() > 0 && !GetElement(topLevelItem(0))) return;
     config->InsertIntoTree(this, nullptr);
     setCurrentItem(ItemOf(config->GetTreeItem()));
   }
@@ -273,7 +292,13 @@ bool CBarcodeTreeCtrl::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text
   // The node of the item being edited, which need not be the selected one.
   CTreeElement* node = GetElement(item);
   if (!node || !node->CanRename()) return false;
-  if (!node->Rename(text.toStdString())) return false;
+  std::string name;
+  char32_t refused = 0;
+  if (!ToCodePage1252(text.toStdU32String(), name, refused)) {
+    ConfigMessage(FormatText(208, 4, text.toStdString(), ConfigText(208, 6)), ConfigText(208, 2));
+    return false;
+  }
+  if (!node->Rename(name)) return false;
   if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
   return true;
 }
@@ -414,9 +439,6 @@ bool CBarcodeTreeCtrl::MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParen
   }
   node->UpdateTree(this);
   // A named code has no child items; its new item holds the node's children already.
-  if (moved) {
-    if (ContextItem == item) ContextItem = nullptr;
-    delete item;
-  }
+  if (moved) DeleteItem(item);
   return moved;
 }

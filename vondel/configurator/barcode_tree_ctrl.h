@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <unordered_set>
 #include <vector>
 
 #include "vondel/configurator/tree_model.h"
@@ -69,12 +70,17 @@ class CBarcodeTreeCtrl : public QTreeWidget, public ITreeView {
   void OnMouseMove(const QPoint& viewportPoint);
   void OnLButtonUp(bool copy);
   void EndDrag();
+  // Deletes the item and its children; nodes may still name them, so they leave the live set.
+  void DeleteItem(QTreeWidgetItem* item);
   void SetDropTarget(QTreeWidgetItem* item);
   // The label edit ended with this text for this item: true when the node took the name.
   bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
   void Dispatch(int command);
 
   std::vector<QIcon> m_images;
+  // Items that exist: a node keeps the item it was last shown with, which a rebuilt view or a
+  // deleted configuration has removed.
+  std::unordered_set<const QTreeWidgetItem*> m_live;
   QTreeWidgetItem* m_dragItem = nullptr;
   QTreeWidgetItem* m_dropItem = nullptr;
   QLabel* m_dragImage = nullptr;

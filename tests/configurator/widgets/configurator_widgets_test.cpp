@@ -177,6 +177,38 @@ TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
   EXPECT_EQ(tree->topLevelItemCount(), 3);
 }
 
+// Start mode "import from SAP": the connection dialog each time, the import fails (no SAP link
+// yet), Retry asks again, Cancel falls back to the predefined tree; nothing is saved.
+TEST_F(ConfiguratorWidgets, FailedStartUpImportRetriesThenFallsBackToTheDefaultTree) {
+  ScriptedBoxes boxes;
+  const std::string failed = TheTranslator().GetText(210, 10);
+  boxes.Expect("", IDRETRY);
+  boxes.Expect("", IDCANCEL);
+  int connections = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->windowTitle() != "SAP Connection Data" || !modal->isVisible()) return;
+    ++connections;
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+  });
+  timer.start(10);
+  StartMode = 0;
+  dialog.OnInitDialog();
+  timer.stop();
+  EXPECT_EQ(connections, 2);
+  EXPECT_TRUE(boxes.AllAnswered());
+  for (const auto& box : boxes.Seen()) {
+    EXPECT_EQ(box.caption, failed);
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_RETRYCANCEL | MB_ICONSTOP));
+  }
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "ZBARCODE");
+  char stored[20] = {};
+  GetPrivateProfileStringA("SAP", "SystemNumber", "", stored, sizeof stored, "barcode.ini");
+  EXPECT_STREQ(stored, "");
+}
+
 TEST_F(ConfiguratorWidgets, SelectedNamedCodeDrivesTheRequestAndThePreview) {
   ScriptedBoxes boxes;
   Click(Item("QRCODE", "ZBARCODE"));
@@ -204,8 +236,16 @@ TEST_F(ConfiguratorWidgets, SelectedNamedCodeDrivesTheRequestAndThePreview) {
   QTest::keyClicks(narrow, "4");
   EXPECT_TRUE(code->IsModified());
   EXPECT_NE(code->GetEditedCode().find("S1=4,"), std::string::npos);
-  EXPECT_EQ(Item("QRCODE", "ZBARCODE")->icon(0).cacheKey(), Item("QRCODE", "ZBARCODE")->icon(0).cacheKey());
   EXPECT_TRUE(Config(0)->IsModified());
+
+  // Changes made while the other view is shown still reach the code.
+  QTabBar* tabs = dialog.findChild<QTabBar*>("168");
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  QTest::keyClick(narrow, Qt::Key_Backspace);
+  QTest::keyClicks(narrow, "5");
+  EXPECT_NE(code->GetEditedCode().find("S1=5,"), std::string::npos);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(Item("QRCODE", "ZBARCODE")->icon(0).cacheKey(), tree->Images()[TreeImageMap[115]].cacheKey());
 }
 
 TEST_F(ConfiguratorWidgets, ContextMenusPerNodeKind) {
@@ -287,6 +327,31 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
   EXPECT_NE(Item("C39", "ZBARCODE"), nullptr);
   EXPECT_TRUE(dialog.isVisible()) << "Enter stayed in the editor";
+
+  // Names are code page 1252 bytes: a character outside it is refused, one inside it is one byte.
+  boxes.Expect(TheTranslator().GetText(208, 6));
+  Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
+  editor = tree->findChild<QLineEdit*>("label-edit");
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QString::fromUtf8("C93\u20AC\u0141"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes.AllAnswered());
+  Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
+  editor = tree->findChild<QLineEdit*>("label-edit");
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QString::fromUtf8("M\u00FCLLER\u20AC\u00C4"));  // 8 characters
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  QTreeWidgetItem* renamed = Item("M\u00FCLLER\u20AC\u00C4", "ZBARCODE");
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(CBarcodeTreeCtrl::GetElement(renamed)->GetName(), "M\xFCLLER\x80\xC4");
+  Command(At(renamed), kCmdRename);
+  editor = tree->findChild<QLineEdit*>("label-edit");
+  ASSERT_NE(editor, nullptr);
+  editor->setText("C93NEW");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
 
   // A refused name: the message, label and model unchanged.
   boxes.Expect(TheTranslator().GetText(205, 8));
