@@ -248,6 +248,47 @@ TEST_F(ConfiguratorWidgets, SelectedNamedCodeDrivesTheRequestAndThePreview) {
   EXPECT_EQ(Item("QRCODE", "ZBARCODE")->icon(0).cacheKey(), tree->Images()[TreeImageMap[115]].cacheKey());
 }
 
+// Configurations in blue; the selected item keeps the highlight while the tree has the focus
+// and shows its node's colours when it has not.
+TEST_F(ConfiguratorWidgets, ItemsPaintedInTheirNodesColours) {
+  QTreeWidgetItem* config = Item("ZBARCODE");
+  tree->setCurrentItem(config);
+  QApplication::setActiveWindow(&dialog);
+  tree->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(tree->hasFocus());
+  const QRect row = tree->visualItemRect(config);
+  auto inkOf = [&](const QImage& shot) {
+    int blue = 0, highlight = 0;
+    const QColor high = tree->palette().color(QPalette::Active, QPalette::Highlight);
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = row.left(); x <= row.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+        if (c == high) ++highlight;
+      }
+    }
+    return std::make_pair(blue, highlight);
+  };
+  const auto focused = inkOf(tree->viewport()->grab().toImage());
+  EXPECT_GT(focused.second, 200) << "highlighted while focused";
+  dialog.findChild<QLineEdit*>("102")->setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(tree->hasFocus());
+  const auto unfocused = inkOf(tree->viewport()->grab().toImage());
+  EXPECT_LT(unfocused.second, 20) << "no highlight without the focus";
+  EXPECT_GT(unfocused.first, 10) << "blue text of a configuration";
+  const QRect codeRow = tree->visualItemRect(Item("C39", "ZBARCODE"));
+  const QImage shot = tree->viewport()->grab().toImage();
+  int blueInCode = 0;
+  for (int y = codeRow.top(); y <= codeRow.bottom(); ++y)
+    for (int x = codeRow.left() + 20; x <= codeRow.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blueInCode;
+    }
+  EXPECT_EQ(blueInCode, 0) << "named codes in the default colour";
+}
+
 TEST_F(ConfiguratorWidgets, ContextMenusPerNodeKind) {
   EXPECT_EQ(MenuAt(At(Item("C39", "ZBARCODE"))), "117: 32772 32773 32774");
   EXPECT_EQ(MenuAt(At(Item("ZBARCODE"))), "118: 32772 32773 32774 32777 32775 32780");
