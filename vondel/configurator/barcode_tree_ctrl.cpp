@@ -127,7 +127,7 @@ CBarcodeTreeCtrl::CBarcodeTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDragDropMode(QAbstractItemView::NoDragDrop);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-  setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  setEditTriggers(QAbstractItemView::EditKeyPressed);  // F2, and Rename in the menus
   setContextMenuPolicy(Qt::NoContextMenu);  // the main dialog asks for the menu
   setItemDelegate(new CTreeItemDelegate(this));
   m_scrollTimer.setInterval(kScrollInterval);
@@ -243,8 +243,14 @@ void CBarcodeTreeCtrl::OnCopy() {
 
 void CBarcodeTreeCtrl::OnRename() {
   if (!ContextItem) return;
-  setCurrentItem(ContextItem);
-  editItem(ContextItem, 0);
+  // The editor opens once the menu has closed and given the focus back, which would otherwise
+  // end the edit at once.
+  QTreeWidgetItem* item = ContextItem;
+  QTimer::singleShot(0, this, [this, item] {
+    if (!m_live.count(item)) return;
+    setCurrentItem(item);
+    editItem(item, 0);
+  });
 }
 
 void CBarcodeTreeCtrl::OnDelete() {
@@ -292,6 +298,7 @@ bool CBarcodeTreeCtrl::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text
   // The node of the item being edited, which need not be the selected one.
   CTreeElement* node = GetElement(item);
   if (!node || !node->CanRename()) return false;
+  if (text == item->text(0)) return false;  // left unchanged: nothing to rename
   std::string name;
   char32_t refused = 0;
   if (!ToCodePage1252(text.toStdU32String(), name, refused)) {
