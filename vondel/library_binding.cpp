@@ -30,6 +30,16 @@ Proc Bind(HMODULE module, const char* name) {
   return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+// The loader's text for the last failed load, without the line end Windows puts after it.
+std::string LoaderReason() {
+  char text[1500] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
+                 sizeof text, nullptr);
+  std::string reason = text;
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  return reason;
+}
+
 void BindingBox(const char* text) {
   MessageBoxA(nullptr, text, Text(19), MB_OK | MB_APPLMODAL);
 }
@@ -179,14 +189,29 @@ HMODULE FindAndLoadLibrary(const char* fileName, const char* iniKey, char* path,
 
 void BindLibraries() {
   LibraryBinding& b = g_binding;
-  HMODULE lib = FindAndLoadLibrary(Neutral(15), Neutral(17), b.printLibraryPath, kLibraryPathSize);
-  if (!IsLoadedModule(lib))
-    lib = FindAndLoadLibrary(Neutral(16), Neutral(17), b.printLibraryPath, kLibraryPathSize);
+  // A file that was found but did not load is the answer to report, even when the second name
+  // is then found nowhere: its path and the loader's reason say what to mend.
+  std::string foundPath, reason;
+  auto load = [&](const char* fileName) {
+    HMODULE h = FindAndLoadLibrary(fileName, Neutral(17), b.printLibraryPath, kLibraryPathSize);
+    if (!IsLoadedModule(h) && h != reinterpret_cast<HMODULE>(2) && foundPath.empty()) {
+      foundPath = b.printLibraryPath;
+      reason = LoaderReason();
+    }
+    return h;
+  };
+  HMODULE lib = load(Neutral(15));
+  if (!IsLoadedModule(lib)) lib = load(Neutral(16));
   if (!IsLoadedModule(lib)) {
     const DWORD error = GetLastError();
-    char text[1200];
-    std::snprintf(text, sizeof text, TheTranslator().GetFormat(kTextModule, 18, "dd"),
-                  static_cast<int>(reinterpret_cast<uintptr_t>(lib)), static_cast<int>(error));
+    char text[3000];
+    if (!foundPath.empty()) {
+      std::snprintf(text, sizeof text, TheTranslator().GetFormat(kTextModule, 39, "ss"), foundPath.c_str(),
+                    reason.c_str());
+    } else {
+      std::snprintf(text, sizeof text, TheTranslator().GetFormat(kTextModule, 18, "dd"),
+                    static_cast<int>(reinterpret_cast<uintptr_t>(lib)), static_cast<int>(error));
+    }
     BindingBox(text);
     b.printLibraryHandle = nullptr;
     b.printLibraryPath[0] = '\0';

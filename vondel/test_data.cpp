@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -28,7 +29,6 @@
 #include "vondel/vondel_app.h"
 
 CTestData* MainTestDialog = nullptr;
-std::map<int, int> TreeImageMap;
 
 namespace {
 
@@ -492,11 +492,11 @@ const QImage& CTestData::PreviewImage() const { return m_preview->Image(); }
 void CTestData::UpdatePreview() {
   if (SymbologyIdFromName(m_settings.symbology.c_str()) == 45) {
     if (!m_maxicode) {
-      m_maxicode = new CMaxicodeDlg(m_settings.maxicode, nullptr);
+      // Owned by this dialog: it takes input while this one runs modally and stays above it.
+      m_maxicode = new CMaxicodeDlg(m_settings.maxicode, this);
       m_maxicode->SetOwner(this);
       m_settings.maxicodeDialogExists = true;
-      const int room = width() - m_maxicode->sizeHint().width() - 5;
-      if (room > 0) m_maxicode->move(m_maxicode->x() + room, m_maxicode->y());
+      PlaceMaxicodeDialog();
     }
     m_maxicode->show();
   } else if (m_maxicode) {
@@ -508,6 +508,21 @@ void CTestData::UpdatePreview() {
     const std::string parameters = GetParameterString();
     if (m_namedCodeState.IsEdited(parameters)) m_namedCode->SetEditedCode(parameters);
   }
+}
+
+void CTestData::PlaceMaxicodeDialog() {
+  // Beside the main window where the screen has room for it; else over the main window's
+  // right part, its right edge 5 pixels inside the main window's.
+  m_maxicode->adjustSize();
+  const QRect main = frameGeometry();
+  const QSize size = m_maxicode->frameGeometry().size().expandedTo(m_maxicode->size());
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+  int x = main.right() + 1;
+  if (screen.isValid() && x + size.width() > screen.right() + 1) {
+    const int room = main.width() - size.width() - 5;
+    x = main.x() + (room > 0 ? room : 0);
+  }
+  m_maxicode->move(x, main.y());
 }
 
 void CTestData::ApplyDeviceParameters(const std::string& list) { ::ApplyDeviceParameters(m_settings, list); }

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "vondel/configurator/tree_model.h"
 #include "vondel/request_builder.h"
 #include "vondel/test_settings.h"
 
@@ -24,13 +25,6 @@ class QTabBar;
 class QTreeWidget;
 class CMaxicodeDlg;
 
-// A named code of the configurator as the main dialog sees it.
-class INamedCode {
- public:
-  virtual ~INamedCode() = default;
-  virtual std::string EffectiveParameterList() const = 0;
-  virtual void SetEditedCode(const std::string& parameters) = 0;
-};
 
 // The preview field: shows the last image the library drew; painting never prints.
 class CPreviewField : public QWidget {
@@ -100,6 +94,7 @@ class CTestData : public QDialog {
   void OnSymbologyChanged();
   void OnCheckClicked(bool annotation);
   void OnEnforceClicked();
+  void PlaceMaxicodeDialog();
   void SetResponse(const std::string& response);
   void ShowRenderTexts();
   QWidget* Control(int id) const;
@@ -128,5 +123,3 @@ class CTestData : public QDialog {
 
 // The one main dialog, for the configurator's nodes.
 extern CTestData* MainTestDialog;
-// Bitmap resource id to image index, for the configurator's tree.
-extern std::map<int, int> TreeImageMap;

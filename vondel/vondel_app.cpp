@@ -42,7 +42,9 @@ void RunMainDialog(CTestData& dialog) {
   }
 }
 
-int QtMessageBoxHandler(HWND, const char* text, const char* caption, UINT type) {
+HWND WindowHandle(QWidget* window) { return reinterpret_cast<HWND>(window); }
+
+int QtMessageBoxHandler(HWND owner, const char* text, const char* caption, UINT type) {
   struct Button {
     QMessageBox::StandardButton button;
     int id;
@@ -67,7 +69,13 @@ int QtMessageBoxHandler(HWND, const char* text, const char* caption, UINT type) 
     case MB_ICONASTERISK: icon = QMessageBox::Information; break;
     default: break;
   }
-  QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text));
+  // Only a handle that names one of our widgets becomes the owner.
+  QWidget* parent = nullptr;
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (WindowHandle(w) == owner) parent = w->window();
+  }
+  QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text), QMessageBox::NoButton,
+                  parent);
   QMessageBox::StandardButtons standard;
   for (const Button& b : buttons) standard |= b.button;
   box.setStandardButtons(standard);

@@ -127,17 +127,28 @@ TEST_F(BindingTest, NoLibraryOrOneThatDoesNotLoad) {
   EXPECT_EQ(CallPrintEntry(nullptr, nullptr), 0);
   EXPECT_EQ(CallReloadDefaultsEntry(), 0);
 
-  ResetBinding();
-  fs::create_directories(root_ / "broken");
-  for (const char* name : {"libbcfake.so", "bcfake-second.so"})
-    std::ofstream(root_ / "broken" / name) << "not a library";
-  Configure((root_ / "broken").string());
-  {
+  // A file that is there but does not load: the box names it and gives the loader's reason,
+  // whether or not the second name is found too.
+  const struct {
+    std::vector<std::string> files;
+    std::string named;
+  } broken[] = {{{"libbcfake.so"}, "libbcfake.so"}, {{"bcfake-second.so"}, "bcfake-second.so"},
+                {{"libbcfake.so", "bcfake-second.so"}, "libbcfake.so"}};
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.named);
+    ResetBinding();
+    const fs::path folder = root_ / ("broken-" + std::to_string(c.files.size()) + c.named);
+    fs::create_directories(folder);
+    for (const std::string& name : c.files) std::ofstream(folder / name) << "not a library";
+    Configure(folder.string());
     ScriptedBoxes boxes;
-    boxes.Expect("search result 0,");
+    boxes.Expect((folder / c.named).string() + " was found but could not be loaded");
     BindLibraries();
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_NE(boxes.Seen()[0].text.find("file too short"), std::string::npos) << boxes.Seen()[0].text;
+    EXPECT_EQ(TheBinding().printEntry, nullptr);
+    EXPECT_EQ(TheBinding().printLibraryPath[0], '\0');
   }
-  EXPECT_EQ(TheBinding().printEntry, nullptr);
 }
 
 TEST_F(BindingTest, SearchTakesTheConfiguredFolderThenTheInstallationsOwn) {

@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -329,6 +331,7 @@ struct FakeNamedCode : INamedCode {
   std::string list;
   std::vector<std::string> edits;
   std::string EffectiveParameterList() const override { return list; }
+  std::string StoredParameterList() const override { return list; }
   void SetEditedCode(const std::string& parameters) override { edits.push_back(parameters); }
 };
 
@@ -387,6 +390,77 @@ TEST_F(VondelWidgets, MaxicodeSideDialogAndAboutBox) {
   about.show();
   EXPECT_EQ(Find<QLabel>(&about, 210)->text(), "Copyright (C) Ostrel. All rights reserved.");
   EXPECT_EQ(Find<QLabel>(&about, 211)->text(), "https://www.ostrel.example");
+}
+
+// Which windows the running modal dialog blocks, as Qt tells them.
+class BlockedWindows : public QObject {
+ public:
+  BlockedWindows() { qApp->installEventFilter(this); }
+  ~BlockedWindows() override { qApp->removeEventFilter(this); }
+  bool IsBlocked(QObject* window) const { return m_blocked.count(window) != 0; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowBlocked) m_blocked.insert(watched);
+    if (event->type() == QEvent::WindowUnblocked) m_blocked.erase(watched);
+    return false;
+  }
+
+ private:
+  std::set<QObject*> m_blocked;
+};
+
+// The user works the MaxiCode dialog with mouse and keys while the main dialog runs modally.
+TEST_F(VondelWidgets, MaxicodeDialogTakesInputWhileTheMainDialogRunsModally) {
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("");
+    BindLibraries();
+  }
+  StartMode = 2;
+  CTestData dialog;
+  ScriptedBoxes boxes;
+  BlockedWindows blocked;
+  std::string request;
+  bool hiddenByOk = false;
+  QRect mainFrame, maxiFrame;
+  ModalScript script({[&](QWidget* main) {
+    ASSERT_EQ(main, &dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    QComboBox* symbology = Find<QComboBox>(main, 103);
+    symbology->setFocus();
+    QTest::keyClick(symbology, Qt::Key_M);  // the first name with M
+    ASSERT_EQ(symbology->currentText(), "Maxicode");
+    CMaxicodeDlg* maxi = dialog.MaxicodeDialog();
+    ASSERT_NE(maxi, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(maxi));
+    EXPECT_EQ(maxi->parentWidget(), main);
+    EXPECT_FALSE(blocked.IsBlocked(maxi)) << "the modal main dialog leaves its own side dialog open to input";
+    mainFrame = main->frameGeometry();
+    maxiFrame = maxi->frameGeometry();
+
+    QLineEdit* postal = maxi->Field(147);
+    QTest::mouseClick(postal, Qt::LeftButton);
+    EXPECT_TRUE(postal->hasFocus()) << "the click reached the field";
+    QTest::keyClick(postal, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(postal, "9876543210");
+    EXPECT_EQ(postal->text(), "987654321");
+    QCheckBox* validation = Find<QCheckBox>(maxi, 166);
+    QTest::mouseClick(validation, Qt::LeftButton);
+    request = TextOf(main, 132);
+    QTest::mouseClick(Find<QPushButton>(maxi, 1), Qt::LeftButton);
+    hiddenByOk = !maxi->isVisible();
+    QTest::mouseClick(Find<QPushButton>(main, 2), Qt::LeftButton);
+  }});
+  dialog.exec();
+  EXPECT_TRUE(script.Done());
+  EXPECT_NE(request.find("MCPC=987654321,"), std::string::npos) << request;
+  EXPECT_NE(request.find(",MCAV=N,"), std::string::npos) << request;
+  EXPECT_TRUE(hiddenByOk);
+  EXPECT_EQ(maxiFrame.top(), mainFrame.top());
+  EXPECT_TRUE(maxiFrame.left() > mainFrame.left() && maxiFrame.right() <= mainFrame.right() + maxiFrame.width() + 1)
+      << "beside the main window or over its right part";
+  EXPECT_EQ(dialog.Settings().maxicode.postalCode, "987654321") << "the values stay after OK";
 }
 
 // Every symbology the library prints, chosen in the main dialog: the request carries that

@@ -1,0 +1,14 @@
+// Texts of the translation module as the configurator uses them.
+#pragma once
+
+#include <string>
+
+// Text of the current language, or the neutral text (names, keys, codes).
+std::string ConfigText(int module, int id);
+std::string NeutralText(int module, int id);
+// The text used as a format with one string argument, one int, or two strings.
+std::string FormatText(int module, int id, const std::string& a);
+std::string FormatText(int module, int id, int a);
+std::string FormatText(int module, int id, const std::string& a, const std::string& b);
+// A message box with an OK button and no icon.
+void ConfigMessage(const std::string& text, const std::string& caption);

@@ -1,0 +1,6 @@
+#include "vondel/configurator/rfc_connection.h"
+
+RfcConnectionRecord& TheRfcConnection() {
+  static RfcConnectionRecord record;
+  return record;
+}

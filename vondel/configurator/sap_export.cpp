@@ -1,0 +1,3 @@
+#include "vondel/configurator/sap_export.h"
+
+bool ExportTreeToSap(CTreeList&, RfcConnectionRecord&) { return false; }

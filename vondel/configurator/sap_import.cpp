@@ -1,0 +1,5 @@
+#include "vondel/configurator/sap_import.h"
+
+bool ImportDeviceTypeFromSap(CConfigTreeElement&, ITreeView*, TreeItem, RfcConnectionRecord&, CTreeList*) {
+  return false;
+}

@@ -1,0 +1,444 @@
+#include "vondel/configurator/tree_model.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/win32.h"
+#include "vondel/configurator/config_text.h"
+#include "vondel/configurator/sap_import.h"
+
+std::map<int, int> TreeImageMap;
+CTreeList* CurrentTreeList = nullptr;
+INamedCodeHost* NamedCodeHost = nullptr;
+
+namespace {
+
+constexpr char kCopyPrefix[] = "Copy of ";
+constexpr size_t kMaxNameLength = 8;
+
+std::string WithoutTrailingBlanks(const std::string& name) {
+  const size_t end = name.find_last_not_of(" \t\r\n\f\v");
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+// Every model ever made: nodes of an earlier model may still be shown or selected.
+std::vector<std::unique_ptr<CTreeList>>& AllModels() {
+  static std::vector<std::unique_ptr<CTreeList>> models;
+  return models;
+}
+
+}  // namespace
+
+int TreeImageIndex(int bitmapId) {
+  const auto it = TreeImageMap.find(bitmapId);
+  return it == TreeImageMap.end() ? -1 : it->second;
+}
+
+CTreeList* SetCurrentTreeList(std::unique_ptr<CTreeList> model) {
+  CurrentTreeList = model.get();
+  if (model) AllModels().push_back(std::move(model));
+  return CurrentTreeList;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CTreeElement
+
+CTreeElement::CTreeElement(const std::string& name) : m_name(name) {}
+
+void CTreeElement::ShowContextMenu(ITreeView*, int, int) {}
+
+void CTreeElement::SetImagesFromBitmap(int bitmapId) {
+  m_image = TreeImageIndex(bitmapId);
+  m_selectedImage = m_image;
+}
+
+void CTreeElement::SetName(const std::string& name) {
+  if (!m_name.empty()) m_modified = name != m_name;
+  m_name = name;
+}
+
+void CTreeElement::AddChild(CTreeElement* node) {
+  m_children.push_back(node);
+  // A child that comes back stays listed once among all children.
+  if (std::find(m_allChildren.begin(), m_allChildren.end(), node) == m_allChildren.end())
+    m_allChildren.push_back(node);
+  node->m_removed = false;
+}
+
+void CTreeElement::RemoveChild(CTreeElement* node) {
+  const auto it = std::find(m_children.begin(), m_children.end(), node);
+  if (it == m_children.end()) return;
+  m_children.erase(it);
+  node->m_removed = true;
+}
+
+bool CTreeElement::WasRemovedFrom(const CTreeElement& parent) const {
+  const auto& all = parent.m_allChildren;
+  const auto& now = parent.m_children;
+  return std::find(all.begin(), all.end(), this) != all.end() && std::find(now.begin(), now.end(), this) == now.end();
+}
+
+bool CTreeElement::HasChildNamed(const std::string& name) const {
+  return std::any_of(m_children.begin(), m_children.end(), [&](const CTreeElement* c) { return c->m_name == name; });
+}
+
+bool CTreeElement::ValidateName(const std::string& name, std::string& reason) const {
+  if (name.empty()) return false;
+  if (name.find_first_of("'\"\\") != std::string::npos) {
+    reason = ConfigText(208, 5);
+    return false;
+  }
+  return true;
+}
+
+bool CTreeElement::Rename(const std::string& newName) {
+  const std::string candidate = WithoutTrailingBlanks(newName);
+  std::string reason;
+  if (!ValidateName(candidate, reason)) {
+    ConfigMessage(FormatText(208, 4, candidate, reason), ConfigText(208, 2));
+    return false;
+  }
+  if (!m_parent) {
+    ConfigMessage("\"" + candidate + "\"\n" + ConfigText(208, 3), ConfigText(208, 2));
+    return false;
+  }
+  if (m_parent->HasChildNamed(candidate)) {
+    ConfigMessage("\"" + candidate + "\"\n" + ConfigText(208, 1), ConfigText(208, 2));
+    return false;
+  }
+  SetName(candidate);
+  return true;
+}
+
+bool CTreeElement::MakeUniqueName(std::string& name, const CTreeElement* target) {
+  if (!target) return true;
+  if (target->HasChildNamed(name) && name.compare(0, sizeof kCopyPrefix - 1, kCopyPrefix) != 0)
+    name = kCopyPrefix + name;
+  if (!target->HasChildNamed(name)) return true;
+  const std::string base = name;
+  for (int i = 2; i <= 999; ++i) {
+    name = base + " (" + std::to_string(i) + ")";
+    if (!target->HasChildNamed(name)) return true;
+  }
+  return false;
+}
+
+void CTreeElement::InsertIntoTree(ITreeView* view, TreeItem parent) {
+  if (!view) return;
+  m_treeItem = view->InsertItem(parent, m_name, m_image, m_selectedImage, this);
+  for (CTreeElement* child : m_children) child->InsertIntoTree(view, m_treeItem);
+}
+
+bool CTreeElement::GetTextColor(uint32_t&) const { return false; }
+bool CTreeElement::GetBkColor(uint32_t&) const { return false; }
+
+void CTreeElement::UpdateTree(ITreeView* view) {
+  for (CTreeElement* child : m_children) child->UpdateTree(view);
+}
+
+void CTreeElement::CopyBaseInto(CTreeElement& copy) const {
+  copy.m_parent = m_parent;
+  copy.m_name = m_name;
+  copy.m_image = m_image;
+  copy.m_selectedImage = m_selectedImage;
+  copy.m_modified = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CConfigTreeElement
+
+CConfigTreeElement::CConfigTreeElement(const std::string& name) {
+  SetName(name);
+  SetImagesFromBitmap(kBitmapConfig);
+}
+
+void CConfigTreeElement::ShowContextMenu(ITreeView* view, int x, int y) {
+  if (view) view->TrackMenu(IsReadOnly() ? kMenuReadOnly : kMenuConfig, x, y);
+}
+
+bool CConfigTreeElement::ImportFromSap(ITreeView* view, TreeItem item, RfcConnectionRecord& connection,
+                                       CTreeList* model) {
+  return ImportDeviceTypeFromSap(*this, view, item, connection, model);
+}
+
+void CConfigTreeElement::AddChild(CTreeElement* node) {
+  CTreeElement::AddChild(node);
+  node->SetParent(this);
+  if (auto* code = dynamic_cast<CNamedCodeTreeElement*>(node)) m_namedCodes.push_back(code);
+}
+
+void CConfigTreeElement::RemoveChild(CTreeElement* node) {
+  CTreeElement::RemoveChild(node);
+  const auto it = std::find(m_namedCodes.begin(), m_namedCodes.end(), node);
+  if (it != m_namedCodes.end()) m_namedCodes.erase(it);
+}
+
+bool CConfigTreeElement::ValidateName(const std::string& name, std::string& reason) const {
+  if (!CTreeElement::ValidateName(name, reason)) return false;
+  if (name.size() > kMaxNameLength) {
+    reason = ConfigText(202, 72);
+    return false;
+  }
+  return true;
+}
+
+bool CConfigTreeElement::Rename(const std::string& newName) {
+  const std::string candidate = WithoutTrailingBlanks(newName);
+  std::string reason;
+  if (!ValidateName(candidate, reason)) {
+    ConfigMessage(FormatText(202, 3, candidate, reason), ConfigText(202, 4));
+    return false;
+  }
+  const CTreeList* model = Owner() ? Owner() : CurrentTreeList;
+  if (model && model->FindConfig(candidate)) return false;
+  SetName(candidate);
+  return true;
+}
+
+bool CConfigTreeElement::CanDrop(const CTreeElement* source, bool) const {
+  return !IsReadOnly() && dynamic_cast<const CNamedCodeTreeElement*>(source) != nullptr;
+}
+
+bool CConfigTreeElement::GetTextColor(uint32_t& colour) const {
+  colour = RGB(0, 0, 255);
+  return true;
+}
+
+bool CConfigTreeElement::IsModified() const {
+  return std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
+                     [](const CNamedCodeTreeElement* c) { return c->IsModified(); });
+}
+
+void CConfigTreeElement::UpdateTree(ITreeView* view) {
+  CTreeElement::UpdateTree(view);
+  SetImagesFromBitmap(IsModified() ? kBitmapConfigModified : kBitmapConfig);
+  if (view && m_treeItem) view->SetItemImages(m_treeItem, m_image, m_selectedImage);
+}
+
+void CConfigTreeElement::SetExistsInSap(bool flag) {
+  CTreeElement::SetExistsInSap(flag);
+  if (flag) m_export = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CNamedCodeTreeElement
+
+CNamedCodeTreeElement::CNamedCodeTreeElement(const std::string& name) : CTreeElement(name) {
+  SetImagesFromBitmap(kBitmapNamedCode);
+}
+
+void CNamedCodeTreeElement::OnSelect() {
+  if (NamedCodeHost) NamedCodeHost->ShowNamedCode(this, m_name, m_parent ? m_parent->GetName() : std::string());
+}
+
+void CNamedCodeTreeElement::ShowContextMenu(ITreeView* view, int x, int y) {
+  if (view) view->TrackMenu(IsReadOnly() ? kMenuReadOnly : kMenuNamedCode, x, y);
+}
+
+CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem, CTreeElement* target) {
+  if (!target) target = m_parent;
+  if (!target) return nullptr;
+  std::string name = m_name;
+  MakeUniqueName(name, target);
+  auto copy = std::make_unique<CNamedCodeTreeElement>();
+  CopyBaseInto(*copy);
+  copy->SetName(name);
+  copy->m_code = m_code;
+  copy->m_editedCode = m_editedCode;
+  CNamedCodeTreeElement* raw = copy.get();
+  if (CTreeList* model = Owner() ? Owner() : target->Owner()) model->Adopt(std::move(copy));
+  else raw = copy.release();  // a node outside any model lives as long as the program
+  target->AddChild(raw);
+  raw->SetParent(target);
+  raw->InsertIntoTree(view, parentItem);
+  return raw;
+}
+
+void CNamedCodeTreeElement::OnDelete(ITreeView*, TreeItem) {
+  if (m_parent) m_parent->RemoveChild(this);
+}
+
+bool CNamedCodeTreeElement::ValidateName(const std::string& name, std::string& reason) const {
+  if (!CTreeElement::ValidateName(name, reason)) return false;
+  if (name.size() > kMaxNameLength) {
+    reason = ConfigText(205, 8);
+    return false;
+  }
+  return true;
+}
+
+bool CNamedCodeTreeElement::IsModified() const {
+  return m_modified || (!m_editedCode.empty() && m_editedCode != m_code);
+}
+
+void CNamedCodeTreeElement::UpdateTree(ITreeView* view) {
+  CTreeElement::UpdateTree(view);
+  SetImagesFromBitmap(IsModified() ? kBitmapNamedCodeModified : kBitmapNamedCode);
+  if (view && m_treeItem) view->SetItemImages(m_treeItem, m_image, m_selectedImage);
+}
+
+void CNamedCodeTreeElement::SetEditedCode(const std::string& parameters) {
+  if (parameters != m_code) m_editedCode = parameters;
+  else m_editedCode.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// CNamedCodeDefinitionTreeElement
+
+CNamedCodeDefinitionTreeElement::CNamedCodeDefinitionTreeElement(const std::string& name) : CTreeElement(name) {
+  SetImagesFromBitmap(kBitmapDefinition);
+}
+
+void CNamedCodeDefinitionTreeElement::ShowContextMenu(ITreeView* view, int x, int y) {
+  if (view) view->TrackMenu(kMenuDefinition, x, y);
+}
+
+void CNamedCodeDefinitionTreeElement::OnProperties(ITreeView* view, TreeItem) {
+  if (!view) return;
+  DefinitionFields fields = Fields();
+  if (view->EditDefinitionProperties(fields)) SetFields(fields);
+}
+
+bool CNamedCodeDefinitionTreeElement::ValidateName(const std::string& name, std::string& reason) const {
+  if (!CTreeElement::ValidateName(name, reason)) return false;
+  if (name.size() > kMaxNameLength) {
+    reason = ConfigText(204, 2);
+    return false;
+  }
+  return true;
+}
+
+DefinitionFields CNamedCodeDefinitionTreeElement::Fields() const {
+  DefinitionFields f = m_fields;
+  f.name = m_name;
+  return f;
+}
+
+void CNamedCodeDefinitionTreeElement::SetFields(const DefinitionFields& fields) {
+  const std::string name = m_fields.name;
+  m_fields = fields;
+  m_fields.name = name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CTreeList
+
+CTreeList::~CTreeList() {
+  if (m_configFile >= 0) ::close(m_configFile);
+}
+
+void CTreeList::Adopt(std::unique_ptr<CTreeElement> node) {
+  node->m_owner = this;
+  m_nodes.push_back(std::move(node));
+}
+
+bool CTreeList::AddDefinition(CNamedCodeDefinitionTreeElement* definition) {
+  if (std::find(m_definitions.begin(), m_definitions.end(), definition) == m_definitions.end())
+    m_definitions.push_back(definition);
+  return true;
+}
+
+CConfigTreeElement* CTreeList::FindConfig(const std::string& name) const {
+  for (CConfigTreeElement* c : m_configs) {
+    if (c->GetName() == name) return c;
+  }
+  return nullptr;
+}
+
+CConfigTreeElement* CTreeList::CreateNewConfig() {
+  std::string name = ConfigText(201, 191);
+  for (int i = 1; FindConfig(name) && i <= 9999; ++i) name = FormatText(201, 192, i);
+  if (FindConfig(name)) return nullptr;
+  CConfigTreeElement* config = Make<CConfigTreeElement>(name);
+  AddConfig(config);
+  return config;
+}
+
+void CTreeList::InsertConfigsIntoTree(ITreeView* view, TreeItem parent) {
+  for (CConfigTreeElement* c : m_configs) c->InsertIntoTree(view, parent);
+}
+
+void CTreeList::InsertDefinitionsIntoTree(ITreeView* view, TreeItem parent) {
+  for (CNamedCodeDefinitionTreeElement* d : m_definitions) d->InsertIntoTree(view, parent);
+}
+
+void CTreeList::RefreshTree(ITreeView* view) {
+  for (CConfigTreeElement* c : m_configs) c->UpdateTree(view);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up trees
+
+std::unique_ptr<CTreeList> OpenConfigFile(bool /*silent*/) {
+  char path[500] = {};
+  const std::string section = NeutralText(201, 21), key = NeutralText(201, 22);
+  GetProfileStringA(section.c_str(), key.c_str(), NeutralText(201, 23).c_str(), path, sizeof path);
+  const std::string native = ToNativePath(path);
+  if (native.empty()) return nullptr;
+  const int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // Others may read the file while it is open, but not write it.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto model = std::make_unique<CTreeList>();
+  model->KeepConfigFile(fd);
+  WriteProfileStringA(section.c_str(), key.c_str(), path);
+  return model;
+}
+
+namespace {
+
+// The configuration holding one read-only-or-not code with the current parameters.
+CConfigTreeElement* AddParametersConfig(CTreeList& model, const std::string& parameters, bool readOnly) {
+  CConfigTreeElement* config = model.Make<CConfigTreeElement>(NeutralText(201, 2));
+  auto* code = model.Make<CNamedCodeTreeElement>(NeutralText(201, 3));
+  code->SetCode(parameters);
+  code->SetReadOnly(readOnly);
+  config->AddChild(code);
+  config->SetReadOnly(readOnly);
+  config->SetExistsInSap(false);
+  model.AddConfig(config);
+  return config;
+}
+
+}  // namespace
+
+std::unique_ptr<CTreeList> CreateDefaultTree(const std::string& parameters) {
+  auto model = std::make_unique<CTreeList>();
+  model->CreateSystemDefinitions();
+
+  CConfigTreeElement* first = model->Make<CConfigTreeElement>(NeutralText(201, 1));
+  first->SetExportFlag(true);
+  model->AddDefaultNamedCodes(first, false);
+  model->AddConfig(first);
+
+  AddParametersConfig(*model, parameters, true);
+
+  CConfigTreeElement* builtIn = model->Make<CConfigTreeElement>(NeutralText(201, 4));
+  model->AddDefaultNamedCodes(builtIn, true);
+  builtIn->SetReadOnly(true);
+  model->AddConfig(builtIn);
+  return model;
+}
+
+std::unique_ptr<CTreeList> CreateTreeFromSap(RfcConnectionRecord& connection, ITreeView*,
+                                            const std::string& parameters) {
+  auto model = std::make_unique<CTreeList>();
+  CConfigTreeElement* imported = model->Make<CConfigTreeElement>(NeutralText(201, 189));
+  imported->SetExistsInSap(true);
+  model->AddConfig(imported);
+  if (!imported->ImportFromSap(nullptr, nullptr, connection, model.get())) return nullptr;
+
+  AddParametersConfig(*model, parameters, false);
+
+  CConfigTreeElement* builtIn = model->Make<CConfigTreeElement>(NeutralText(201, 4));
+  model->AddDefaultNamedCodes(builtIn, true);
+  model->AddConfig(builtIn);
+  return model;
+}
