@@ -93,11 +93,13 @@ class SapSystemTest : public ::testing::Test {
     out << lines;
   }
   std::string Journal() const { return ReadFile(journal_); }
-  // The program lines the system received, in order.
+  // The lines of the last program the system received, in order.
   std::vector<std::string> JournaledProgramLines() const {
     std::vector<std::string> program;
-    for (const std::string& line : Lines(Journal()))
+    for (const std::string& line : Lines(Journal())) {
+      if (line == "program") program.clear();
       if (line.rfind("| ", 0) == 0) program.push_back(line.substr(2));
+    }
     return program;
   }
 

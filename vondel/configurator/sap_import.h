@@ -1,10 +1,16 @@
-// Import of an SAP device type into a configuration. The RFC client fills it in; until then
-// the import answers false.
+// Import of an SAP device type into a configuration: the SAP system's barcode definitions
+// become definition nodes, the device type's print controls named codes.
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "vondel/configurator/tree_view.h"
 
 class CConfigTreeElement;
+class CNamedCodeTreeElement;
+class CSAPGenericTable;
 class CTreeList;
 class RfcConnectionRecord;
 
@@ -14,3 +20,26 @@ class RfcConnectionRecord;
 // error text says why).
 bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeItem item,
                              RfcConnectionRecord& connection, CTreeList* model);
+
+// Runs the device-type selection dialog over the names: false on Cancel, else true with the
+// selected name (empty when none was selected). Set by the program's dialogs; without it the
+// import cannot choose and fails.
+extern std::function<bool(const std::vector<std::string>& names, std::string& selected)> ChooseDeviceType;
+
+// The three SAP tables, kept for the program's run.
+extern CSAPGenericTable SapBarcodeDefinitionTable;
+extern CSAPGenericTable SapDeviceBarcodeTable;
+extern CSAPGenericTable SapPrintControlTable;
+
+// Makes sure the three tables hold the rows for the device type.
+bool LoadSapTables(RfcConnectionRecord& connection, const std::string& deviceType);
+
+// The named code a print-control row of SapPrintControlTable stands for (owned by the model),
+// or null when the row holds no code.
+CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, const std::string& name,
+                                                 const std::string& firstPrintControl,
+                                                 const std::string& secondPrintControl);
+
+// Pairs of hex digits as bytes, up to the first zero byte; a last single digit is ignored.
+std::string HexToBytes(const std::string& hex);
+int HexCharValue(char c);

@@ -5,6 +5,7 @@
 
 #include "vondel/configurator/rfc_client.h"
 #include "vondel/configurator/rfc_connection.h"
+#include "vondel/configurator/sap_texts.h"
 
 SapTableStructure DeviceTypeTableStructure;
 SapTableStructure DeviceAttributeTableStructure;
@@ -83,6 +84,10 @@ bool CSAPGenericTable::Read(RfcConnectionRecord& record, const std::string& tabl
   m_loaded = false;
   m_tableName = tableName;
   if (!ReadSapTableStructure(record, tableName.c_str(), m_structure)) return false;
+  if (!m_structure.loaded) {
+    record.lastErrorText = SapFormat(1, 94, false, "s", tableName.c_str());
+    return false;
+  }
   const std::string keys[kKeyCount] = {key1, key2, key3, key4, key5};
   // Key image: each given key at its field, "*" after the last; stops at the first key not given.
   std::string image;
