@@ -97,6 +97,32 @@ void SetTable(int index, int nameText, int nameLength, RfcTableHandle table, int
   g_call.tables[index] = RfcTableParameter{ParameterName(nameText, nameLength), nameLength, 0, lineLength, table, 0};
 }
 
+// The parameters of both generic table readers: table name, three keys, maximum rows and a
+// flag, the row count they answer and the result table; their name texts follow one another
+// from `firstText` on.
+struct ReaderParameters {
+  char name[kTableNameWidth], key1[kKeyWidth], key2[kKeyWidth], key3[kKeyWidth], flag[1] = {' '};
+  int32_t rows;
+  int32_t entries = 0;
+
+  ReaderParameters(const char* table, const char* k1, const char* k2, const char* k3, int maxRows) : rows(maxRows) {
+    CopyPadded(name, sizeof name, table);
+    CopyPadded(key1, sizeof key1, k1);
+    CopyPadded(key2, sizeof key2, k2);
+    CopyPadded(key3, sizeof key3, k3);
+  }
+  void Set(int firstText, RfcTableHandle table, int lineLength) {
+    SetParameter(g_call.exporting, 0, firstText, 10, kRfcTypeChar, name, sizeof name);
+    SetParameter(g_call.exporting, 1, firstText + 1, 8, kRfcTypeChar, key1, sizeof key1);
+    SetParameter(g_call.exporting, 2, firstText + 2, 6, kRfcTypeChar, key2, sizeof key2);
+    SetParameter(g_call.exporting, 3, firstText + 3, 7, kRfcTypeChar, key3, sizeof key3);
+    SetParameter(g_call.exporting, 4, firstText + 4, 11, kRfcTypeInt, &rows, sizeof rows);
+    SetParameter(g_call.exporting, 5, firstText + 5, 13, kRfcTypeChar, flag, sizeof flag);
+    SetParameter(g_call.importing, 0, firstText + 6, 17, kRfcTypeInt, &entries, sizeof entries);
+    SetTable(0, firstText + 7, 7, table, lineLength);
+  }
+};
+
 // Steps 1-4 of every operation: the connect string and the open. Logs the operation's
 // open-failure line and keeps the open message as the last error text.
 RfcHandle OpenConnection(RfcConnectionRecord& record, int openFailureText) {
@@ -400,21 +426,8 @@ bool ReadSapTable(RfcConnectionRecord& record, const char* tableName, const char
   StartCall(16);
   Session session(OpenConnection(record, 82));
   if (!session) return false;
-  char name[kTableNameWidth], k1[kKeyWidth], k2[kKeyWidth], k3[kKeyWidth], flag[1] = {' '};
-  CopyPadded(name, sizeof name, tableName);
-  CopyPadded(k1, sizeof k1, key1);
-  CopyPadded(k2, sizeof k2, key2);
-  CopyPadded(k3, sizeof k3, key3);
-  int32_t rows = maxRows;
-  int32_t entries = 0;
-  SetParameter(g_call.exporting, 0, 18, 10, kRfcTypeChar, name, sizeof name);
-  SetParameter(g_call.exporting, 1, 19, 8, kRfcTypeChar, k1, sizeof k1);
-  SetParameter(g_call.exporting, 2, 20, 6, kRfcTypeChar, k2, sizeof k2);
-  SetParameter(g_call.exporting, 3, 21, 7, kRfcTypeChar, k3, sizeof k3);
-  SetParameter(g_call.exporting, 4, 22, 11, kRfcTypeInt, &rows, sizeof rows);
-  SetParameter(g_call.exporting, 5, 23, 13, kRfcTypeChar, flag, sizeof flag);
-  SetParameter(g_call.importing, 0, 24, 17, kRfcTypeInt, &entries, sizeof entries);
-  SetTable(0, 25, 7, table, BoundRfcEntries().getLineLength(table));
+  ReaderParameters parameters(tableName, key1, key2, key3, maxRows);
+  parameters.Set(18, table, BoundRfcEntries().getLineLength(table));
   std::string exception;
   switch (Call(record, exception)) {
     case CallOutcome::kFailed: return false;
@@ -437,21 +450,8 @@ bool ReadSapTableText(RfcConnectionRecord& record, const char* tableName, const 
   if (!session) return false;
   RfcTableHandle result = session.NewTable(Neutral(30), kTextResultLineLength);
   if (!result) return false;
-  char name[kTableNameWidth], k1[kKeyWidth], k2[kKeyWidth], k3[kKeyWidth], flag[1] = {' '};
-  CopyPadded(name, sizeof name, tableName);
-  CopyPadded(k1, sizeof k1, key1);
-  CopyPadded(k2, sizeof k2, key2);
-  CopyPadded(k3, sizeof k3, key3);
-  int32_t rows = maxRows;
-  int32_t entries = 0;
-  SetParameter(g_call.exporting, 0, 31, 10, kRfcTypeChar, name, sizeof name);
-  SetParameter(g_call.exporting, 1, 32, 8, kRfcTypeChar, k1, sizeof k1);
-  SetParameter(g_call.exporting, 2, 33, 6, kRfcTypeChar, k2, sizeof k2);
-  SetParameter(g_call.exporting, 3, 34, 7, kRfcTypeChar, k3, sizeof k3);
-  SetParameter(g_call.exporting, 4, 35, 11, kRfcTypeInt, &rows, sizeof rows);
-  SetParameter(g_call.exporting, 5, 36, 13, kRfcTypeChar, flag, sizeof flag);
-  SetParameter(g_call.importing, 0, 37, 17, kRfcTypeInt, &entries, sizeof entries);
-  SetTable(0, 38, 7, result, kTextResultLineLength);
+  ReaderParameters parameters(tableName, key1, key2, key3, maxRows);
+  parameters.Set(31, result, kTextResultLineLength);
   std::string exception;
   switch (Call(record, exception)) {
     case CallOutcome::kFailed: return false;
