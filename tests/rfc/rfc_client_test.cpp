@@ -261,6 +261,27 @@ TEST_F(SapSystemTest, RemoteRunFailures) {
   EXPECT_EQ(std::string(output, static_cast<size_t>(size)), "RFC exception: SYSTEM_FAILURE");
 }
 
+// A statement that fails stops the program after its failure line, and the system keeps its
+// tables as they were before the run.
+TEST_F(SapSystemTest, FailedProgramLeavesTheSystemUnchanged) {
+  const std::string before = rfctest::ReadFile(data_);
+  const std::string program =
+      "REPORT ZT.\nINCLUDE ZQBCFORM.\nWRITE / 'one'.\nWRITE / 'two'.\n"
+      "END-OF-SELECTION.\nPERFORM REPORT_RESULT.\nSTART-OF-SELECTION.\n"
+      "PERFORM DT_SELECT USING 'ZQDEMO'.\n"
+      "PERFORM PC USING 'ZQDEMO' 'SBP01' '5' ' ' 'b%C=39,d='.\n"
+      "PERFORM PC USING 'ZQDEMO' 'MUCHTOOLONGNAME' '5' ' ' 'b%C=39,d='.\n";
+  char output[300];
+  int size = sizeof output;
+  ASSERT_EQ(RunRemoteProgram(record_, program.c_str(), output, &size), kRemoteRunOk);
+  EXPECT_EQ(std::string(output, static_cast<size_t>(size)), "one\ntwo\nPrint control of ZQDEMO MUCHTOOLONGNAME not set.\n");
+  EXPECT_EQ(rfctest::ReadFile(data_), before);
+  // Literals that would end the statement early are refused as a whole.
+  size = sizeof output;
+  EXPECT_EQ(RunRemoteProgram(record_, "REPORT ZT.\nWRITE / 'open.\n", output, &size), kRemoteRunFailed);
+  EXPECT_EQ(record_.GetLastErrorText(), "Literal not closed in line 2");
+}
+
 TEST_F(SapSystemTest, RemoteExecutionCheck) {
   std::string reason;
   EXPECT_TRUE(CheckRemoteExecution(record_, reason));
