@@ -46,11 +46,22 @@ void AddFaults(SimSystem& system, const char* list) {
   }
 }
 
+#ifndef RFCSIM_DATADIR_FROM_LIBDIR
+#define RFCSIM_DATADIR_FROM_LIBDIR "../share"
+#endif
+
+// The sample beside the library: share/ next to lib/ in the build tree, the data folder of an
+// installation.
 std::string SampleFile() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&SampleFile), &info) || !info.dli_fname) return std::string();
   const fs::path lib = fs::path(info.dli_fname).parent_path();
-  return (lib.parent_path() / "share" / "quellor" / "sapsim" / "sample.txt").string();
+  for (const char* relative : {RFCSIM_DATADIR_FROM_LIBDIR, "../share"}) {
+    const fs::path sample = lib / relative / "quellor" / "sapsim" / "sample.txt";
+    std::error_code error;
+    if (fs::exists(sample, error)) return sample.string();
+  }
+  return std::string();
 }
 
 }  // namespace
