@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/log.h"
 #include "common/translate.h"
 #include "rfc_test_support.h"
 #include "support/test_folders.h"
@@ -111,6 +112,33 @@ TEST_F(SapSystemTest, LogonAcceptedAndRefusedWithoutEchoingThePassword) {
   EXPECT_EQ(journal.find("demo1234"), std::string::npos);
   EXPECT_EQ(journal.find("guess-123"), std::string::npos);
   EXPECT_NE(journal.find("call RFC_PING"), std::string::npos);
+}
+
+// Every log line the client writes, at the most verbose level, leaves the password out.
+TEST_F(SapSystemTest, ThePasswordNeverReachesTheLog) {
+  const std::string log = (dir_ / "rfc.log").string();
+  WritePrivateProfileStringA("RfcLog", "LogEnabled", "99", "barcode.ini");
+  WritePrivateProfileStringA("RfcLog", "LogFile", log.c_str(), "barcode.ini");
+  InitLogFile("barcode.ini", "RfcLog");
+  RfcConnectionRecord wrong = Logon();
+  wrong.SetPassword("secret-pw-1");
+  EXPECT_FALSE(TestSapConnection(wrong));
+  RfcConnectionRecord blank = Logon();
+  blank.SetPassword("secret pw=2");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("\"Password\"");
+    EXPECT_FALSE(TestSapConnection(blank));
+  }
+  RfcConnectionRecord right = Logon();
+  right.SetPassword("demo1234");
+  std::vector<std::string> names, descriptions;
+  EXPECT_TRUE(ReadDeviceTypeList(right, names, descriptions));
+  CloseLogFile();
+  const std::string text = rfctest::ReadFile(log);
+  EXPECT_NE(text.find("Name or password is incorrect"), std::string::npos);
+  EXPECT_NE(text.find("ZQDEMO"), std::string::npos);  // the data lines are there
+  for (const char* secret : {"secret", "demo1234"}) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
 TEST_F(SapSystemTest, StructureIsReadOnceAndKeptAcrossChanges) {
