@@ -34,24 +34,33 @@ void ApplySymbologyChange(TestSettings& s, bool checkWasEnabled, bool annotation
 // Width controls 105, 144 and 145 are shown only while the absolute width is enforced.
 inline bool WidthControlsVisible(const TestSettings& s) { return s.enforceWidth != 0; }
 
-// The named code shown in the dialog. Its parameters are written back as its edited code only
-// when the dialog's parameters differ from those it had when it was selected, so that a stored
-// list in another form (other key order, missing keys) is not taken as a change.
+// The named code shown in the dialog. The dialog's parameters go back to the code after every
+// change; a stored list in another form than the dialog builds (other key order, missing keys)
+// must not count as a change, and parameters changed back must drop the edit.
 class NamedCodeState {
  public:
-  // Remembers the parameter string the dialog built right after applying the code's list.
-  void Select(const std::string& shownParameters) {
+  // `shownForStored` and `shownForEffective` are the parameter strings the dialog builds from the
+  // code's stored list and from its effective list (the edit, when it has one).
+  void Select(const std::string& stored, const std::string& shownForStored, const std::string& effective,
+              const std::string& shownForEffective) {
     m_selected = true;
-    m_shown = shownParameters;
+    m_stored = stored;
+    m_shownForStored = shownForStored;
+    m_effective = effective;
+    m_shownForEffective = shownForEffective;
   }
-  void Clear() { m_selected = false; m_shown.clear(); }
+  void Clear() { *this = NamedCodeState(); }
   bool IsSelected() const { return m_selected; }
-  // True when the current parameters are an edit of the shown code.
-  bool IsEdited(const std::string& currentParameters) const {
-    return m_selected && currentParameters != m_shown;
+  // The edited code to hand the node for the dialog's current parameters: the stored list when
+  // they are its parameters again (the edit is dropped), the list as selected while they are
+  // unchanged, else the parameters.
+  std::string EditFor(const std::string& currentParameters) const {
+    if (currentParameters == m_shownForStored) return m_stored;
+    if (currentParameters == m_shownForEffective) return m_effective;
+    return currentParameters;
   }
 
  private:
   bool m_selected = false;
-  std::string m_shown;
+  std::string m_stored, m_shownForStored, m_effective, m_shownForEffective;
 };

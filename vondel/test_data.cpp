@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +22,14 @@
 #include "common/symbology_table.h"
 #include "common/translate.h"
 #include "platform/win32.h"
+#include "vondel/configurator/barcode_tree_ctrl.h"
+#include "vondel/configurator/config_text.h"
+#include "vondel/configurator/rfc_connection.h"
+#include "vondel/configurator/sap_dialogs.h"
+#include "vondel/configurator/sap_export.h"
+#include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/tree_images.h"
+#include "vondel/configurator/tree_model.h"
 #include "vondel/data_exchange.h"
 #include "vondel/defaults_profile.h"
 #include "vondel/library_binding.h"
@@ -75,14 +84,18 @@ void CPreviewField::paintEvent(QPaintEvent*) {
   if (!m_image.isNull()) painter.drawImage(0, 0, m_image);
 }
 
-CTestData::CTestData(QWidget* parent) : QDialog(parent) {
+CTestData::CTestData(QWidget* parent) : QDialog(parent), m_sap(LoadSapConnectionSettings()) {
   setWindowTitle("Configure Barcodes");
   BuildControls();
 }
 
 CTestData::~CTestData() {
   delete m_maxicode;
-  if (MainTestDialog == this) MainTestDialog = nullptr;
+  if (MainTestDialog == this) {
+    MainTestDialog = nullptr;
+    ChooseDeviceType = nullptr;
+  }
+  if (NamedCodeHost == this) NamedCodeHost = nullptr;
 }
 
 QWidget* CTestData::Control(int id) const { return findChild<QWidget*>(QString::number(id)); }
@@ -95,6 +108,7 @@ void CTestData::BuildControls() {
   QMenu* sap = m_menu->addMenu("&SAP");
   QAction* connection = sap->addAction("&Connection...");
   connection->setObjectName(QString::number(kMenuSapConnection));
+  connect(connection, &QAction::triggered, this, [this] { OnSapConnection(); });
   QMenu* help = m_menu->addMenu("&Help");
   QAction* about = help->addAction("&About Vondel...");
   about->setObjectName(QString::number(kMenuAbout));
@@ -230,11 +244,17 @@ void CTestData::BuildControls() {
   auto* right = new QVBoxLayout(m_configurator);
   m_tabs = Named(new QTabBar(m_configurator), 168);
   right->addWidget(m_tabs);
-  m_tree = Named(new QTreeWidget(m_configurator), 169);
-  m_tree->setHeaderHidden(true);
+  m_tree = new CBarcodeTreeCtrl(m_configurator);
   right->addWidget(m_tree);
+  connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (CTreeElement* node = CBarcodeTreeCtrl::GetElement(item)) node->OnSelect();
+  });
+  connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
+    if (CTreeElement* node = CBarcodeTreeCtrl::GetElement(item)) node->OnDoubleClick();
+  });
   auto* exportButton = Named(new QPushButton("Export to SAP", m_configurator), 192);
   exportButton->setAutoDefault(false);
+  connect(exportButton, &QPushButton::clicked, this, [this] { OnExportToSap(); });
   right->addWidget(exportButton);
   auto* warning = Named(new QLabel("Do not export to a production system! Export to your test or integration system, "
                                    "test your system and transport the device type to your production system.",
@@ -290,20 +310,37 @@ void CTestData::OnInitDialog() {
   titleFont.setBold(true);
   m_title->setFont(titleFont);
   MainTestDialog = this;
+  NamedCodeHost = this;
+  ChooseDeviceType = [this](const std::vector<std::string>& names, std::string& chosen) {
+    CSAPDeviceSelectDialog dialog(this);
+    dialog.SetDeviceTypes(names);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    chosen = dialog.SelectedName();
+    return true;
+  };
 
   static const int kBitmaps[] = {110, 116, 111, 109, 112, 114, 113, 115, 117, 118};
   TreeImageMap.clear();
-  for (int i = 0; i < CountOf(kBitmaps); ++i) TreeImageMap[kBitmaps[i]] = i;
+  std::vector<QIcon> images;
+  for (int i = 0; i < CountOf(kBitmaps); ++i) {
+    TreeImageMap[kBitmaps[i]] = i;
+    images.push_back(TreeBitmap(kBitmaps[i]));
+  }
+  m_tree->SetImages(images);
+  ForgetNamedCode();
+  m_tree->DeleteAllItems();
+  SetCurrentTreeList(OpenConfigFile(true));
 
   const bool wasShown = m_configuratorShown || !m_configurator->isHidden();
   m_configuratorShown = (TheBinding().libraryFeatureFlags & kFeatureConfigurator) != 0 && StartMode != 2;
   if (StartMode == 2) m_settings.title.clear();
   if (m_configuratorShown) {
+    if (!CurrentTreeList) BuildStartTree();
     m_filling = true;
     while (m_tabs->count() > 0) m_tabs->removeTab(0);
-    m_tabs->addTab(Text210(11));
+    m_tabs->addTab(images[TreeImageMap[112]], Text210(11));
     m_tabs->setTabData(0, 3);
-    m_tabs->addTab(Text210(12));
+    m_tabs->addTab(images[TreeImageMap[110]], Text210(12));
     m_tabs->setTabData(1, 2);
     m_tabs->setCurrentIndex(1);
     m_filling = false;
@@ -327,12 +364,64 @@ void CTestData::OnInitDialog() {
   DrawPreview();
 }
 
-void CTestData::ShowTreeView(int view) {
-  m_tree->clear();
-  if (view == 3) {
-    auto* root = new QTreeWidgetItem(m_tree, QStringList(Text210(7)));
-    m_tree->addTopLevelItem(root);
+void CTestData::BuildStartTree() {
+  const std::string parameters = GetParameterString();
+  if (StartMode != 0) {
+    SetCurrentTreeList(CreateDefaultTree(parameters));
+    return;
   }
+  for (;;) {
+    OnSapConnection();
+    if (SetCurrentTreeList(CreateTreeFromSap(GetSapConnection(), m_tree, parameters))) {
+      SaveSapConnection();
+      return;
+    }
+    const std::string message = FormatText(210, 9, GetSapConnection().GetLastErrorText());
+    if (MessageBoxA(nullptr, message.c_str(), TheTranslator().GetText(210, 10), MB_RETRYCANCEL | MB_ICONSTOP) != IDRETRY) {
+      SetCurrentTreeList(CreateDefaultTree(parameters));
+      return;
+    }
+  }
+}
+
+void CTestData::ShowTreeView(int view) {
+  m_tree->DeleteAllItems();
+  if (!CurrentTreeList) return;
+  if (view == 2) {
+    CurrentTreeList->InsertConfigsIntoTree(m_tree, nullptr);
+  } else if (view == 3) {
+    const int image = TreeImageIndex(kBitmapDefinitionsRoot);
+    TreeItem root = m_tree->InsertItem(nullptr, Text210(7).toStdString(), image, image, nullptr);
+    CurrentTreeList->InsertDefinitionsIntoTree(m_tree, root);
+    m_tree->ItemOf(root)->setExpanded(true);
+  }
+}
+
+void CTestData::contextMenuEvent(QContextMenuEvent* event) {
+  if (m_configuratorShown && m_tree->isVisible() &&
+      m_tree->rect().contains(m_tree->mapFromGlobal(event->globalPos()))) {
+    m_tree->ShowContextMenu(this, event->globalPos());
+    return;
+  }
+  QDialog::contextMenuEvent(event);
+}
+
+void CTestData::OnSapConnection() {
+  CSapConnectionDialog dialog(m_sap, this);
+  dialog.exec();
+}
+
+void CTestData::SaveSapConnection() { SaveSapConnectionSettings(m_sap); }
+
+RfcConnectionRecord& CTestData::GetSapConnection() {
+  FillRfcConnectionRecord(m_sap, TheRfcConnection());
+  return TheRfcConnection();
+}
+
+void CTestData::OnExportToSap() {
+  if (!CurrentTreeList) return;
+  ExportTreeToSap(*CurrentTreeList, GetSapConnection());
+  CurrentTreeList->RefreshTree(m_tree);
 }
 
 void CTestData::SetLibraryPath(const std::string& path) {
@@ -505,8 +594,9 @@ void CTestData::UpdatePreview() {
   update();
   DrawPreview();
   if (m_namedCode) {
-    const std::string parameters = GetParameterString();
-    if (m_namedCodeState.IsEdited(parameters)) m_namedCode->SetEditedCode(parameters);
+    // Every change goes back to the code; the parameters it was shown with are no change.
+    m_namedCode->SetEditedCode(m_namedCodeState.EditFor(GetParameterString()));
+    if (CurrentTreeList) CurrentTreeList->RefreshTree(m_tree);
   }
 }
 
@@ -528,17 +618,37 @@ void CTestData::PlaceMaxicodeDialog() {
 void CTestData::ApplyDeviceParameters(const std::string& list) { ::ApplyDeviceParameters(m_settings, list); }
 
 void CTestData::ShowNamedCode(INamedCode* node, const std::string& codeName, const std::string& configName) {
-  if (codeName == m_codeName && configName == m_configName && m_namedCode) return;
-  ApplyDeviceParameters(node->EffectiveParameterList());
+  if (node == m_namedCode && codeName == m_codeName && configName == m_configName) return;
+  const std::string stored = node->StoredParameterList();
+  const std::string effective = node->EffectiveParameterList();
+  ApplyDeviceParameters(effective);
+  // An open MaxiCode dialog shows the code's fields, so that its next edit does not write the
+  // old ones back.
+  if (m_maxicode) m_maxicode->DoDataExchange(false);
   DoDataExchange(false);
   m_codeName = codeName;
   m_configName = configName;
   m_namedCode = node;
-  m_namedCodeState.Select(GetParameterString());
+  m_namedCodeState.Select(stored, ParametersFor(stored), effective, ParametersFor(effective));
   m_settings.title = configName + " - " + codeName;
   EnableSymbologyControls(false);
   UpdatePreview();
   DoDataExchange(false);
+}
+
+std::string CTestData::ParametersFor(const std::string& list) const {
+  TestSettings s = m_settings;
+  ::ApplyDeviceParameters(s, list);
+  // The preview opens the MaxiCode dialog for a MaxiCode code, and its keys follow from then on.
+  if (SymbologyIdFromName(s.symbology.c_str()) == 45) s.maxicodeDialogExists = true;
+  return BuildRequestParameters(s, TheBinding().libraryFeatureFlags);
+}
+
+void CTestData::ForgetNamedCode() {
+  m_namedCode = nullptr;
+  m_codeName.clear();
+  m_configName.clear();
+  m_namedCodeState.Clear();
 }
 
 void CTestData::Refresh() {

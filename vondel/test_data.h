@@ -10,7 +10,8 @@
 #include <map>
 #include <string>
 
-#include "vondel/configurator/tree_model.h"
+#include "vondel/configurator/named_code.h"
+#include "vondel/configurator/sap_connection.h"
 #include "vondel/request_builder.h"
 #include "vondel/test_settings.h"
 
@@ -22,7 +23,8 @@ class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QTabBar;
-class QTreeWidget;
+class CBarcodeTreeCtrl;
+class RfcConnectionRecord;
 class CMaxicodeDlg;
 
 
@@ -44,7 +46,7 @@ class CPreviewField : public QWidget {
   QImage m_image;
 };
 
-class CTestData : public QDialog {
+class CTestData : public QDialog, public INamedCodeHost {
   Q_OBJECT
  public:
   explicit CTestData(QWidget* parent = nullptr);
@@ -65,11 +67,41 @@ class CTestData : public QDialog {
   bool DoDataExchange(bool saveAndValidate);
 
   std::string GetParameterString() const;
-  void ShowNamedCode(INamedCode* node, const std::string& codeName, const std::string& configName);
+  void ShowNamedCode(INamedCode* node, const std::string& codeName, const std::string& configName) override;
+  std::string CurrentParameters() const override { return GetParameterString(); }
   void ApplyDeviceParameters(const std::string& list);
   void EnableSymbologyControls(bool changed);
   void ShowWidthControls();
+  // Fills the tree with the configurations (view 2) or the definitions (view 3).
   void ShowTreeView(int view);
+  CBarcodeTreeCtrl* TreeControl() const { return m_tree; }
+
+  // The SAP connection settings, read at construction.
+  void OnSapConnection();
+  void SaveSapConnection();
+  // The process's connection record, filled from the settings.
+  RfcConnectionRecord& GetSapConnection();
+  void OnExportToSap();
+  const std::string& GetSapClient() const { return m_sap.client; }
+  const std::string& GetSapHost() const { return m_sap.host; }
+  const std::string& GetSapUser() const { return m_sap.user; }
+  const std::string& GetSapPassword() const { return m_sap.password; }
+  const std::string& GetSapSystemName() const { return m_sap.systemName; }
+  const std::string& GetSapRouterString() const { return m_sap.routerString; }
+  const std::string& GetSapMessageServer() const { return m_sap.messageServer; }
+  const std::string& GetSapGroup() const { return m_sap.group; }
+  int GetSapSystemNumber() const { return m_sap.systemNumber; }
+  int GetSapLoadBalancing() const { return m_sap.loadBalancing; }
+  void SetSapClient(const std::string& v) { m_sap.client = v; }
+  void SetSapHost(const std::string& v) { m_sap.host = v; }
+  void SetSapUser(const std::string& v) { m_sap.user = v; }
+  void SetSapPassword(const std::string& v) { m_sap.password = v; }
+  void SetSapSystemName(const std::string& v) { m_sap.systemName = v; }
+  void SetSapRouterString(const std::string& v) { m_sap.routerString = v; }
+  void SetSapMessageServer(const std::string& v) { m_sap.messageServer = v; }
+  void SetSapGroup(const std::string& v) { m_sap.group = v; }
+  void SetSapSystemNumber(int v) { m_sap.systemNumber = v; }
+  void SetSapLoadBalancing(int v) { m_sap.loadBalancing = v; }
   void SetLibraryPath(const std::string& path);
 
   // Handlers of the buttons.
@@ -98,11 +130,21 @@ class CTestData : public QDialog {
   void SetResponse(const std::string& response);
   void ShowRenderTexts();
   QWidget* Control(int id) const;
+  void BuildStartTree();
+  void ForgetNamedCode();
+  // The parameter string the dialog would show for a named code's list.
+  std::string ParametersFor(const std::string& list) const;
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
   std::string ChoosePrinterWithDialog();
 
   TestSettings m_settings;
   std::string m_parameterView, m_hexView, m_response, m_libraryPath;
   CMaxicodeDlg* m_maxicode = nullptr;
+  SapConnectionSettings m_sap;
   NamedCodeState m_namedCodeState;
   INamedCode* m_namedCode = nullptr;
   std::string m_codeName, m_configName;
@@ -115,7 +157,7 @@ class CTestData : public QDialog {
   QCheckBox *m_check, *m_annotate, *m_enforce, *m_xAbs, *m_xOn, *m_yAbs, *m_yOn, *m_killBlanks;
   QGroupBox* m_widthGroup;
   CPreviewField* m_preview;
-  QTreeWidget* m_tree;
+  CBarcodeTreeCtrl* m_tree;
   QTabBar* m_tabs;
   QWidget* m_configurator;
   QMenuBar* m_menu;

@@ -177,16 +177,24 @@ TEST(ApplyDeviceParameters, TheBuildersOwnTextComesBackUnchanged) {
   }
 }
 
-TEST(NamedCodeState, SelectingACodeIsNoEdit) {
-  NamedCodeState state;
-  EXPECT_FALSE(state.IsEdited("C=39,d="));
+TEST(NamedCodeState, EditsFollowTheParametersAndDropWhenChangedBack) {
+  const std::string stored = "H=50,C=39";  // in another form than the builder's
   TestSettings s = Factory();
-  ApplyDeviceParameters(s, "H=50,C=39");  // stored in another form than the builder's
-  const std::string shown = BuildRequestParameters(s, kLibraryFlags);
-  state.Select(shown);
-  EXPECT_FALSE(state.IsEdited(shown));
+  ApplyDeviceParameters(s, stored);
+  const std::string shownStored = BuildRequestParameters(s, kLibraryFlags);
+
+  NamedCodeState state;
+  state.Select(stored, shownStored, stored, shownStored);
+  EXPECT_EQ(state.EditFor(shownStored), stored) << "showing a code is no edit";
   s.H = 51;
-  EXPECT_TRUE(state.IsEdited(BuildRequestParameters(s, kLibraryFlags)));
+  const std::string changed = BuildRequestParameters(s, kLibraryFlags);
+  EXPECT_EQ(state.EditFor(changed), changed);
+  EXPECT_EQ(state.EditFor(shownStored), stored) << "changed back: the edit is dropped";
+
+  // Selected again with its edit: unchanged keeps the edit, the stored values drop it.
+  state.Select(stored, shownStored, changed, changed);
+  EXPECT_EQ(state.EditFor(changed), changed);
+  EXPECT_EQ(state.EditFor(shownStored), stored);
 }
 
 TEST(SymbologyControls, EnabledSetsAndCheckDigitRules) {

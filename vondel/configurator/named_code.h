@@ -20,6 +20,8 @@ class INamedCodeHost {
  public:
   virtual ~INamedCodeHost() = default;
   virtual void ShowNamedCode(INamedCode* node, const std::string& codeName, const std::string& configName) = 0;
+  // The parameter list the dialog shows now.
+  virtual std::string CurrentParameters() const = 0;
 };
 
 // The one main dialog, when it is open; null otherwise (then selecting a code shows nothing).

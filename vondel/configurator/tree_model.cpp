@@ -160,6 +160,40 @@ void CConfigTreeElement::ShowContextMenu(ITreeView* view, int x, int y) {
   if (view) view->TrackMenu(IsReadOnly() ? kMenuReadOnly : kMenuConfig, x, y);
 }
 
+CTreeElement* CConfigTreeElement::CopyTo(ITreeView* view, TreeItem parentItem, CTreeElement*) {
+  CTreeList* model = Owner() ? Owner() : CurrentTreeList;
+  if (!model) return nullptr;
+  CConfigTreeElement* copy = model->CreateNewConfig();
+  if (!copy) return nullptr;
+  copy->m_description = m_description;
+  for (CNamedCodeTreeElement* code : m_namedCodes) code->CopyTo(nullptr, nullptr, copy);
+  copy->InsertIntoTree(view, parentItem);
+  copy->UpdateTree(view);
+  return copy;
+}
+
+void CConfigTreeElement::OnDelete(ITreeView*, TreeItem) {
+  m_deleted = true;
+  m_export = false;
+}
+
+void CConfigTreeElement::OnNewNamedCode(ITreeView* view, TreeItem item) {
+  if (!NamedCodeHost || IsReadOnly()) return;
+  std::string name;
+  for (int i = 1; i <= 9999 && (name.empty() || HasChildNamed(name)); ++i) name = FormatText(201, 199, i);
+  if (HasChildNamed(name)) return;
+  CTreeList* model = Owner() ? Owner() : CurrentTreeList;
+  auto node = std::make_unique<CNamedCodeTreeElement>();
+  CNamedCodeTreeElement* code = node.get();
+  if (model) model->Adopt(std::move(node));
+  else node.release();  // a node outside any model lives as long as the program
+  code->SetName(name);  // a new code counts as modified
+  code->SetCode(NamedCodeHost->CurrentParameters());
+  AddChild(code);
+  code->InsertIntoTree(view, item);
+  UpdateTree(view);
+}
+
 bool CConfigTreeElement::ImportFromSap(ITreeView* view, TreeItem item, RfcConnectionRecord& connection,
                                        CTreeList* model) {
   return ImportDeviceTypeFromSap(*this, view, item, connection, model);
@@ -344,7 +378,7 @@ bool CTreeList::AddDefinition(CNamedCodeDefinitionTreeElement* definition) {
 
 CConfigTreeElement* CTreeList::FindConfig(const std::string& name) const {
   for (CConfigTreeElement* c : m_configs) {
-    if (c->GetName() == name) return c;
+    if (!c->IsDeleted() && c->GetName() == name) return c;
   }
   return nullptr;
 }
@@ -359,7 +393,9 @@ CConfigTreeElement* CTreeList::CreateNewConfig() {
 }
 
 void CTreeList::InsertConfigsIntoTree(ITreeView* view, TreeItem parent) {
-  for (CConfigTreeElement* c : m_configs) c->InsertIntoTree(view, parent);
+  for (CConfigTreeElement* c : m_configs) {
+    if (!c->IsDeleted()) c->InsertIntoTree(view, parent);
+  }
 }
 
 void CTreeList::InsertDefinitionsIntoTree(ITreeView* view, TreeItem parent) {

@@ -132,6 +132,12 @@ class CConfigTreeElement : public CTreeElement {
   explicit CConfigTreeElement(const std::string& name = "<Generic>");
 
   void ShowContextMenu(ITreeView* view, int x, int y) override;
+  // A new configuration, named as CreateNewConfig names one, with copies of the named codes.
+  CTreeElement* CopyTo(ITreeView* view, TreeItem parentItem, CTreeElement* target) override;
+  // Leaves the view and any export; the model keeps it.
+  void OnDelete(ITreeView* view, TreeItem item) override;
+  // A named code with a new name holding the main dialog's current parameters.
+  void OnNewNamedCode(ITreeView* view, TreeItem item) override;
   bool ImportFromSap(ITreeView* view, TreeItem item, RfcConnectionRecord& connection, CTreeList* model) override;
   void AddChild(CTreeElement* node) override;
   void RemoveChild(CTreeElement* node) override;
@@ -145,6 +151,7 @@ class CConfigTreeElement : public CTreeElement {
   void UpdateTree(ITreeView* view) override;
   void SetExistsInSap(bool flag) override;
 
+  bool IsDeleted() const { return m_deleted; }
   bool ExportFlag() const { return m_export; }
   void SetExportFlag(bool flag) { m_export = flag; }
   const std::string& Description() const { return m_description; }
@@ -153,6 +160,7 @@ class CConfigTreeElement : public CTreeElement {
 
  private:
   bool m_export = false;
+  bool m_deleted = false;
   std::string m_description;
   std::vector<CNamedCodeTreeElement*> m_namedCodes;
 };
@@ -257,9 +265,11 @@ class CTreeList {
   void AddConfig(CConfigTreeElement* config) { m_configs.push_back(config); }
   // True; the same object is never listed twice.
   bool AddDefinition(CNamedCodeDefinitionTreeElement* definition);
+  // The first configuration of that name that the user has not deleted.
   CConfigTreeElement* FindConfig(const std::string& name) const;
   // A new configuration named text 201/191 or the first free numbered name; null when none is free.
   CConfigTreeElement* CreateNewConfig();
+  // Every configuration but those the user deleted.
   void InsertConfigsIntoTree(ITreeView* view, TreeItem parent);
   void InsertDefinitionsIntoTree(ITreeView* view, TreeItem parent);
   void RefreshTree(ITreeView* view);

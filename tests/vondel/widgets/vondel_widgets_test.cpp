@@ -23,6 +23,7 @@
 
 #include "common/translate.h"
 #include "support/test_folders.h"
+#include "vondel/configurator/tree_model.h"
 #include "vondel/library_binding.h"
 #include "vondel/small_dialogs.h"
 #include "vondel/test_data.h"
@@ -234,7 +235,7 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
     boxes.Expect("");
     BindLibraries();
   }
-  StartMode = 1;
+  StartMode = 1;  // predefined values: no SAP log-on at start-up
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -289,6 +290,7 @@ TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
     boxes.Expect("");
     BindLibraries();
   }
+  StartMode = 1;  // predefined values: no SAP log-on at start-up
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -326,34 +328,49 @@ TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
   }
 }
 
-// A named code of the configurator, as the main dialog sees it.
-struct FakeNamedCode : INamedCode {
-  std::string list;
-  std::vector<std::string> edits;
-  std::string EffectiveParameterList() const override { return list; }
-  std::string StoredParameterList() const override { return list; }
-  void SetEditedCode(const std::string& parameters) override { edits.push_back(parameters); }
-};
-
-TEST_F(VondelWidgets, NamedCodeIsMarkedEditedOnlyByAChange) {
+// A named code shown in the main dialog takes every change of the parameters as its edit and
+// drops the edit when the parameters are changed back; an open MaxiCode dialog shows the
+// code's fields.
+TEST_F(VondelWidgets, NamedCodeEditsFollowTheDialogAndDropWhenChangedBack) {
   {
     ScriptedBoxes boxes;
     boxes.Expect("");
     BindLibraries();
   }
+  StartMode = 1;  // predefined values: no SAP log-on at start-up
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
   ScriptedBoxes boxes;
-  FakeNamedCode code;
-  code.list = "H=15,C=39,P=0";  // not in the builder's form
-  dialog.ShowNamedCode(&code, "Code A", "ZDEVICE");
+  CTreeList model;
+  CConfigTreeElement* config = model.Make<CConfigTreeElement>("ZDEVICE");
+  CNamedCodeTreeElement* code = model.Make<CNamedCodeTreeElement>("Code A");
+  code->SetCode("H=15,C=39,P=0");  // not in the builder's form
+  config->AddChild(code);
+  dialog.ShowNamedCode(code, "Code A", "ZDEVICE");
   EXPECT_EQ(TextOf(&dialog, 187), "ZDEVICE - Code A");
   EXPECT_EQ(TextOf(&dialog, 132), "b%C=39,B=0,H=15,S1=6,Z=0100000,d=");
-  EXPECT_TRUE(code.edits.empty()) << "showing a code is no edit";
+  EXPECT_FALSE(code->IsModified()) << "showing a code is no edit";
   Type(&dialog, 106, "16");
-  ASSERT_EQ(code.edits.size(), 1u);
-  EXPECT_EQ(code.edits[0], "C=39,B=0,H=16,S1=6,Z=0100000,d=");
+  EXPECT_EQ(code->GetEditedCode(), "C=39,B=0,H=16,S1=6,Z=0100000,d=");
+  EXPECT_TRUE(config->IsModified());
+  Type(&dialog, 106, "15");
+  EXPECT_EQ(code->GetEditedCode(), "") << "changed back";
+  EXPECT_FALSE(config->IsModified());
+
+  Choose(&dialog, 103, "Maxicode");
+  ASSERT_NE(dialog.MaxicodeDialog(), nullptr);
+  CNamedCodeTreeElement* maxi = model.Make<CNamedCodeTreeElement>("MAXI");
+  maxi->SetCode("C=MC,MCPC=99999,MCCC=276,MCCS=001");
+  config->AddChild(maxi);
+  dialog.ShowNamedCode(maxi, "MAXI", "ZDEVICE");
+  EXPECT_EQ(dialog.MaxicodeDialog()->Field(147)->text(), "99999");
+  EXPECT_FALSE(maxi->IsModified());
+  QLineEdit* city = dialog.MaxicodeDialog()->Field(164);
+  city->setText("Berlin");
+  emit city->textEdited(city->text());
+  EXPECT_NE(maxi->GetEditedCode().find("MCPC=99999,MCCC=276,"), std::string::npos) << maxi->GetEditedCode();
+  EXPECT_NE(maxi->GetEditedCode().find("MCCI=Berlin,"), std::string::npos);
 }
 
 TEST_F(VondelWidgets, MaxicodeSideDialogAndAboutBox) {
@@ -362,6 +379,7 @@ TEST_F(VondelWidgets, MaxicodeSideDialogAndAboutBox) {
     boxes.Expect("");
     BindLibraries();
   }
+  StartMode = 1;  // predefined values: no SAP log-on at start-up
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -473,6 +491,7 @@ TEST_F(VondelWidgets, EverySymbologyIsRequestedAndPreviewed) {
     boxes.Expect("");
     BindLibraries();
   }
+  StartMode = 1;  // predefined values: no SAP log-on at start-up
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();

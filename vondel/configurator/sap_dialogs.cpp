@@ -1,0 +1,128 @@
+#include "vondel/configurator/sap_dialogs.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/win32.h"
+#include "vondel/data_exchange.h"
+
+namespace {
+
+QLineEdit* Edit(QWidget* parent, int id, const std::string& text) {
+  auto* edit = new QLineEdit(QString::fromStdString(text), parent);
+  edit->setObjectName(QString::number(id));
+  edit->setMaxLength(99);
+  return edit;
+}
+
+QDialogButtonBox* OkCancel(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+}  // namespace
+
+CSapConnectionDialog::CSapConnectionDialog(SapConnectionSettings& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings) {
+  setObjectName("117");
+  setWindowTitle("SAP Connection Data");
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout();
+  m_systemName = Edit(this, 179, settings.systemName);
+  form->addRow("Systemname", m_systemName);
+  m_systemNumber = Edit(this, 180, std::to_string(settings.systemNumber));
+  form->addRow("Systemnumber", m_systemNumber);
+  m_user = Edit(this, 181, settings.user);
+  form->addRow("User", m_user);
+  m_password = Edit(this, 182, settings.password);
+  m_password->setEchoMode(QLineEdit::Password);
+  form->addRow("Password", m_password);
+  m_client = Edit(this, 183, settings.client);
+  form->addRow("Client", m_client);
+  m_host = Edit(this, 184, settings.host);
+  form->addRow("Hostname", m_host);
+  layout->addLayout(form);
+
+  auto* balancing = new QGroupBox("Load Balancing", this);
+  auto* balancingForm = new QFormLayout(balancing);
+  m_loadBalancing = new QCheckBox("Enable Load Balancing", balancing);
+  m_loadBalancing->setObjectName("207");
+  m_loadBalancing->setChecked(settings.loadBalancing != 0);
+  balancingForm->addRow(m_loadBalancing);
+  m_messageServer = Edit(balancing, 208, settings.messageServer);
+  balancingForm->addRow("MesageServer Hostname", m_messageServer);
+  m_group = Edit(balancing, 209, settings.group);
+  balancingForm->addRow("Groupname", m_group);
+  layout->addWidget(balancing);
+
+  auto* routerForm = new QFormLayout();
+  m_router = Edit(this, 185, settings.routerString);
+  routerForm->addRow("Router String", m_router);
+  layout->addLayout(routerForm);
+  layout->addWidget(OkCancel(this));
+}
+
+void CSapConnectionDialog::accept() {
+  int number = 0;
+  std::string message;
+  if (!ExchangeInt(TextOf(m_systemNumber), 0, 99, number, message)) {
+    MessageBoxA(nullptr, message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
+    m_systemNumber->setFocus();
+    m_systemNumber->selectAll();
+    return;
+  }
+  m_settings.systemName = TextOf(m_systemName);
+  m_settings.systemNumber = number;
+  m_settings.user = TextOf(m_user);
+  m_settings.password = TextOf(m_password);
+  m_settings.client = TextOf(m_client);
+  m_settings.host = TextOf(m_host);
+  m_settings.loadBalancing = m_loadBalancing->isChecked() ? 1 : 0;
+  m_settings.messageServer = TextOf(m_messageServer);
+  m_settings.group = TextOf(m_group);
+  m_settings.routerString = TextOf(m_router);
+  QDialog::accept();
+}
+
+CSAPDeviceSelectDialog::CSAPDeviceSelectDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("118");
+  setWindowTitle("Select a Device Type");
+  auto* layout = new QVBoxLayout(this);
+  m_list = new QListWidget(this);
+  m_list->setObjectName("185");
+  layout->addWidget(m_list);
+  layout->addWidget(OkCancel(this));
+  connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+}
+
+void CSAPDeviceSelectDialog::SetDeviceTypes(const std::vector<std::string>& names) {
+  m_names.insert(m_names.end(), names.begin(), names.end());
+}
+
+int CSAPDeviceSelectDialog::exec() {
+  OnInitDialog();
+  return QDialog::exec();
+}
+
+void CSAPDeviceSelectDialog::OnInitDialog() {
+  m_list->clear();
+  for (const std::string& name : OrderDeviceTypes(m_names)) m_list->addItem(QString::fromStdString(name));
+}
+
+void CSAPDeviceSelectDialog::accept() {
+  QListWidgetItem* item = m_list->currentItem();
+  m_selected = item && item->isSelected() ? item->text().toStdString() : std::string();
+  QDialog::accept();
+}
