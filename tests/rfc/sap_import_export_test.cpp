@@ -47,7 +47,6 @@ class SapTransferTest : public rfctest::SapSystemTest {
   // The start-up tree of mode 0 with the device type chosen.
   std::unique_ptr<CTreeList> ImportAtStartUp(const std::string& deviceType) {
     choices_ = {deviceType};
-    ForgetTables();
     return CreateTreeFromSap(record_, nullptr, "C=128,d=");
   }
 

@@ -9,6 +9,7 @@
 #include "vondel/configurator/rfc_client.h"
 #include "vondel/configurator/rfc_connection.h"
 #include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/sap_table.h"
 #include "vondel/configurator/sap_texts.h"
 #include "vondel/configurator/tree_model.h"
 
@@ -220,15 +221,19 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection) {
   SapExportBatch batch(connection);
   const bool force = counts.modified == 0;
   int exported = 0;
-  std::vector<CConfigTreeElement*> sent;
+  std::vector<CConfigTreeElement*> included;
   for (CConfigTreeElement* config : model.Configs()) {
     const bool takesPart = config->ExportFlag() && (force || config->IsModified());
     if (!ExportConfigRows(*config, batch, force, exported)) return false;
-    if (takesPart) sent.push_back(config);
+    if (takesPart) included.push_back(config);
   }
-  if (batch.Send()) {
+  const bool sent = batch.Send();
+  // SAP's print controls may have changed: the next import reads them again.
+  SapDeviceBarcodeTable.Clear();
+  SapPrintControlTable.Clear();
+  if (sent) {
     // What was sent now exists in SAP: a second export must not create it again.
-    for (CConfigTreeElement* config : sent) {
+    for (CConfigTreeElement* config : included) {
       config->SetExistsInSap(true);
       for (CNamedCodeTreeElement* code : config->NamedCodes()) code->SetExistsInSap(true);
     }
