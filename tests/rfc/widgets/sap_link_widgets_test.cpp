@@ -173,6 +173,23 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->GetCode(), parameters);
     EXPECT_FALSE(node->IsModified());
+
+    // "Import from SAP..." on another configuration brings a second device type next to it.
+    QTreeWidgetItem* other = ItemNamed(tree, TheTranslator().GetText(201, 2, true));
+    ASSERT_NE(other, nullptr);
+    ContextElement = CBarcodeTreeCtrl::GetElement(other);
+    ContextItem = other;
+    ModalDialogs menuImport({Choose("ZQSHELF")});
+    tree->OnImportFromSap();
+    ASSERT_TRUE(menuImport.Done());
+    auto* config = dynamic_cast<CConfigTreeElement*>(CBarcodeTreeCtrl::GetElement(other));
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->GetName(), "ZQSHELF");
+    EXPECT_EQ(other->text(0), "ZQSHELF");
+    EXPECT_TRUE(config->ExistsInSap());
+    bool listed = false;
+    for (int i = 0; i < other->childCount(); ++i) listed = listed || other->child(i)->text(0) == "EAN13";
+    EXPECT_TRUE(listed) << "the imported code is shown under its configuration";
   }
 }
 
