@@ -20,6 +20,8 @@
 #include "common/translate.h"
 #include "support/test_folders.h"
 #include "vondel/configurator/barcode_tree_ctrl.h"
+#include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/sap_table.h"
 #include "vondel/configurator/tree_model.h"
 #include "vondel/library_binding.h"
 #include "vondel/test_data.h"
@@ -118,6 +120,10 @@ class SapLinkWidgets : public ::testing::Test {
     ASSERT_TRUE(TheBinding().rfcAvailable);
   }
   void TearDown() override {
+    // The tables the import keeps belong to the library that is unloaded next.
+    SapBarcodeDefinitionTable.Clear();
+    SapDeviceBarcodeTable.Clear();
+    SapPrintControlTable.Clear();
     ResetBinding();
     vondeltest::ClearProfiles();
   }
