@@ -100,18 +100,12 @@ class CTreeItemDelegate : public QStyledItemDelegate {
   }
 
  protected:
+  // The base filter ends the edit on Enter (taking the text) and Esc (dropping it) and keeps
+  // both from the dialog's default and cancel buttons; Delete first empties the field.
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      auto* edit = qobject_cast<QLineEdit*>(object);
-      if (edit && key->key() == Qt::Key_Delete) {
-        if (event->type() == QEvent::KeyPress) edit->clear();
-        event->accept();
-        return true;
-      }
-      if (event->type() == QEvent::ShortcutOverride &&
-          (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)) {
-        event->accept();
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+      if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+        edit->clear();
         return true;
       }
     }

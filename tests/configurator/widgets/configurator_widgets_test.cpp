@@ -1,0 +1,517 @@
+// The configurator in the main dialog on Qt's offscreen platform, driven by mouse and keys: the
+// start-up tree, a selected named code driving the request and the preview, the context menus
+// and their commands, drag and drop, label editing, and the properties, connection and
+// device-type dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/translate.h"
+#include "support/test_folders.h"
+#include "vondel/configurator/barcode_tree_ctrl.h"
+#include "vondel/configurator/rfc_connection.h"
+#include "vondel/configurator/sap_dialogs.h"
+#include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/tree_model.h"
+#include "vondel/library_binding.h"
+#include "vondel/test_data.h"
+#include "vondel/vondel_test_support.h"
+
+testsupport::TestFolders g_folders("configurator-widgets");
+
+namespace {
+
+using vondeltest::ScriptedBoxes;
+
+// Runs `act` on the next modal dialog or popup menu that opens while `open` runs.
+void WhenOpen(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
+  bool done = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activePopupWidget();
+    if (!w) w = QApplication::activeModalWidget();
+    if (!w || done || !w->isVisible()) return;
+    done = true;
+    act(w);
+  });
+  timer.start(10);
+  open();
+  EXPECT_TRUE(done) << "nothing opened";
+}
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
+  QApplication::sendEvent(w, &event);
+}
+
+class ConfiguratorWidgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vondeltest::ClearProfiles();
+    ResetBinding();
+    {
+      ScriptedBoxes boxes;
+      boxes.Expect("");
+      BindLibraries();
+    }
+    StartMode = 1;
+    dialog.OnInitDialog();
+    dialog.resize(1400, 700);
+    dialog.show();
+    tree = dialog.TreeControl();
+    tree->expandAll();
+  }
+  void TearDown() override { FreePrintLibrary(); }
+
+  QTreeWidgetItem* Item(const char* name, const char* parent = nullptr) {
+    for (QTreeWidgetItem* item : tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive)) {
+      if (!parent || (item->parent() && item->parent()->text(0) == parent)) return item;
+    }
+    return nullptr;
+  }
+  QPoint At(QTreeWidgetItem* item) {
+    tree->scrollToItem(item);
+    return tree->visualItemRect(item).center();
+  }
+  void Click(QTreeWidgetItem* item) { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, At(item)); }
+  // A right click as the window system delivers it: the button, then the context-menu event.
+  void RightClick(QPoint pos) {
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, pos);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, tree->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(tree->viewport(), &event);
+  }
+  // The menu shown for a right click there: its id and its items' command ids (disabled ones
+  // marked "-"); the menu is closed with Esc.
+  std::string MenuAt(QPoint pos) {
+    std::string seen = "none";
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      seen = menu->objectName().toStdString() + ":";
+      for (QAction* a : menu->actions()) {
+        if (!a->isSeparator()) seen += (a->isEnabled() ? " " : " -") + a->objectName().toStdString();
+      }
+      QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    timer.start(10);
+    RightClick(pos);
+    QApplication::processEvents();
+    return seen;
+  }
+  // Right-clicks the item and chooses the command with the keyboard.
+  void Command(QPoint pos, int command, const std::function<void(QWidget*)>& thenModal = nullptr) {
+    bool chosen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || chosen) return;
+      chosen = true;
+      QAction* action = menu->findChild<QAction*>(QString::number(command));
+      if (!action) {
+        ADD_FAILURE() << "no command " << command << " in menu " << menu->objectName().toStdString();
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(action);
+      if (thenModal) {
+        QTimer::singleShot(0, [menu, thenModal] { WhenOpen([menu] { QTest::keyClick(menu, Qt::Key_Return); }, thenModal); });
+      } else {
+        QTest::keyClick(menu, Qt::Key_Return);
+      }
+    });
+    timer.start(10);
+    RightClick(pos);
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen);
+  }
+  CConfigTreeElement* Config(int i) { return CurrentTreeList->Configs().at(i); }
+
+  CTestData dialog;
+  CBarcodeTreeCtrl* tree = nullptr;
+};
+
+TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
+  QTabBar* tabs = dialog.findChild<QTabBar*>("168");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "ZBARCODE");
+  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 26);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "CURRENT");
+  EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "PARAMS");
+  EXPECT_EQ(CBarcodeTreeCtrl::GetElement(tree->topLevelItem(2)), Config(2));
+  dialog.grab().save(QString::fromStdString(g_folders.dir() + "/configurations.png"));
+
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  EXPECT_EQ(CBarcodeTreeCtrl::GetElement(root), nullptr);
+  ASSERT_EQ(root->childCount(), 37);
+  EXPECT_EQ(root->child(0)->text(0), "BC_C128");
+  EXPECT_EQ(root->child(36)->text(0), "BC_USER");
+  tree->grab().save(QString::fromStdString(g_folders.dir() + "/definitions.png"));
+
+  // Menus: definitions offer Properties, their root nothing.
+  EXPECT_EQ(MenuAt(At(root->child(3))), "120: 32782");
+  EXPECT_EQ(MenuAt(At(root)), "none");
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(tree->topLevelItemCount(), 3);
+}
+
+TEST_F(ConfiguratorWidgets, SelectedNamedCodeDrivesTheRequestAndThePreview) {
+  ScriptedBoxes boxes;
+  Click(Item("QRCODE", "ZBARCODE"));
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("187")->text(), "ZBARCODE - QRCODE");
+  EXPECT_EQ(dialog.findChild<QComboBox*>("103")->currentText(), "QRCode");
+  const std::string view = dialog.findChild<QLineEdit*>("132")->text().toStdString();
+  EXPECT_EQ(view.rfind("b%C=QR,", 0), 0u) << view;
+  QLineEdit* data = dialog.findChild<QLineEdit*>("102");
+  data->setText("Quellor QR");
+  emit data->textEdited(data->text());
+  QImage page(dialog.PreviewImage().width() + 80, dialog.PreviewImage().height() + 80, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.drawImage(40, 40, dialog.PreviewImage());
+  painter.end();
+  const std::string png = g_folders.dir() + "/qr-preview.png";
+  page.save(QString::fromStdString(png));
+  EXPECT_EQ(vondeltest::ZXingRead(png), "QRCode|Quellor QR");
+  // The test data is no parameter: the code stays unchanged; a height is.
+  auto* code = static_cast<CNamedCodeTreeElement*>(CBarcodeTreeCtrl::GetElement(Item("QRCODE", "ZBARCODE")));
+  EXPECT_FALSE(code->IsModified());
+  QLineEdit* narrow = dialog.findChild<QLineEdit*>("150");
+  QTest::keyClick(narrow, Qt::Key_End);
+  QTest::keyClick(narrow, Qt::Key_Backspace);
+  QTest::keyClicks(narrow, "4");
+  EXPECT_TRUE(code->IsModified());
+  EXPECT_NE(code->GetEditedCode().find("S1=4,"), std::string::npos);
+  EXPECT_EQ(Item("QRCODE", "ZBARCODE")->icon(0).cacheKey(), Item("QRCODE", "ZBARCODE")->icon(0).cacheKey());
+  EXPECT_TRUE(Config(0)->IsModified());
+}
+
+TEST_F(ConfiguratorWidgets, ContextMenusPerNodeKind) {
+  EXPECT_EQ(MenuAt(At(Item("C39", "ZBARCODE"))), "117: 32772 32773 32774");
+  EXPECT_EQ(MenuAt(At(Item("ZBARCODE"))), "118: 32772 32773 32774 32777 32775 32780");
+  EXPECT_EQ(MenuAt(At(Item("CURRENT"))), "121: -32781");
+  EXPECT_EQ(MenuAt(At(Item("C39", "BUILTIN"))), "121: -32781");
+  QRect last = tree->visualItemRect(Item("C16K", "BUILTIN"));
+  tree->scrollToItem(Item("C16K", "BUILTIN"));
+  last = tree->visualItemRect(Item("C16K", "BUILTIN"));
+  if (last.bottom() + 20 < tree->viewport()->height()) {
+    EXPECT_EQ(MenuAt(QPoint(5, last.bottom() + 10)), "119: 32777");
+  }
+}
+
+TEST_F(ConfiguratorWidgets, CommandsCopyDeleteNewCodeAndConfigurations) {
+  ScriptedBoxes boxes;
+  // Copy of a named code: beside it, under a unique name, modified.
+  Command(At(Item("C39", "ZBARCODE")), kCmdCopy);
+  QTreeWidgetItem* copy = Item("Copy of C39", "ZBARCODE");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(CBarcodeTreeCtrl::GetElement(copy)->IsModified());
+  EXPECT_TRUE(Config(0)->IsModified());
+  // Delete: gone from the tree and the configuration.
+  CTreeElement* copied = CBarcodeTreeCtrl::GetElement(copy);
+  Command(At(copy), kCmdDelete);
+  EXPECT_EQ(Item("Copy of C39", "ZBARCODE"), nullptr);
+  EXPECT_FALSE(Config(0)->HasChildNamed("Copy of C39"));
+  EXPECT_TRUE(copied->IsRemoved());
+  EXPECT_FALSE(Config(0)->IsModified());
+
+  // New named code: the dialog's current parameters under a new name.
+  Click(Item("EAN13", "ZBARCODE"));
+  Command(At(Item("ZBARCODE")), kCmdNewNamedCode);
+  QTreeWidgetItem* added = Item("CODE1", "ZBARCODE");
+  ASSERT_NE(added, nullptr);
+  auto* addedCode = static_cast<CNamedCodeTreeElement*>(CBarcodeTreeCtrl::GetElement(added));
+  EXPECT_EQ(addedCode->GetCode(), dialog.GetParameterString());
+  EXPECT_TRUE(addedCode->IsModified());
+
+  // Create New Config, then Copy of a configuration: a new one with copies of its codes.
+  Command(At(Item("ZBARCODE")), kCmdCreateNewConfig);
+  ASSERT_NE(Item("ZNEW"), nullptr);
+  EXPECT_EQ(tree->topLevelItemCount(), 4);
+  Command(At(Item("ZBARCODE")), kCmdCopy);
+  ASSERT_EQ(tree->topLevelItemCount(), 5);
+  CConfigTreeElement* copyConfig = CurrentTreeList->Configs().back();
+  EXPECT_EQ(copyConfig->GetName(), "ZNEW1");
+  EXPECT_EQ(copyConfig->NamedCodes().size(), 27u);
+  EXPECT_FALSE(copyConfig->ExportFlag());
+
+  // Delete of a configuration: out of the view and the export, also when the view is rebuilt.
+  ASSERT_TRUE(Config(0)->ExportFlag());
+  Command(At(Item("ZBARCODE")), kCmdDelete);
+  EXPECT_EQ(Item("ZBARCODE"), nullptr);
+  EXPECT_FALSE(Config(0)->ExportFlag());
+  dialog.ShowTreeView(2);
+  EXPECT_EQ(Item("ZBARCODE"), nullptr);
+  EXPECT_EQ(tree->topLevelItemCount(), 4);
+
+  // Import from SAP fails while there is no SAP link: the stop box.
+  boxes.Expect(TheTranslator().GetText(200, 6));
+  Command(At(Item("ZNEW")), kCmdImportFromSap);
+  EXPECT_TRUE(boxes.AllAnswered());
+}
+
+TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
+  ScriptedBoxes boxes;
+  // Rename from the menu edits the item whose menu was opened, not the selected one.
+  Click(Item("C39", "ZBARCODE"));
+  Command(At(Item("C93", "ZBARCODE")), kCmdRename);
+  auto* editor = tree->findChild<QLineEdit*>("label-edit");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->maxLength(), 30);
+  editor->selectAll();
+  QTest::keyClicks(editor, "C93NEW  ");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the edit ends through the event loop
+  EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
+  EXPECT_NE(Item("C39", "ZBARCODE"), nullptr);
+  EXPECT_TRUE(dialog.isVisible()) << "Enter stayed in the editor";
+
+  // A refused name: the message, label and model unchanged.
+  boxes.Expect(TheTranslator().GetText(205, 8));
+  Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
+  editor = tree->findChild<QLineEdit*>("label-edit");
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, std::string(40, 'X').c_str());
+  EXPECT_EQ(editor->text().size(), 30);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the edit ends through the event loop
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
+
+  // Esc cancels inside the editor; Delete empties the field.
+  Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
+  editor = tree->findChild<QLineEdit*>("label-edit");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Delete);
+  EXPECT_EQ(editor->text(), "");
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
+  EXPECT_TRUE(dialog.isVisible()) << "Esc did not close the dialog";
+
+  // Configurations rename too; definitions do not.
+  EXPECT_TRUE(Item("ZBARCODE")->flags() & Qt::ItemIsEditable);
+  dialog.ShowTreeView(3);
+  EXPECT_FALSE(tree->topLevelItem(0)->child(0)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(ConfiguratorWidgets, DragAndDropMovesCopiesAndRefuses) {
+  ScriptedBoxes boxes;
+  CurrentTreeList->CreateNewConfig();
+  dialog.ShowTreeView(2);
+  tree->expandAll();
+  auto drag = [&](QTreeWidgetItem* from, QTreeWidgetItem* to, bool ctrl) {
+    const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    const QPoint a = At(from);
+    Mouse(tree->viewport(), QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, mods);
+    Mouse(tree->viewport(), QEvent::MouseMove, a + QPoint(0, 12), Qt::NoButton, Qt::LeftButton, mods);
+    const bool started = tree->Dragging();
+    const QPoint b = tree->visualItemRect(to).center();
+    Mouse(tree->viewport(), QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, mods);
+    Mouse(tree->viewport(), QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, mods);
+    EXPECT_FALSE(tree->Dragging());
+    EXPECT_FALSE(tree->ScrollTimer().isActive());
+    return started;
+  };
+  CConfigTreeElement* first = Config(0);
+  CConfigTreeElement* fresh = CurrentTreeList->Configs().back();
+
+  // Configurations are not dragged.
+  EXPECT_FALSE(drag(Item("CURRENT"), Item("ZNEW"), false));
+  // A move: out of the first configuration, into the new one.
+  auto* c39 = static_cast<CNamedCodeTreeElement*>(CBarcodeTreeCtrl::GetElement(Item("C39", "ZBARCODE")));
+  EXPECT_TRUE(drag(Item("C39", "ZBARCODE"), Item("ZNEW"), false));
+  EXPECT_EQ(Item("C39", "ZBARCODE"), nullptr);
+  EXPECT_NE(Item("C39", "ZNEW"), nullptr);
+  EXPECT_EQ(c39->GetParent(), fresh);
+  EXPECT_TRUE(c39->WasRemovedFrom(*first));
+  EXPECT_FALSE(c39->WasRemovedFrom(*fresh));
+  EXPECT_TRUE(Item("ZNEW")->isExpanded());
+  // Out of a read-only configuration only with Ctrl, as a copy.
+  EXPECT_FALSE(drag(Item("C93", "BUILTIN"), Item("ZNEW"), false));
+  EXPECT_EQ(Item("C93", "ZNEW"), nullptr);
+  EXPECT_TRUE(drag(Item("C93", "BUILTIN"), Item("ZNEW"), true));
+  EXPECT_NE(Item("C93", "ZNEW"), nullptr);
+  EXPECT_NE(Item("C93", "BUILTIN"), nullptr);
+  // Refused drops change nothing: its own configuration, a taken name, a read-only target,
+  // itself.
+  const size_t before = fresh->NamedCodes().size();
+  drag(Item("C93", "ZNEW"), Item("ZNEW"), false);
+  drag(Item("C93", "ZBARCODE"), Item("ZNEW"), false);
+  drag(Item("C93", "ZNEW"), Item("BUILTIN"), true);
+  drag(Item("C93", "ZNEW"), Item("C93", "ZNEW"), false);
+  EXPECT_EQ(fresh->NamedCodes().size(), before);
+  EXPECT_NE(Item("C93", "ZBARCODE"), nullptr);
+  EXPECT_TRUE(boxes.Seen().empty());
+}
+
+TEST_F(ConfiguratorWidgets, DragScrollsNearTheEdges) {
+  QTreeWidgetItem* bottomCode = Item("C16K", "BUILTIN");
+  tree->scrollToItem(bottomCode);
+  const QPoint a = tree->visualItemRect(bottomCode).center();
+  Mouse(tree->viewport(), QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+  Mouse(tree->viewport(), QEvent::MouseMove, a - QPoint(0, 12), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  ASSERT_TRUE(tree->Dragging());
+  EXPECT_TRUE(tree->ScrollTimer().isActive());
+  EXPECT_EQ(tree->ScrollTimer().interval(), 75);
+  QScrollBar* bar = tree->verticalScrollBar();
+  const int start = bar->value();
+  ASSERT_GT(start, 2);
+  Mouse(tree->viewport(), QEvent::MouseMove, QPoint(20, 4), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  tree->OnTimer();
+  tree->OnTimer();
+  EXPECT_EQ(bar->value(), start - 2) << "one line per tick within 10 pixels of the top";
+  EXPECT_NE(tree->DropItem(), nullptr);
+  Mouse(tree->viewport(), QEvent::MouseMove, QPoint(20, tree->viewport()->height() / 2), Qt::NoButton,
+        Qt::LeftButton, Qt::ControlModifier);
+  tree->OnTimer();
+  EXPECT_EQ(bar->value(), start - 2) << "no scrolling away from the edges";
+  Mouse(tree->viewport(), QEvent::MouseMove, QPoint(20, tree->viewport()->height() - 3), Qt::NoButton,
+        Qt::LeftButton, Qt::ControlModifier);
+  tree->OnTimer();
+  EXPECT_EQ(bar->value(), start - 1);
+  Mouse(tree->viewport(), QEvent::MouseButtonRelease, QPoint(20, tree->viewport()->height() - 3), Qt::LeftButton,
+        Qt::NoButton, Qt::ControlModifier);
+  EXPECT_FALSE(tree->ScrollTimer().isActive());
+}
+
+TEST_F(ConfiguratorWidgets, PropertiesDialogUnitsAndRanges) {
+  ScriptedBoxes boxes;
+  dialog.ShowTreeView(3);
+  QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
+  CNamedCodeDefinitionTreeElement* definition =
+      dynamic_cast<CNamedCodeDefinitionTreeElement*>(CBarcodeTreeCtrl::GetElement(item));
+  ASSERT_NE(definition, nullptr);
+  boxes.Expect("between 0 and 999.9");
+  Command(At(item), kCmdProperties, [&](QWidget* modal) {
+    EXPECT_EQ(modal->windowTitle(), "System Barcode Properties");
+    EXPECT_EQ(modal->parentWidget(), tree);
+    modal->grab().save(QString::fromStdString(g_folders.dir() + "/properties.png"));
+    EXPECT_EQ(modal->findChild<QComboBox*>("202")->currentText(), "CM   (Centimeter)");
+    EXPECT_EQ(modal->findChild<QComboBox*>("196")->currentText(), "C128");
+    EXPECT_TRUE(modal->findChild<QLineEdit*>("197")->isReadOnly());
+    QLineEdit* width = modal->findChild<QLineEdit*>("201");
+    EXPECT_EQ(width->text(), "4.8");
+    width->selectAll();
+    QTest::keyClicks(width, "1000");
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_TRUE(modal->isVisible()) << "out of range keeps the dialog open";
+    width->selectAll();
+    QTest::keyClicks(width, "6.25");
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FLOAT_EQ(definition->Fields().width, 6.25f);
+  EXPECT_EQ(definition->Fields().widthUnit, "CM   (Centimeter)");
+
+  // Cancel changes nothing.
+  Command(At(item), kCmdProperties, [&](QWidget* modal) {
+    modal->findChild<QLineEdit*>("198")->setText("changed");
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  EXPECT_NE(definition->Fields().description, "changed");
+}
+
+TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
+  ScriptedBoxes boxes;
+  QAction* menu = dialog.findChild<QAction*>("32776");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->isEnabled());
+  dialog.SetSapPassword("");
+  boxes.Expect("between 0 and 99");
+  WhenOpen([&] { menu->trigger(); }, [&](QWidget* modal) {
+    EXPECT_EQ(modal->windowTitle(), "SAP Connection Data");
+    EXPECT_EQ(modal->parentWidget(), &dialog);
+    EXPECT_EQ(modal->findChild<QLineEdit*>("183")->text().toStdString(), TheTranslator().GetText(210, 25, true));
+    QLineEdit* password = modal->findChild<QLineEdit*>("182");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(password, "Geheim42");
+    QLineEdit* number = modal->findChild<QLineEdit*>("180");
+    number->selectAll();
+    QTest::keyClicks(number, "100");
+    QTest::keyClicks(modal->findChild<QLineEdit*>("184"), "sap.example");
+    QTest::mouseClick(modal->findChild<QCheckBox*>("207"), Qt::LeftButton);
+    const QImage shot = modal->grab().toImage();
+    shot.save(QString::fromStdString(g_folders.dir() + "/connection.png"));
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_TRUE(modal->isVisible());
+    number->selectAll();
+    QTest::keyClicks(number, "07");
+    QTest::keyClick(number, Qt::Key_Return);
+  });
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(dialog.GetSapSystemNumber(), 7);
+  EXPECT_EQ(dialog.GetSapHost(), "sap.example");
+  EXPECT_EQ(dialog.GetSapPassword(), "Geheim42");
+  EXPECT_EQ(dialog.GetSapLoadBalancing(), 1);
+  const RfcConnectionRecord& record = dialog.GetSapConnection();
+  EXPECT_EQ(record.gatewayService, "3307");
+  EXPECT_EQ(record.password, "Geheim42");
+
+  // Cancel keeps them.
+  WhenOpen([&] { menu->trigger(); }, [&](QWidget* modal) {
+    modal->findChild<QLineEdit*>("184")->setText("other");
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  EXPECT_EQ(dialog.GetSapHost(), "sap.example");
+  dialog.SaveSapConnection();
+  EXPECT_EQ(LoadSapConnectionSettings().password, "");
+}
+
+TEST_F(ConfiguratorWidgets, DeviceTypeSelection) {
+  std::string chosen = "unset";
+  ASSERT_TRUE(static_cast<bool>(ChooseDeviceType));
+  WhenOpen([&] { EXPECT_TRUE(ChooseDeviceType({"ABC", "SWIN1", "XYZ", "ZSAPWIN2"}, chosen)); },
+           [&](QWidget* modal) {
+             EXPECT_EQ(modal->windowTitle(), "Select a Device Type");
+             auto* list = modal->findChild<QListWidget*>("185");
+             std::vector<std::string> names;
+             for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
+             EXPECT_EQ(names, (std::vector<std::string>{"ZSAPWIN2", "SWIN1", "ABC", "XYZ"}));
+             QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+           });
+  EXPECT_EQ(chosen, "") << "OK without a selection";
+  WhenOpen([&] { EXPECT_TRUE(ChooseDeviceType({"ABC", "XYZ"}, chosen)); }, [&](QWidget* modal) {
+    auto* list = modal->findChild<QListWidget*>("185");
+    list->doItemsLayout();
+    const QPoint p = list->visualItemRect(list->item(1)).center();
+    QWidget* v = list->viewport();
+    Mouse(v, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    Mouse(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    Mouse(v, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    Mouse(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  });
+  EXPECT_EQ(chosen, "XYZ");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
