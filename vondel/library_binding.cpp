@@ -101,6 +101,8 @@ void CopyBounded(char* out, int size, const std::string& text) {
   out[n] = '\0';
 }
 
+}  // namespace
+
 void BindRfcLibrary() {
   LibraryBinding& b = g_binding;
   b.rfcLibraryHandle = FindAndLoadLibrary(Neutral(1), Neutral(36), nullptr, 0);
@@ -117,6 +119,8 @@ void BindRfcLibrary() {
   b.rfcAvailable = all;
   if (!all) LogLine(1, "%s\n", Text(37));
 }
+
+namespace {
 
 // Binds the entries of the loaded barcode library; false when printing had to be switched off
 // at the version check.

@@ -44,6 +44,9 @@ HMODULE FindAndLoadLibrary(const char* fileName, const char* iniKey, char* path,
 
 // Loads and binds the barcode library, then the RFC library; reports failures in message boxes.
 void BindLibraries();
+// The RFC part of BindLibraries: finds the library by the file name of text 203/1 and binds its
+// twelve entries; no message box.
+void BindRfcLibrary();
 
 int CallPrintEntry(HDC dc, PrintRequestItem* item);
 int CallReloadDefaultsEntry();

@@ -284,6 +284,8 @@ void CBarcodeTreeCtrl::OnImportFromSap() {
     MessageBoxA(nullptr, ConfigText(200, 6).c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
     return;
   }
+  // The import gives the configuration the device type's name.
+  if (ContextItem) ContextItem->setText(0, QString::fromStdString(ContextElement->GetName()));
   if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
 }
 

@@ -1,3 +1,245 @@
 #include "vondel/configurator/sap_export.h"
 
-bool ExportTreeToSap(CTreeList&, RfcConnectionRecord&) { return false; }
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "common/log.h"
+#include "platform/win32.h"
+#include "vondel/configurator/rfc_client.h"
+#include "vondel/configurator/rfc_connection.h"
+#include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/sap_table.h"
+#include "vondel/configurator/sap_texts.h"
+#include "vondel/configurator/tree_model.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(0, end);
+}
+
+// A value inside a quoted literal of the program: every apostrophe doubled, so that no value
+// can end the literal and add a statement.
+std::string Quoted(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+const char* Plural(int n) { return n == 1 ? "" : "s"; }
+
+void Box(const std::string& text, int captionModule, int captionId, UINT type) {
+  MessageBoxA(nullptr, text.c_str(), SapText(captionModule, captionId), type);
+}
+
+// Text after `intro` when there is a last error text, else the text for none.
+std::string WithLastError(const RfcConnectionRecord& connection, int intro, int none) {
+  const std::string& error = connection.GetLastErrorText();
+  return error.empty() ? std::string(SapText(201, none)) : SapText(201, intro) + error;
+}
+
+std::vector<std::string> OutputLines(const char* output, int size) {
+  std::vector<std::string> lines;
+  std::string current;
+  for (int i = 0; i < size; ++i) {
+    if (output[i] == '\n') {
+      lines.push_back(current);
+      current.clear();
+    } else {
+      current += output[i];
+    }
+  }
+  return lines;
+}
+
+bool EndsWith(const std::string& text, const char* end) {
+  const std::string e = end;
+  return text.size() >= e.size() && text.compare(text.size() - e.size(), e.size(), e) == 0;
+}
+
+}  // namespace
+
+bool SapExportBatch::AddRow(const std::string& line) {
+  if (!m_refusal.empty()) return false;
+  const bool control = std::any_of(line.begin(), line.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < ' ' || u == 0x7F;
+  });
+  // Never cut: a cut line could end inside a literal after half of a doubled apostrophe.
+  if (control || line.size() > static_cast<size_t>(kSapProgramLineLength)) {
+    m_refusal = SapText(1, control ? 95 : 91);
+    LogLine(1, "%s\n", m_refusal.c_str());
+    return false;
+  }
+  m_rows.push_back(line);
+  return true;
+}
+
+std::string SapExportBatch::ProgramText() const {
+  std::string program;
+  for (int id = 65; id <= 69; ++id) program += SapNeutral(1, id);
+  for (const std::string& row : m_rows) program += row + "\n";
+  return program;
+}
+
+bool SapExportBatch::Send() {
+  if (!m_refusal.empty()) return false;
+  std::vector<char> output(kSapTextBufferSize);
+  int size = kSapTextBufferSize;
+  if (RunRemoteProgram(m_connection, ProgramText().c_str(), output.data(), &size) != kRemoteRunOk) return false;
+  const std::vector<std::string> lines = OutputLines(output.data(), size);
+  // Only an explicit success line counts: a short or missing answer is no proof of success.
+  const std::string third = lines.size() >= 3 ? lines[2] : std::string();
+  if (third.compare(0, 11, SapNeutral(1, 71), 0, 11) == 0 && EndsWith(third, SapNeutral(1, 72))) {
+    LogLine(1, "%s\n", SapFormat(1, 73, false, "s", third.c_str()).c_str());
+    m_connection.lastErrorText = third;
+    return false;
+  }
+  if (third.compare(0, 16, SapNeutral(1, 74), 0, 16) == 0 && EndsWith(third, SapNeutral(1, 75))) {
+    LogLine(1, "%s\n", SapFormat(1, 76, false, "s", third.c_str()).c_str());
+    m_connection.lastErrorText = third;
+    return false;
+  }
+  const std::string success = SapNeutral(1, 70);
+  if (lines.size() < 3 || third.compare(0, success.size(), success) != 0) {
+    m_connection.lastErrorText = SapFormat(1, 93, false, "s", std::string(output.data(), static_cast<size_t>(size)).c_str());
+    LogLine(1, "%s\n", m_connection.lastErrorText.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CountChanges(const CNamedCodeTreeElement& code, const CConfigTreeElement& config, ExportCounts& counts) {
+  if (code.WasRemovedFrom(config)) {
+    if (code.ExistsInSap()) ++counts.removedCodes;
+  } else if (!code.ExistsInSap()) {
+    ++counts.newCodes;
+  } else if (code.IsModified()) {
+    ++counts.changedCodes;
+  }
+  return true;
+}
+
+bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts) {
+  if (!config.ExportFlag()) return true;
+  ++counts.count;
+  if (!config.IsModified()) return true;
+  ++counts.modified;
+  bool result = true;
+  for (const CTreeElement* child : config.AllChildren()) {
+    const auto* code = dynamic_cast<const CNamedCodeTreeElement*>(child);
+    if (!code) continue;
+    std::string reason;
+    if (!code->ValidateName(code->GetName(), reason)) {
+      Box(SapFormat(202, 73, false, "s", code->GetName().c_str()), 202, 74, MB_OK);
+      result = false;
+    } else if (!config.ExistsInSap()) {
+      counts.newDeviceType = true;
+    } else {
+      result = CountChanges(*code, config, counts) && result;
+    }
+  }
+  return result;
+}
+
+void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
+  const std::string& first = code.FirstPrintControl();
+  const std::string printControl = Trimmed(first.empty() ? code.GetName() : first);
+  const std::string value = Trimmed(Quoted(code.GetEffectiveCode()));
+  batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(printControl).c_str(), "5", " "));
+  batch.AddRow(SapFormat(205, 7, true, "s", value.c_str()));
+}
+
+bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported) {
+  if (config.Description().empty()) config.SetDescription(SapNeutral(202, 31));
+  if (!config.ExportFlag() || (!force && !config.IsModified())) return true;
+  const std::string& name = config.GetName();
+  if (!config.ExistsInSap()) {
+    if (name.empty() || (name[0] != 'Y' && name[0] != 'Z')) {
+      Box(SapFormat(202, 36, false, "s", name.c_str()), 202, 37, MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    for (int id = 38; id <= 63; ++id) batch.AddRow(SapNeutral(202, id));
+    batch.AddRow(SapFormat(202, 64, true, "s", Quoted(config.Description()).c_str()));
+    batch.AddRow(SapFormat(202, 65, true, "s", Quoted(name).c_str()));
+    batch.AddRow(SapNeutral(202, 66));
+  }
+  if (!LoadSapTables(batch.Connection(), name)) {
+    Box(SapText(202, 69) + batch.Connection().GetLastErrorText(), 202, 37, MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  batch.AddRow(SapFormat(202, 70, true, "s", name.c_str()));
+  batch.AddRow(SapFormat(202, 71, true, "s", Quoted(name).c_str()));
+  for (const CNamedCodeTreeElement* code : config.NamedCodes()) WriteExportRows(*code, batch, name);
+  if (!batch.Refusal().empty()) {
+    Box(batch.Refusal(), 201, 7, MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  ++exported;
+  return true;
+}
+
+bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection) {
+  if (!TestSapConnection(connection)) {
+    Box(SapText(201, 5) + std::string(SapText(201, 6)) + connection.GetLastErrorText(), 201, 7, MB_OK);
+    return false;
+  }
+  std::vector<std::string> names, descriptions;
+  if (!ReadDeviceTypeList(connection, names, descriptions)) {
+    Box(SapText(201, 8) + WithLastError(connection, 9, 10), 201, 7, MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  std::string reason;
+  if (!CheckRemoteExecution(connection, reason)) {
+    Box(SapFormat(201, 11, false, "s", reason.c_str()), 201, 7, MB_OK);
+    return false;
+  }
+  ExportCounts counts;
+  bool checked = true;
+  for (CConfigTreeElement* config : model.Configs()) checked = CheckExport(*config, counts) && checked;
+  // A named code that failed its check would be sent under a name SAP cannot take.
+  if (!checked) return false;
+
+  std::string summary = SapFormat(201, 12, false, "dsds", counts.count, Plural(counts.count), counts.modified,
+                                  Plural(counts.modified));
+  if (counts.newDeviceType) {
+    summary += SapText(201, 13);
+  } else {
+    const int figures[3][2] = {{14, counts.newCodes}, {15, counts.changedCodes}, {16, counts.removedCodes}};
+    for (const auto& [id, n] : figures)
+      if (n > 0) summary = SapFormat(201, id, false, "sd", summary.c_str(), n);
+  }
+  summary += SapText(201, 190);
+  if (MessageBoxA(nullptr, summary.c_str(), SapText(201, 7), MB_YESNO) != IDYES) return true;
+
+  SapExportBatch batch(connection);
+  const bool force = counts.modified == 0;
+  int exported = 0;
+  std::vector<CConfigTreeElement*> included;
+  for (CConfigTreeElement* config : model.Configs()) {
+    const bool takesPart = config->ExportFlag() && (force || config->IsModified());
+    if (!ExportConfigRows(*config, batch, force, exported)) return false;
+    if (takesPart) included.push_back(config);
+  }
+  const bool sent = batch.Send();
+  // SAP's print controls may have changed: the next import reads them again.
+  SapDeviceBarcodeTable.Clear();
+  SapPrintControlTable.Clear();
+  if (sent) {
+    // What was sent now exists in SAP: a second export must not create it again.
+    for (CConfigTreeElement* config : included) {
+      config->SetExistsInSap(true);
+      for (CNamedCodeTreeElement* code : config->NamedCodes()) code->SetExistsInSap(true);
+    }
+    Box(SapFormat(201, 17, false, "ds", exported, Plural(exported)), 201, 7, MB_OK);
+  } else {
+    Box(SapText(201, 18) + WithLastError(connection, 19, 20), 201, 7, MB_OK | MB_ICONSTOP);
+  }
+  return true;
+}

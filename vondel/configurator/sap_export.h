@@ -1,9 +1,61 @@
-// "Export to SAP": the configurations whose export flag is set go to the SAP system. The RFC
-// client fills it in; until then nothing is exported.
+// "Export to SAP": the export-flagged configurations are checked, summarised for the user and
+// sent to the SAP system as one program text that creates new device types and writes the
+// print controls of their named codes.
 #pragma once
 
+#include <string>
+#include <vector>
+
+class CConfigTreeElement;
+class CNamedCodeTreeElement;
 class CTreeList;
 class RfcConnectionRecord;
 
-// Runs the export of the model over the connection; false when nothing was exported.
+// Runs the export of the model over the connection (the model's ExportToSap). False when the
+// export stopped before anything was sent; true otherwise, also after a failed send.
 bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection);
+
+// The program lines of one export. A line that would not reach SAP unchanged (longer than a
+// program line, or holding a control character) is refused and the batch marked failed, so
+// that nothing is sent.
+class SapExportBatch {
+ public:
+  explicit SapExportBatch(RfcConnectionRecord& connection) : m_connection(connection) {}
+
+  bool AddRow(const std::string& line);
+  // Sends the header and the lines; true only when the program's third output line reports
+  // success.
+  bool Send();
+  // The whole program text as Send hands it over.
+  std::string ProgramText() const;
+
+  RfcConnectionRecord& Connection() { return m_connection; }
+  const std::vector<std::string>& Rows() const { return m_rows; }
+  // Why a line was refused; empty while none was.
+  const std::string& Refusal() const { return m_refusal; }
+
+ private:
+  RfcConnectionRecord& m_connection;
+  std::vector<std::string> m_rows;
+  std::string m_refusal;
+};
+
+struct ExportCounts {
+  int count = 0;
+  int modified = 0;
+  int newCodes = 0;
+  int changedCodes = 0;
+  int removedCodes = 0;
+  bool newDeviceType = false;
+};
+
+// Counts the configuration into the summary; false when one of its named codes has an
+// invalid name (a message names it).
+bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts);
+// Counts one named code ever added to the configuration: new (not in SAP), changed (in SAP and
+// modified) or removed (in SAP, no longer in this configuration).
+bool CountChanges(const CNamedCodeTreeElement& code, const CConfigTreeElement& config, ExportCounts& counts);
+// Adds the configuration's program lines; false stops the export (a message says why).
+bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported);
+// The two program lines of a named code.
+void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType);

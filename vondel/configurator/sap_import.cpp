@@ -1,7 +1,208 @@
 #include "vondel/configurator/sap_import.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <set>
+
+#include "common/log.h"
+#include "platform/win32.h"
+#include "vondel/configurator/rfc_client.h"
+#include "vondel/configurator/rfc_connection.h"
+#include "vondel/configurator/sap_table.h"
+#include "vondel/configurator/sap_texts.h"
+#include "vondel/configurator/tree_model.h"
+
 std::function<bool(const std::vector<std::string>&, std::string&)> ChooseDeviceType;
 
-bool ImportDeviceTypeFromSap(CConfigTreeElement&, ITreeView*, TreeItem, RfcConnectionRecord&, CTreeList*) {
-  return false;
+CSAPGenericTable SapBarcodeDefinitionTable;
+CSAPGenericTable SapDeviceBarcodeTable;
+CSAPGenericTable SapPrintControlTable;
+
+namespace {
+
+constexpr int kModule = 202;
+const char kProgramTitle[] = "Vondel";
+
+std::string Trimmed(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(0, end);
+}
+
+// The field of the row as read into a cleared buffer of the given size.
+std::string Field(const CSAPGenericTable& table, int row, int nameText, int size) {
+  std::string buffer(static_cast<size_t>(size), '\0');
+  table.GetFieldByName(row, SapNeutral(kModule, nameText), buffer.data(), size);
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+float DecimalValue(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  return std::strtof(text.c_str(), nullptr);
+}
+
+bool FlagSet(const std::string& field) { return !field.empty() && field[0] != ' '; }
+
+// A table whose description lacks a field the import reads is refused before any row is used.
+bool HasFields(RfcConnectionRecord& connection, const CSAPGenericTable& table, bool keyed,
+               std::initializer_list<int> fields) {
+  const SapTableStructure& s = table.Structure();
+  if (keyed && s.names.size() < 2) {
+    connection.lastErrorText = SapFormat(1, 90, false, "ss", table.TableName().c_str(), "(key)");
+    return false;
+  }
+  for (int id : fields) {
+    if (s.FieldIndex(SapNeutral(kModule, id)) < 0) {
+      connection.lastErrorText = SapFormat(1, 90, false, "ss", table.TableName().c_str(), SapNeutral(kModule, id));
+      LogLine(1, "%s\n", connection.lastErrorText.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LoadTable(RfcConnectionRecord& connection, CSAPGenericTable& table, int nameText, const std::string& key) {
+  if (!table.MatchesKeys(key)) {
+    if (!table.Read(connection, SapNeutral(kModule, nameText), key)) return false;
+    if (!table.MatchesKeys(key)) return false;
+  }
+  return true;
+}
+
+// The device type the user picks; false on Cancel.
+bool SelectDeviceType(const std::vector<std::string>& names, std::string& selected) {
+  if (!ChooseDeviceType) return false;
+  while (true) {
+    selected.clear();
+    if (!ChooseDeviceType(names, selected)) return false;
+    if (!selected.empty()) return true;
+    MessageBoxA(nullptr, SapText(kModule, 30), kProgramTitle, MB_OK);
+  }
+}
+
+void AddCode(CConfigTreeElement& config, CNamedCodeTreeElement* code, ITreeView* view, TreeItem item) {
+  if (!code) return;
+  code->SetExistsInSap(true);
+  config.AddChild(code);
+  if (view) code->InsertIntoTree(view, item);
+}
+
+}  // namespace
+
+int HexCharValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 87;
+  if (c >= 'A' && c <= 'Z') return c - 55;
+  return 0;
+}
+
+std::string HexToBytes(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const char byte = static_cast<char>((16 * HexCharValue(hex[i]) + HexCharValue(hex[i + 1])) & 0xFF);
+    if (byte == '\0') break;  // the terminator ends the text
+    bytes += byte;
+  }
+  return bytes;
+}
+
+bool LoadSapTables(RfcConnectionRecord& connection, const std::string& deviceType) {
+  if (!LoadTable(connection, SapBarcodeDefinitionTable, 5, "")) return false;
+  if (!LoadTable(connection, SapDeviceBarcodeTable, 6, deviceType)) return false;
+  if (!LoadTable(connection, SapPrintControlTable, 7, deviceType)) return false;
+  return HasFields(connection, SapBarcodeDefinitionTable, false, {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}) &&
+         HasFields(connection, SapDeviceBarcodeTable, true, {25, 26}) &&
+         HasFields(connection, SapPrintControlTable, true, {8, 9, 11, 29});
+}
+
+CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, const std::string& name,
+                                                 const std::string& firstPrintControl,
+                                                 const std::string& secondPrintControl) {
+  const std::string type = Field(SapPrintControlTable, row, 8, 2);
+  const std::string hexFlag = Field(SapPrintControlTable, row, 9, 2);
+  std::string value = Field(SapPrintControlTable, row, 11, 80);
+  if (!hexFlag.empty() && hexFlag[0] == 'X') value = HexToBytes(Trimmed(value));
+  // The field's padding is no part of the code: it would end up in the request's data.
+  value = Trimmed(value);
+  if (!type.empty() && type[0] == '1') {
+    if (value.compare(0, 2, "\\e") != 0) return nullptr;
+    value.erase(0, 2);
+  } else if (type.empty() || type[0] != '5') {
+    return nullptr;
+  }
+  std::string code;
+  if (value.compare(0, 2, "b%") == 0) code = value.substr(2);
+  else if (value.compare(0, 1, "b") == 0) code = value.substr(1);
+  else return nullptr;
+  CNamedCodeTreeElement* node = model.Make<CNamedCodeTreeElement>(name);
+  node->SetPrintControls(firstPrintControl, secondPrintControl);
+  node->SetCode(code);
+  return node;
+}
+
+bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeItem item,
+                             RfcConnectionRecord& connection, CTreeList* model) {
+  CTreeList* owner = model ? model : config.Owner();
+  if (!owner) return false;
+  std::vector<std::string> names, descriptions;
+  if (!ReadDeviceTypeList(connection, names, descriptions)) return false;
+  std::string deviceType;
+  if (!SelectDeviceType(names, deviceType)) return false;
+  SapResultColumns columns;
+  if (!ReadDeviceTypeAttributes(connection, deviceType, columns)) return false;
+  if (!LoadSapTables(connection, deviceType)) return false;
+
+  bool success = false;
+  std::set<std::string> used;
+  for (int row = 0; row < SapBarcodeDefinitionTable.GetRowCount(); ++row) {
+    const CSAPGenericTable& defs = SapBarcodeDefinitionTable;
+    // Names are compared and shown without the field's padding.
+    const std::string name = Trimmed(Field(defs, row, 12, 30));
+    if (model) {
+      auto* definition = model->Make<CNamedCodeDefinitionTreeElement>(name);
+      definition->SetSystem(true);
+      DefinitionFields f = definition->Fields();
+      f.description = Trimmed(Field(defs, row, 13, 40));
+      f.minChars = std::atoi(Field(defs, row, 14, 10).c_str());
+      f.maxChars = std::atoi(Field(defs, row, 15, 10).c_str());
+      f.width = DecimalValue(Field(defs, row, 16, 10));
+      f.widthUnit = Trimmed(Field(defs, row, 17, 10));
+      f.height = DecimalValue(Field(defs, row, 18, 10));
+      f.heightUnit = Trimmed(Field(defs, row, 19, 10));
+      f.verticalAlign = FlagSet(Field(defs, row, 20, 10));
+      f.barcodeType = Trimmed(Field(defs, row, 21, 10));
+      f.checkDigit = FlagSet(Field(defs, row, 22, 10));
+      f.rotation = Trimmed(Field(defs, row, 23, 10));
+      definition->SetFields(f);
+      definition->text = Trimmed(Field(defs, row, 24, 40));
+      model->AddDefinition(definition);
+    }
+    const int link = SapDeviceBarcodeTable.FindRow(deviceType, name);
+    if (link < 0) continue;
+    const std::string first = Trimmed(Field(SapDeviceBarcodeTable, link, 25, 20));
+    const std::string second = Trimmed(Field(SapDeviceBarcodeTable, link, 26, 20));
+    const int control = SapPrintControlTable.FindRow(deviceType, first);
+    if (control < 0) continue;
+    AddCode(config, NamedCodeFromPrintControl(*owner, control, name, first, second), view, item);
+    used.insert(first);
+    used.insert(second);
+    success = true;
+  }
+  for (int row = 0; row < SapPrintControlTable.GetRowCount(); ++row) {
+    const std::string name = Trimmed(Field(SapPrintControlTable, row, 29, 30));
+    if (used.count(name)) continue;
+    AddCode(config, NamedCodeFromPrintControl(*owner, row, name, name, ""), view, item);
+    used.insert(name);
+  }
+  // A configuration that keeps another name must not be exported under it as this device type.
+  if (config.GetName() == deviceType || config.Rename(deviceType)) {
+    config.SetExistsInSap(true);
+  } else {
+    config.SetExistsInSap(false);
+    config.SetExportFlag(false);
+  }
+  if (CurrentTreeList && view) CurrentTreeList->RefreshTree(view);
+  return success;
 }

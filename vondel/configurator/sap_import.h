@@ -1,5 +1,5 @@
-// Import of an SAP device type into a configuration. The RFC client fills it in; until then
-// the import answers false.
+// Import of an SAP device type into a configuration: the SAP system's barcode definitions
+// become definition nodes, the device type's print controls named codes.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,8 @@
 #include "vondel/configurator/tree_view.h"
 
 class CConfigTreeElement;
+class CNamedCodeTreeElement;
+class CSAPGenericTable;
 class CTreeList;
 class RfcConnectionRecord;
 
@@ -19,7 +21,25 @@ class RfcConnectionRecord;
 bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeItem item,
                              RfcConnectionRecord& connection, CTreeList* model);
 
-// Lets the user pick one of the device types read from SAP (the selection dialog of the
-// program); false when the user cancelled. Null while no dialog is available: then nothing is
-// picked.
-extern std::function<bool(const std::vector<std::string>& deviceTypes, std::string& chosen)> ChooseDeviceType;
+// Runs the device-type selection dialog over the names: false on Cancel, else true with the
+// selected name (empty when none was selected). Set by the program's dialogs; without it the
+// import cannot choose and fails.
+extern std::function<bool(const std::vector<std::string>& names, std::string& selected)> ChooseDeviceType;
+
+// The three SAP tables, kept for the program's run.
+extern CSAPGenericTable SapBarcodeDefinitionTable;
+extern CSAPGenericTable SapDeviceBarcodeTable;
+extern CSAPGenericTable SapPrintControlTable;
+
+// Makes sure the three tables hold the rows for the device type.
+bool LoadSapTables(RfcConnectionRecord& connection, const std::string& deviceType);
+
+// The named code a print-control row of SapPrintControlTable stands for (owned by the model),
+// or null when the row holds no code.
+CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, const std::string& name,
+                                                 const std::string& firstPrintControl,
+                                                 const std::string& secondPrintControl);
+
+// Pairs of hex digits as bytes, up to the first zero byte; a last single digit is ignored.
+std::string HexToBytes(const std::string& hex);
+int HexCharValue(char c);

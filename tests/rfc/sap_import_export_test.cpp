@@ -1,0 +1,390 @@
+// Import of a device type into the tree and "Export to SAP", end to end against the SAP system
+// stand-in: what the tree holds after an import, the program text an export sends, what SAP
+// holds afterwards, and every way both fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/translate.h"
+#include "rfc_test_support.h"
+#include "vondel/configurator/rfc_client.h"
+#include "vondel/configurator/sap_export.h"
+#include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/sap_table.h"
+#include "vondel/configurator/tree_model.h"
+
+namespace {
+
+using rfctest::ScriptedBoxes;
+
+const char* Text(int module, int id) { return TheTranslator().GetText(module, id, false); }
+
+class SapTransferTest : public rfctest::SapSystemTest {
+ protected:
+  void SetUp() override {
+    ForgetTables();
+    SapSystemTest::SetUp();
+    ChooseDeviceType = [this](const std::vector<std::string>& names, std::string& selected) {
+      offered_ = names;
+      if (choices_.empty()) return false;
+      selected = choices_.front();
+      choices_.erase(choices_.begin());
+      return true;
+    };
+  }
+  void TearDown() override {
+    ForgetTables();
+    ChooseDeviceType = nullptr;
+    SapSystemTest::TearDown();
+  }
+  // The program keeps the tables for its run; each test starts from its own system.
+  static void ForgetTables() {
+    SapBarcodeDefinitionTable.Clear();
+    SapDeviceBarcodeTable.Clear();
+    SapPrintControlTable.Clear();
+  }
+
+  // The start-up tree of mode 0 with the device type chosen.
+  std::unique_ptr<CTreeList> ImportAtStartUp(const std::string& deviceType) {
+    choices_ = {deviceType};
+    return CreateTreeFromSap(record_, nullptr, "C=128,d=");
+  }
+
+  static CNamedCodeTreeElement* Code(CConfigTreeElement* config, const std::string& name) {
+    for (CNamedCodeTreeElement* code : config->NamedCodes())
+      if (code->GetName() == name) return code;
+    return nullptr;
+  }
+  static std::vector<std::string> CodeNames(const CConfigTreeElement* config) {
+    std::vector<std::string> names;
+    for (const CNamedCodeTreeElement* code : config->NamedCodes()) names.push_back(code->GetName());
+    return names;
+  }
+  // An export the user confirms; the last box is its outcome.
+  bool ExportConfirmed(CTreeList& model, const std::string& outcome) {
+    ScriptedBoxes boxes;
+    boxes.Expect(Text(201, 190), IDYES);
+    boxes.Expect(outcome);
+    const bool result = ExportTreeToSap(model, record_);
+    EXPECT_TRUE(boxes.AllAnswered());
+    return result;
+  }
+  // An export program reached the system (the remote-execution check is a program of its own).
+  bool ProgramSent() const { return Journal().find("| REPORT ZQBCEXP.") != std::string::npos; }
+
+  std::vector<std::string> choices_;
+  std::vector<std::string> offered_;
+};
+
+TEST_F(SapTransferTest, StartUpImportBuildsTheTreeFromTheDeviceType) {
+  auto model = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(model);
+  EXPECT_EQ(offered_, (std::vector<std::string>{"SWIN", "ZQDEMO", "SAPWIN", "ZQSHELF"}));
+  CConfigTreeElement* imported = model->Configs().front();
+  EXPECT_EQ(imported->GetName(), "ZQDEMO");
+  EXPECT_TRUE(imported->ExistsInSap());
+  EXPECT_TRUE(imported->ExportFlag());
+  EXPECT_FALSE(imported->IsModified());
+  // Definitions in SAP order, with their fields; "4,8" is 4.8, packed counts are numbers.
+  ASSERT_EQ(model->Definitions().size(), 4u);
+  const CNamedCodeDefinitionTreeElement* c128 = model->Definitions()[0];
+  EXPECT_EQ(c128->GetName(), "C128");
+  EXPECT_TRUE(c128->IsSystem());
+  const DefinitionFields f = c128->Fields();
+  EXPECT_EQ(f.description, "Code 128 for shipping labels");
+  EXPECT_FLOAT_EQ(f.width, 4.8f);
+  EXPECT_FLOAT_EQ(f.height, 1.5f);
+  EXPECT_EQ(f.minChars, 1);
+  EXPECT_EQ(f.maxChars, 40);
+  EXPECT_TRUE(f.checkDigit);
+  EXPECT_FALSE(f.verticalAlign);
+  EXPECT_EQ(f.barcodeType, "CODE128");
+  EXPECT_TRUE(model->Definitions()[3]->Fields().verticalAlign);
+  EXPECT_EQ(model->Definitions()[2]->text, "link");
+
+  // Definitions with a print control first, then print controls no definition names; the
+  // second print control of a definition is no code.
+  EXPECT_EQ(CodeNames(imported), (std::vector<std::string>{"C128", "EAN13", "QRCODE", "SBP09"}));
+  const CNamedCodeTreeElement* code = Code(imported, "C128");
+  EXPECT_EQ(code->GetCode(), "C=128,B=0,H=20,KB=3,S1=6,d=");
+  EXPECT_EQ(code->FirstPrintControl(), "SBP01");
+  EXPECT_EQ(code->SecondPrintControl(), "SBS01");
+  EXPECT_TRUE(code->ExistsInSap());
+  EXPECT_EQ(Code(imported, "EAN13")->GetCode(), "C=E13,B=0,H=25,S1=4,d=");  // hex-flagged
+  EXPECT_EQ(Code(imported, "QRCODE")->GetCode(), "C=QR,B=0,H=40,S1=4,d=");  // type 1, "\e" removed
+  EXPECT_EQ(Code(imported, "SBP09")->FirstPrintControl(), "SBP09");
+  EXPECT_EQ(Code(imported, "SBP09")->SecondPrintControl(), "");
+  // The other start-up configurations follow.
+  EXPECT_EQ(model->Configs().size(), 3u);
+}
+
+TEST_F(SapTransferTest, PrintControlRowsAndTheirCodes) {
+  AddToSystem(
+      "row\tTSP0A\tZT\ttest\n"
+      "row\tZBCPCTRL\tZT\tP1\t1\t\tb%C=39,d=\n"       // type 1 without "\e": none
+      "row\tZBCPCTRL\tZT\tP2\t5\t\tb%C=39,H=9,d=\n"   // "b%": the parameter list
+      "row\tZBCPCTRL\tZT\tP3\t5\t\tbC=128,d=\n"       // "b" alone: from the second character
+      "row\tZBCPCTRL\tZT\tP4\t5\t\tC=128,d=\n"        // no "b": none
+      "row\tZBCPCTRL\tZT\tP5\t2\t\tb%C=128,d=\n"      // other type: none
+      "row\tZBCPCTRL\tZT\tP6\t5\tX\t62433D33392C643D3\n"  // hex; the odd last digit dropped
+      "row\tZBCPCTRL\tZT\tP7\t1\tX\t5C65622543\n");       // hex decoded before the "\e" check
+  auto model = ImportAtStartUp("ZT");
+  EXPECT_FALSE(model);  // no definition led to a print control: the import failed
+  CTreeList list;
+  CConfigTreeElement* config = list.Make<CConfigTreeElement>("Config");
+  list.AddConfig(config);
+  choices_ = {"ZT"};
+  EXPECT_FALSE(config->ImportFromSap(nullptr, nullptr, record_, &list));
+  EXPECT_EQ(CodeNames(config), (std::vector<std::string>{"P2", "P3", "P6", "P7"}));
+  EXPECT_EQ(Code(config, "P2")->GetCode(), "C=39,H=9,d=");
+  EXPECT_EQ(Code(config, "P3")->GetCode(), "C=128,d=");
+  EXPECT_EQ(Code(config, "P6")->GetCode(), "C=39,d=");
+  EXPECT_EQ(Code(config, "P7")->GetCode(), "C");
+}
+
+TEST(HexDecoding, PairsAndCharacterValues) {
+  EXPECT_EQ(HexToBytes("414243"), "ABC");
+  EXPECT_EQ(HexToBytes("4142F"), "AB");
+  EXPECT_EQ(HexToBytes("41004142"), "A");
+  EXPECT_EQ(HexToBytes("6a6A"), "jj");
+  EXPECT_EQ(HexCharValue('7'), 7);
+  EXPECT_EQ(HexCharValue('f'), 15);
+  EXPECT_EQ(HexCharValue('G'), 16);  // letters after F go on counting
+  EXPECT_EQ(HexCharValue('z'), 35);
+  EXPECT_EQ(HexCharValue('-'), 0);
+}
+
+TEST_F(SapTransferTest, ImportFailures) {
+  // Logon refused.
+  RfcConnectionRecord wrong = Logon();
+  wrong.SetPassword("nope1234");
+  choices_ = {"ZQDEMO"};
+  EXPECT_FALSE(CreateTreeFromSap(wrong, nullptr, ""));
+  EXPECT_NE(wrong.GetLastErrorText().find("Name or password"), std::string::npos);
+  // The user cancels the selection; OK without a selection asks again.
+  choices_.clear();
+  EXPECT_FALSE(CreateTreeFromSap(record_, nullptr, ""));  // cancelled
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(Text(202, 30));
+    choices_ = {"", "ZQDEMO"};
+    ForgetTables();
+    EXPECT_TRUE(CreateTreeFromSap(record_, nullptr, ""));
+  }
+  // A device type whose definitions have no print control: the others still arrive, but the
+  // import reports failure.
+  CTreeList list;
+  CConfigTreeElement* config = list.Make<CConfigTreeElement>("Config");
+  list.AddConfig(config);
+  std::string text = rfctest::ReadFile(data_);
+  text.erase(text.find("row\tZBCPCTRL\tZQSHELF\tSBP02"), std::string("row\tZBCPCTRL\tZQSHELF\tSBP02\t5\t\tb%C=E13,B=0,H=20,S1=4,d=\n").size());
+  std::ofstream(data_, std::ios::trunc) << text;
+  choices_ = {"ZQSHELF"};
+  ForgetTables();
+  EXPECT_FALSE(config->ImportFromSap(nullptr, nullptr, record_, &list));
+  EXPECT_EQ(CodeNames(config), std::vector<std::string>{"SBS01"});  // no definition reached it
+}
+
+TEST_F(SapTransferTest, MissingTableOrFieldFailsTheImport) {
+  std::string text = rfctest::ReadFile(data_);
+  const size_t at = text.find("\ntable\tZBCDEVBC");
+  text.erase(at, text.find("\ntable\tZBCPCTRL") - at);
+  std::ofstream(data_, std::ios::trunc) << text;
+  choices_ = {"ZQDEMO"};
+  EXPECT_FALSE(CreateTreeFromSap(record_, nullptr, ""));
+  // Unknown when first asked for, or gone after its structure was read earlier in the run.
+  const bool unknown = record_.GetLastErrorText() == "The SAP system has no table ZBCDEVBC.";
+  const bool gone = Journal().find("table ZBCDEVBC mask 'ZQDEMO  *'\n  exception TABLE_NOT_AVAILABLE") != std::string::npos;
+  EXPECT_TRUE(unknown || gone) << record_.GetLastErrorText() << "\n" << Journal();
+}
+
+TEST_F(SapTransferTest, RefusedRenameKeepsTheConfigurationOutOfTheExport) {
+  CTreeList list;
+  CConfigTreeElement* other = list.Make<CConfigTreeElement>("ZQDEMO");
+  CConfigTreeElement* config = list.Make<CConfigTreeElement>("Config");
+  list.AddConfig(other);
+  list.AddConfig(config);
+  config->SetExportFlag(true);
+  choices_ = {"ZQDEMO"};
+  EXPECT_TRUE(config->ImportFromSap(nullptr, nullptr, record_, &list));
+  EXPECT_EQ(config->GetName(), "Config");
+  EXPECT_FALSE(config->ExportFlag());
+  EXPECT_FALSE(config->ExistsInSap());
+  // Imported again into the configuration that already carries the device type's name.
+  choices_ = {"ZQDEMO"};
+  EXPECT_TRUE(other->ImportFromSap(nullptr, nullptr, record_, &list));
+  EXPECT_TRUE(other->ExistsInSap());
+  EXPECT_TRUE(other->ExportFlag());
+}
+
+// Import, change a code, add one, export, import again: SAP and the tree hold the changes, the
+// program is the one of the fixture, and a second export sends the same program again.
+TEST_F(SapTransferTest, ImportEditExportReimport) {
+  auto model = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(model);
+  CConfigTreeElement* config = model->Configs().front();
+  Code(config, "C128")->SetEditedCode("C=128,B=0,H=30,KB=3,S1=6,d=");
+  CNamedCodeTreeElement* added = model->Make<CNamedCodeTreeElement>("NEWCODE");
+  added->SetCode("C=39,B=0,H=15,S1=4,P=0,A='X',d=");  // an apostrophe goes doubled
+  config->AddChild(added);
+  ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
+  const std::vector<std::string> program = JournaledProgramLines();
+  EXPECT_EQ(program, rfctest::Lines(rfctest::ReadFile(QUELLOR_TESTS_DIR "/rfc/fixtures/export_program.txt")));
+  EXPECT_NE(Journal().find("output: Export finished: 5 print controls saved"), std::string::npos);
+
+  const std::string saved = rfctest::ReadFile(data_);
+  auto again = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(again);
+  CConfigTreeElement* reimported = again->Configs().front();
+  EXPECT_EQ(CodeNames(reimported), (std::vector<std::string>{"C128", "EAN13", "QRCODE", "SBP09", "NEWCODE"}));
+  EXPECT_EQ(Code(reimported, "C128")->GetCode(), "C=128,B=0,H=30,KB=3,S1=6,d=");
+  EXPECT_EQ(Code(reimported, "NEWCODE")->GetCode(), "C=39,B=0,H=15,S1=4,P=0,A='X',d=");
+  EXPECT_EQ(Code(reimported, "QRCODE")->GetCode(), "C=QR,B=0,H=40,S1=4,d=");  // written back as type 5
+
+  // Unchanged configurations: the second export sends the same program and SAP stays as it was.
+  std::ofstream(journal_, std::ios::trunc).close();
+  ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
+  EXPECT_EQ(JournaledProgramLines(), program);
+  EXPECT_EQ(rfctest::ReadFile(data_), saved);
+}
+
+TEST_F(SapTransferTest, NewDeviceTypeIsCreatedOnceAndReimported) {
+  auto model = CreateDefaultTree("C=128,d=");
+  CConfigTreeElement* config = model->Configs().front();  // the editable default configuration
+  ASSERT_TRUE(config->ExportFlag());
+  ASSERT_FALSE(config->ExistsInSap());
+  for (const std::string name : {"ztest", "TEST"}) {
+    ASSERT_TRUE(config->Rename(name));
+    ScriptedBoxes boxes;
+    boxes.Expect(Text(201, 190), IDYES);
+    boxes.Expect(name);
+    EXPECT_FALSE(ExportTreeToSap(*model, record_));
+    EXPECT_FALSE(ProgramSent());
+  }
+  ASSERT_TRUE(config->Rename("ZTEST"));
+  ASSERT_TRUE(ExportConfirmed(*model, "exported"));
+  const std::vector<std::string> program = JournaledProgramLines();
+  const auto create = std::find(program.begin(), program.end(), "PERFORM DT_BEGIN.");
+  ASSERT_NE(create, program.end());
+  EXPECT_EQ(*(create + 26), "PERFORM DT_TEXT USING 'Barcode device type created by Quellor'.");
+  EXPECT_EQ(*(create + 27), "PERFORM DT_CREATE USING 'ZTEST'.");
+  EXPECT_EQ(*(create + 28), "PERFORM DT_END.");
+  EXPECT_EQ(config->Description(), "Barcode device type created by Quellor");
+  EXPECT_TRUE(config->ExistsInSap());
+
+  // The next export does not create it again.
+  std::ofstream(journal_, std::ios::trunc).close();
+  ASSERT_TRUE(ExportConfirmed(*model, "exported"));
+  const std::vector<std::string> second = JournaledProgramLines();
+  EXPECT_EQ(std::find(second.begin(), second.end(), "PERFORM DT_BEGIN."), second.end());
+
+  auto imported = ImportAtStartUp("ZTEST");
+  EXPECT_FALSE(imported);  // no definition names its print controls ...
+  CTreeList list;
+  CConfigTreeElement* target = list.Make<CConfigTreeElement>("Config");
+  list.AddConfig(target);
+  choices_ = {"ZTEST"};
+  ForgetTables();
+  target->ImportFromSap(nullptr, nullptr, record_, &list);
+  EXPECT_EQ(target->NamedCodes().size(), config->NamedCodes().size());  // ... but every code came back
+}
+
+// Every way an export stops or fails; nothing is sent unless the row says so.
+TEST_F(SapTransferTest, ExportFailures) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    std::vector<std::pair<std::string, int>> boxes;
+    bool sent;
+    void (*prepare)(CTreeList&, RfcConnectionRecord&);
+  };
+  const std::string summary = Text(201, 190);
+  const std::string failed = Text(201, 18);
+  const std::vector<Case> cases = {
+      {"logon refused", "", {{Text(201, 5), IDOK}}, false,
+       [](CTreeList&, RfcConnectionRecord& r) { r.SetPassword("wrong123"); }},
+      {"device list fails in the library", "Z_BC_READ_TABLE_TEXT=handler",
+       {{Text(1, 63), IDOK}, {"Connection to partner broken", IDOK}}, false, nullptr},
+      {"no remote runs", "RFC_ABAP_INSTALL_AND_RUN=message", {{Text(1, 80), IDOK}}, false, nullptr},
+      {"the user says no", "", {{summary, IDNO}}, false, nullptr},
+      {"invalid code name", "", {{"\"TOOLONGNAME\"", IDOK}}, false,
+       [](CTreeList& m, RfcConnectionRecord&) {
+         CNamedCodeTreeElement* c = m.Make<CNamedCodeTreeElement>("TOOLONGNAME");
+         c->SetEditedCode("C=39,d=");
+         m.Configs().front()->AddChild(c);
+       }},
+      {"value with a line break", "", {{summary, IDYES}, {Text(1, 95), IDOK}}, false,
+       [](CTreeList& m, RfcConnectionRecord&) {
+         m.Configs().front()->NamedCodes().front()->SetEditedCode("C=128,d=\nPERFORM DT_END.");
+       }},
+      {"value too long for a line", "", {{summary, IDYES}, {Text(1, 91), IDOK}}, false,
+       [](CTreeList& m, RfcConnectionRecord&) {
+         m.Configs().front()->NamedCodes().front()->SetEditedCode("C=128," + std::string(70, 'H') + "d=");
+       }},
+      {"tables of the device type missing", "", {{summary, IDYES}, {Text(202, 69), IDOK}}, false,
+       [](CTreeList&, RfcConnectionRecord&) {
+         SapPrintControlTable.Clear();
+         const std::string path = getenv("QUELLOR_SAPSIM_DATA");
+         std::string text = rfctest::ReadFile(path);
+         text.erase(text.find("\ntable\tZBCPCTRL"));
+         std::ofstream(path, std::ios::trunc) << text << "\n";
+       }},
+      {"device type gone from SAP", "", {{summary, IDYES}, {"Device type ZQDEMO was not saved.", IDOK}}, true,
+       [](CTreeList&, RfcConnectionRecord&) {
+         const std::string path = getenv("QUELLOR_SAPSIM_DATA");
+         std::string text = rfctest::ReadFile(path);
+         text.erase(text.find("row\tTSP0A\tZQDEMO"), std::string("row\tTSP0A\tZQDEMO\tQuellor demo label printer\n").size());
+         std::ofstream(path, std::ios::trunc) << text;
+       }},
+      {"print control refused", "program=pc-fail", {{summary, IDYES}, {"Print control of ZQDEMO SBP01 not set.", IDOK}},
+       true, nullptr},
+      {"output too short", "RFC_ABAP_INSTALL_AND_RUN=short-output", {{summary, IDYES}, {failed, IDOK}}, true, nullptr},
+      {"no output", "RFC_ABAP_INSTALL_AND_RUN=no-output", {{summary, IDYES}, {failed, IDOK}}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto model = ImportAtStartUp("ZQDEMO");
+    ASSERT_TRUE(model);
+    const std::string before = rfctest::ReadFile(data_);
+    std::ofstream(journal_, std::ios::trunc).close();
+    RfcConnectionRecord record = Logon();
+    if (c.prepare) c.prepare(*model, record);
+    Faults(c.faults);
+    {
+      ScriptedBoxes boxes;
+      for (const auto& [text, answer] : c.boxes) boxes.Expect(text, answer);
+      ExportTreeToSap(*model, record);
+      EXPECT_TRUE(boxes.AllAnswered());
+    }
+    Faults("");
+    EXPECT_EQ(ProgramSent(), c.sent);
+    std::ofstream(data_, std::ios::trunc) << before;  // a failed run changed nothing; start over
+  }
+}
+
+TEST_F(SapTransferTest, OnlyModifiedConfigurationsWhenAnyIs) {
+  auto model = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(model);
+  // The parameter configuration is not export-flagged; flag it as a device type that exists.
+  CConfigTreeElement* shelf = model->Configs()[1];
+  ASSERT_TRUE(shelf->Rename("ZQSHELF"));
+  shelf->SetExistsInSap(true);
+  // Nothing modified: every export-flagged configuration is sent.
+  ASSERT_TRUE(ExportConfirmed(*model, "2 device types exported"));
+  // One modified: only that one.
+  CNamedCodeTreeElement* copy = model->Make<CNamedCodeTreeElement>("NOPC");  // no print-control name
+  copy->SetEditedCode("C=39,d=");
+  shelf->AddChild(copy);
+  std::ofstream(journal_, std::ios::trunc).close();
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("1 new named code", IDYES);
+    boxes.Expect("1 device type exported");
+    ASSERT_TRUE(ExportTreeToSap(*model, record_));
+  }
+  const std::vector<std::string> program = JournaledProgramLines();
+  EXPECT_EQ(std::count(program.begin(), program.end(), "PERFORM DT_SELECT USING 'ZQDEMO'."), 0);
+  EXPECT_EQ(std::count(program.begin(), program.end(), "PERFORM PC USING 'ZQSHELF' 'NOPC' '5' ' '"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Vondel and the sample SAP system as a user meets them, offscreen: start mode 0 logs on through
+// "SAP Connection Data", imports the chosen device type, a named code is edited in the test
+// dialog, "Export to SAP" sends it, and the next start-up imports it back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+
+#include "common/translate.h"
+#include "support/test_folders.h"
+#include "vondel/configurator/barcode_tree_ctrl.h"
+#include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/sap_table.h"
+#include "vondel/configurator/tree_model.h"
+#include "vondel/library_binding.h"
+#include "vondel/test_data.h"
+#include "vondel_test_support.h"
+
+testsupport::TestFolders g_folders("rfc-widgets");
+
+namespace {
+
+namespace fs = std::filesystem;
+using vondeltest::ScriptedBoxes;
+
+template <typename W>
+W* Find(QWidget* parent, int id) {
+  W* w = parent->findChild<W*>(QString::number(id));
+  EXPECT_NE(w, nullptr) << "control " << id;
+  return w;
+}
+
+// The user replaces an edit's text by typing.
+void TypeInto(QWidget* parent, int id, const char* text) {
+  QLineEdit* edit = Find<QLineEdit>(parent, id);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+void ClickOk(QWidget* dialog) { QTest::mouseClick(Find<QPushButton>(dialog, 1), Qt::LeftButton); }
+
+// Answers the modal dialogs by object name as they open, in the order given.
+class ModalDialogs {
+ public:
+  using Step = std::pair<QString, std::function<void(QWidget*)>>;
+  explicit ModalDialogs(std::vector<Step> steps) : m_steps(std::move(steps)) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || m_next >= m_steps.size() || modal->objectName() != m_steps[m_next].first) return;
+      m_steps[m_next++].second(modal);
+    });
+    m_timer.start(20);
+  }
+  bool Done() const { return m_next == m_steps.size(); }
+
+ private:
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  QTimer m_timer;
+};
+
+// "SAP Connection Data" filled as the README tells a new user; the password is never stored,
+// so it is typed at every start.
+ModalDialogs::Step LogOn(bool firstTime) {
+  return {"117", [firstTime](QWidget* dialog) {
+            if (firstTime) {
+              TypeInto(dialog, 179, "QSM");
+              TypeInto(dialog, 180, "0");
+              TypeInto(dialog, 181, "DEMO");
+              TypeInto(dialog, 183, "100");
+              TypeInto(dialog, 184, "sapsim");
+            } else {
+              EXPECT_EQ(Find<QLineEdit>(dialog, 184)->text(), "sapsim") << "the settings were saved";
+              EXPECT_EQ(Find<QLineEdit>(dialog, 182)->text(), "") << "the password was not";
+            }
+            TypeInto(dialog, 182, "demo1234");
+            ClickOk(dialog);
+          }};
+}
+
+ModalDialogs::Step Choose(const char* deviceType) {
+  return {"118", [deviceType](QWidget* dialog) {
+            QListWidget* list = Find<QListWidget>(dialog, 185);
+            const auto items = list->findItems(deviceType, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+            ClickOk(dialog);
+          }};
+}
+
+QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
+  const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return items.empty() ? nullptr : items.front();
+}
+
+class SapLinkWidgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vondeltest::ClearProfiles();
+    ResetBinding();
+    data_ = g_folders.dir() + "/sapsim.txt";
+    fs::copy_file(QUELLOR_SOURCE_DIR "/sapsim/sample.txt", data_, fs::copy_options::overwrite_existing);
+    setenv("QUELLOR_SAPSIM_DATA", data_.c_str(), 1);
+    ScriptedBoxes boxes;
+    boxes.Expect("");  // the library's initialise text
+    BindLibraries();  // the barcode library and librfcsim.so from the build tree's lib folder
+    ASSERT_TRUE(TheBinding().rfcAvailable);
+  }
+  void TearDown() override {
+    // The tables the import keeps belong to the library that is unloaded next.
+    SapBarcodeDefinitionTable.Clear();
+    SapDeviceBarcodeTable.Clear();
+    SapPrintControlTable.Clear();
+    ResetBinding();
+    vondeltest::ClearProfiles();
+  }
+  std::string data_;
+};
+
+TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
+  StartMode = 0;
+  std::string parameters;
+  {
+    CTestData dialog;
+    ModalDialogs script({LogOn(true), Choose("ZQDEMO")});
+    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_TRUE(script.Done());
+    std::ifstream ini(vondeltest::WindowsDir() + "/barcode.ini");
+    const std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("sapsim"), std::string::npos) << "the settings are saved after the import";
+    EXPECT_EQ(settings.find("demo1234"), std::string::npos);
+
+    auto* tree = Find<CBarcodeTreeCtrl>(&dialog, 169);
+    QTreeWidgetItem* config = ItemNamed(tree, "ZQDEMO");
+    ASSERT_NE(config, nullptr) << "the imported device type is the first configuration";
+    config->setExpanded(true);
+    QTreeWidgetItem* code = ItemNamed(tree, "C128");
+    ASSERT_NE(code, nullptr);
+    tree->scrollToItem(code);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(code).center());
+    ASSERT_EQ(tree->currentItem(), code);
+    TypeInto(&dialog, 150, "30");  // a wider narrow bar
+    auto* node = dynamic_cast<CNamedCodeTreeElement*>(CBarcodeTreeCtrl::GetElement(code));
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsModified());
+    parameters = node->GetEffectiveCode();
+    EXPECT_NE(parameters.find("S1=30"), std::string::npos) << parameters;
+
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(201, 190), IDYES);
+    boxes.Expect("1 device type exported");
+    QTest::mouseClick(Find<QPushButton>(&dialog, 192), Qt::LeftButton);
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  // The next start imports the device type with the change.
+  {
+    CTestData dialog;
+    ModalDialogs script({LogOn(false), Choose("ZQDEMO")});
+    dialog.OnInitDialog();
+    ASSERT_TRUE(script.Done());
+    auto* tree = Find<CBarcodeTreeCtrl>(&dialog, 169);
+    QTreeWidgetItem* code = ItemNamed(tree, "C128");
+    ASSERT_NE(code, nullptr);
+    auto* node = dynamic_cast<CNamedCodeTreeElement*>(CBarcodeTreeCtrl::GetElement(code));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetCode(), parameters);
+    EXPECT_FALSE(node->IsModified());
+
+    // "Import from SAP..." on another configuration brings a second device type next to it.
+    QTreeWidgetItem* other = ItemNamed(tree, TheTranslator().GetText(201, 2, true));
+    ASSERT_NE(other, nullptr);
+    ContextElement = CBarcodeTreeCtrl::GetElement(other);
+    ContextItem = other;
+    ModalDialogs menuImport({Choose("ZQSHELF")});
+    tree->OnImportFromSap();
+    ASSERT_TRUE(menuImport.Done());
+    auto* config = dynamic_cast<CConfigTreeElement*>(CBarcodeTreeCtrl::GetElement(other));
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->GetName(), "ZQSHELF");
+    EXPECT_EQ(other->text(0), "ZQSHELF");
+    EXPECT_TRUE(config->ExistsInSap());
+    bool listed = false;
+    for (int i = 0; i < other->childCount(); ++i) listed = listed || other->child(i)->text(0) == "EAN13";
+    EXPECT_TRUE(listed) << "the imported code is shown under its configuration";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
