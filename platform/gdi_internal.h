@@ -260,6 +260,18 @@ struct DecorLine { double offset; double thickness; };  // offset from baseline,
 DecorLine UnderlineOf(const RealFont* rf);
 DecorLine StrikeOutOf(const RealFont* rf);
 
+// ---- font matches kept between processes (gdi_font_matches.cpp); the caller holds the font lock
+struct FontFile {
+  std::string path;
+  int index = 0;  // face in the file
+};
+// The face file that fontconfig gave an earlier process for this request, while nothing that
+// fontconfig reads has changed since.
+bool RecallFontMatch(const std::string& key, FontFile* out);
+void ForgetFontMatch(const std::string& key);  // its file no longer opens
+// A match that this process's fontconfig (started) made, for later processes.
+void RememberFontMatch(const std::string& key, const FontFile& file);
+
 // ---- glyph masks for raster text (rendered in gdi_fonts.cpp, kept in gdi_glyph_cache.cpp)
 struct GlyphMask {
   int left = 0, top = 0;  // first pixel relative to the glyph origin on the baseline, y down
