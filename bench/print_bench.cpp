@@ -102,8 +102,7 @@ const PageSize kPages[] = {{"label", 1181, 591}, {"A4", 2480, 3508}};
 BarcodePrintProc g_print = nullptr;
 BarcodePrintCBProc g_printCB = nullptr;
 HDC g_pages[2] = {};
-// The part of a page that the symbols can reach (they stand at kX, kY), made blank again
-// between iterations with the clock stopped.
+// The part of a page that the symbols can reach (they stand at kX, kY).
 constexpr int kX = 60, kY = 300;
 constexpr int kReachPx = 1200;
 
@@ -130,19 +129,50 @@ PrintRequestItem ItemOf(const std::string& request) {
   return item;
 }
 
-void BlankPage(HDC page) {
-  PatBlt(page, 0, 0, std::min(GetDeviceCaps(page, HORZRES), kReachPx),
-         std::min(GetDeviceCaps(page, VERTRES), kReachPx), WHITENESS);
+RECT Reach(HDC page) {
+  return RECT{0, 0, std::min(GetDeviceCaps(page, HORZRES), kReachPx), std::min(GetDeviceCaps(page, VERTRES), kReachPx)};
+}
+
+void Blank(HDC page, const RECT& r) { PatBlt(page, r.left, r.top, r.right - r.left, r.bottom - r.top, WHITENESS); }
+
+// The pixels that a symbology's prints cover (the ink box of a few of them, with a margin):
+// only they are made blank again, so that the page memory that an iteration finds in the
+// processor's caches is its own symbol's, as on a page that a host fills label by label.
+RECT InkBox(const Symbology& s) {
+  static std::map<const Symbology*, RECT> boxes;
+  if (auto it = boxes.find(&s); it != boxes.end()) return it->second;
+  HDC page = g_pages[0];
+  const RECT reach = Reach(page);
+  Blank(page, reach);
+  for (long i = 0; i < 16; ++i) {
+    const std::string request = RequestText(s, i * 7919);
+    PrintRequestItem item = ItemOf(request);
+    g_print(page, &item);
+  }
+  RECT box{reach.right, reach.bottom, reach.left, reach.top};
+  for (int y = reach.top; y < reach.bottom; ++y) {
+    for (int x = reach.left; x < reach.right; ++x) {
+      if (GetPixel(page, x, y) == RGB(255, 255, 255)) continue;
+      box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                 std::max<LONG>(box.bottom, y + 1)};
+    }
+  }
+  Blank(page, reach);
+  constexpr int kMargin = 8;
+  box = RECT{std::max<LONG>(box.left - kMargin, 0), std::max<LONG>(box.top - kMargin, 0),
+             std::min<LONG>(box.right + kMargin, reach.right), std::min<LONG>(box.bottom + kMargin, reach.bottom)};
+  return boxes[&s] = box;
 }
 
 // Both sides stop the clock once per iteration, so that its cost falls on both alike.
 void BM_Quellor(benchmark::State& state, const Symbology* s, int page) {
   const std::vector<std::string> requests = Variants(*s, false);
   HDC dc = g_pages[page];
+  const RECT box = InkBox(*s);
   long iteration = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    BlankPage(dc);
+    Blank(dc, box);
     state.ResumeTiming();
     PrintRequestItem item = ItemOf(requests[static_cast<size_t>(iteration++ % kVariants)]);
     if (g_print(dc, &item) != 1) {
@@ -352,14 +382,27 @@ int main(int argc, char** argv) {
   const std::string clipboard = std::string(std::getenv("QUELLOR_WINDIR")) + "/clipboard.bmp";
   setenv("QUELLOR_CLIPBOARD", clipboard.c_str(), 1);
 
-  // One warm-up process first: the disk caches then hold what every later one reads.
-  MeasureFirstPrints("/proc/self/exe", 1);
-  g_firstPrints.clear();
-  MeasureFirstPrints("/proc/self/exe", 9);
+  // --first_prints=N: samples of the first print (0: none, as when profiling the others).
+  int firstPrints = 9;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--first_prints=", 15) != 0) continue;
+    firstPrints = std::atoi(argv[i] + 15);
+    std::copy(argv + i + 1, argv + argc + 1, argv + i);
+    --argc;
+    break;
+  }
+  if (firstPrints > 0) {
+    // One warm-up process first: the disk caches then hold what every later one reads.
+    MeasureFirstPrints("/proc/self/exe", 1);
+    g_firstPrints.clear();
+    MeasureFirstPrints("/proc/self/exe", firstPrints);
+  }
 
   if (!LoadLibrary()) return 1;
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 2; ++i) {
     g_pages[i] = QuellorCreateImageDC(kPages[i].widthPx, kPages[i].heightPx, kDpi, kDpi);
+    Blank(g_pages[i], Reach(g_pages[i]));
+  }
 
   for (const Symbology& s : kSymbologies) {
     for (int page = 0; page < 2; ++page) {

@@ -168,10 +168,19 @@ void PrepareCairo(Dc* dc) {
 
 namespace {
 
+// Four rows a turn: a bar's row is one or two stores, and the loop would cost as much again.
 template <int W>
 void FillColumns(uint32_t* first, ptrdiff_t stride, int rows, uint32_t v) {
-  for (int y = 0; y < rows; ++y, first += stride)
-    for (int x = 0; x < W; ++x) first[x] = v;
+  uint32_t row[W];
+  for (int x = 0; x < W; ++x) row[x] = v;
+  int y = 0;
+  for (; y + 4 <= rows; y += 4, first += 4 * stride) {
+    std::memcpy(first, row, sizeof row);
+    std::memcpy(first + stride, row, sizeof row);
+    std::memcpy(first + 2 * stride, row, sizeof row);
+    std::memcpy(first + 3 * stride, row, sizeof row);
+  }
+  for (; y < rows; ++y, first += stride) std::memcpy(first, row, sizeof row);
 }
 
 // A row of n pixels of one value, four at a time where the target has 16-byte stores; long
