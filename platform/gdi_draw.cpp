@@ -210,6 +210,14 @@ void FillSolid(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t 
     case 6: return FillColumns<6>(first, stride, rows, v);
     case 7: return FillColumns<7>(first, stride, rows, v);
     case 8: return FillColumns<8>(first, stride, rows, v);
+    case 9: return FillColumns<9>(first, stride, rows, v);
+    case 10: return FillColumns<10>(first, stride, rows, v);
+    case 11: return FillColumns<11>(first, stride, rows, v);
+    case 12: return FillColumns<12>(first, stride, rows, v);
+    case 13: return FillColumns<13>(first, stride, rows, v);
+    case 14: return FillColumns<14>(first, stride, rows, v);
+    case 15: return FillColumns<15>(first, stride, rows, v);
+    case 16: return FillColumns<16>(first, stride, rows, v);
     default:
       for (int y = 0; y < rows; ++y, first += stride) FillRow(first, width, v);
   }
@@ -497,7 +505,8 @@ BOOL BlitSameSize(Dc* d, const PixelRect& dr, Dc* s, const PixelRect& sr, uint8_
     const uint32_t* in = src.data + static_cast<size_t>(y + dy) * src.stride + dx;
     uint32_t* out = dst.data + static_cast<size_t>(y) * dst.stride;
     if (monoToColour && code == 0xCC) {  // the common case, in a loop the compiler can widen
-      for (int x = clip.left; x < clip.right; ++x) out[x] = (in[x] & kWhite) ? bg : fg;
+      const uint32_t change = fg ^ bg;  // from the text colour to the background colour
+      for (int x = clip.left; x < clip.right; ++x) out[x] = fg ^ (change & (0u - ((in[x] & kWhite) != 0)));
       continue;
     }
     for (int x = clip.left; x < clip.right; ++x) {
