@@ -317,13 +317,22 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   // One flush before and one dirty mark after the pixels, for all rectangles.
   Raster ras = BeginRaster(dc);
   PixelRect bounds{ras.width, ras.height, 0, 0, false, false};
+  // Decided once for the batch: the mapping (a shift, as a rule) and a solid fill.
+  const bool shift = MapsByShift(dc);
+  const bool solid = code == 0xF0 || code == 0x00 || code == 0xFF;
+  const uint32_t v = code == 0xF0 ? p : (code == 0xFF ? kWhite : 0);
   for (DWORD i = 0; i < count; ++i) {
     const POLYPATBLT& r = rects[i];
-    const POINT a = ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
-    const POINT b = ToDeviceWhole(dc, long{r.nXLeft} + r.nWidth, long{r.nYLeft} + r.nHeight);
+    const long x1 = long{r.nXLeft} + r.nWidth, y1 = long{r.nYLeft} + r.nHeight;
+    const POINT a = shift ? ShiftToDevice(dc, r.nXLeft, r.nYLeft) : ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
+    const POINT b = shift ? ShiftToDevice(dc, x1, y1) : ToDeviceWhole(dc, x1, y1);
     PixelRect d = DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y);
     if (!Clip(ras, &d)) continue;
-    FillPixels(ras, d, code, p);
+    if (solid)
+      FillSolid(ras.data + static_cast<size_t>(d.top) * ras.stride + d.left, ras.stride, d.right - d.left,
+                d.bottom - d.top, v);
+    else
+      FillPixels(ras, d, code, p);
     bounds.left = std::min(bounds.left, d.left);
     bounds.top = std::min(bounds.top, d.top);
     bounds.right = std::max(bounds.right, d.right);

@@ -218,12 +218,17 @@ inline LONG ClampLong(long v) {
 POINT ToDevice(const Dc* dc, double x, double y);
 // The same for whole logical units (also sums of two ints): without scaling or a world
 // transform, mapping is a shift, and the common case skips the divisions.
-inline POINT ToDeviceWhole(const Dc* dc, long x, long y) {
+inline bool MapsByShift(const Dc* dc) {
   const DcState& s = dc->st;
-  if (s.graphicsMode == GM_ADVANCED || s.windowExt.cx != s.viewportExt.cx || s.windowExt.cy != s.viewportExt.cy ||
-      s.windowExt.cx == 0 || s.windowExt.cy == 0)
-    return ToDevice(dc, static_cast<double>(x), static_cast<double>(y));
+  return !(s.graphicsMode == GM_ADVANCED || s.windowExt.cx != s.viewportExt.cx ||
+           s.windowExt.cy != s.viewportExt.cy || s.windowExt.cx == 0 || s.windowExt.cy == 0);
+}
+inline POINT ShiftToDevice(const Dc* dc, long x, long y) {
+  const DcState& s = dc->st;
   return POINT{ClampCoord(x - s.windowOrg.x + s.viewportOrg.x), ClampCoord(y - s.windowOrg.y + s.viewportOrg.y)};
+}
+inline POINT ToDeviceWhole(const Dc* dc, long x, long y) {
+  return MapsByShift(dc) ? ShiftToDevice(dc, x, y) : ToDevice(dc, static_cast<double>(x), static_cast<double>(y));
 }
 
 // ---- drawing helpers (gdi_draw.cpp)
