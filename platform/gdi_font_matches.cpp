@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,9 +96,10 @@ std::string CurrentStamp() {
     paths.push_back(std::string(home) + "/.fonts.conf.d");
   }
   std::string stamp = EnvironmentLine() + "\n";
+  std::set<std::string> seen;  // a folder holds many of the files
   for (const std::string& path : paths) {
     if (!Storable(path)) return std::string();
-    stamp += PathLine(path) + "\n";
+    if (seen.insert(path).second) stamp += PathLine(path) + "\n";
   }
   return stamp;
 }

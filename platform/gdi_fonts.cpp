@@ -146,8 +146,6 @@ FaceInfo* LoadFace(const std::string& file, int index) {
       }
     fi->xAvgCharWidth = n ? static_cast<int>(sum / n) : fi->upem / 2;
   }
-  fi->cairoPlain = MakeCairoFace(*fi, false);
-  fi->cairoBold = MakeCairoFace(*fi, true);
   FaceInfo* raw = fi.get();
   g_faces.emplace(key, std::move(fi));
   return raw;
@@ -323,8 +321,12 @@ bool LayoutText(Dc*, const RealFont* rf, const char* text, int count, std::vecto
   return true;
 }
 
+// Made on first use: text on raster pages is drawn from the glyph cache, never through cairo.
 cairo_font_face_t* CairoFace(const RealFont* rf) {
-  return rf->syntheticBold ? rf->face->cairoBold : rf->face->cairoPlain;
+  std::lock_guard<std::mutex> lock(g_fontMutex);
+  cairo_font_face_t*& face = rf->syntheticBold ? rf->face->cairoBold : rf->face->cairoPlain;
+  if (!face) face = MakeCairoFace(*rf->face, rf->syntheticBold);
+  return face;
 }
 
 void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c) {
