@@ -381,6 +381,7 @@ void CTranslate::LoadTranslationFiles() {
 }
 
 bool CTranslate::ParseTranslationFile(const char* path) {
+  ++m_revision;
   // The same spelling that the search found: file names compare without case.
   FILE* file = std::fopen(ToNativePath(path).c_str(), "r");
   if (!file) return false;
@@ -562,6 +563,7 @@ const char* CTranslate::Placeholder(int module, int id) {
 
 const char* CTranslate::SetText(int module, int id, const char* text, bool neutral) {
   EnsureTranslationLoaded();
+  ++m_revision;
   StoreModuleText(ModuleMapFor(module), id, neutral ? kLanguageNeutral : kLanguageEnglish,
                   text ? text : "", 0, true);
   return text;

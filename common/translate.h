@@ -91,6 +91,9 @@ class CTranslate {
   // Module map of a module number, or null; for tests and diagnosis.
   const CTranslateModuleMap* ModuleMap(int module) const;
   const std::string& BaseFileName() const { return m_baseFileName; }
+  // Counts the changes of the stored texts: a text looked up earlier is still the text while
+  // the count stays the same.
+  uint64_t Revision() const { return m_revision; }
   bool IsLoaded() const { return m_loaded; }
 
  private:
@@ -107,6 +110,7 @@ class CTranslate {
   int m_languageColumn = kLanguageOther;  // column of m_language, kept for direct indexing
   std::vector<std::unique_ptr<CTranslateModuleMap>> m_moduleMaps;
   char m_placeholder[100] = {};
+  uint64_t m_revision = 0;
 };
 
 // Largest field width or precision a format text may ask for; a larger one makes it unfit.

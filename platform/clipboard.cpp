@@ -137,8 +137,9 @@ bool QuellorWriteMonoBmp(const char* path, int width, int height, const uint8_t*
     out += line;
   }
   // The default file lies in /tmp when there is no runtime folder: a link planted there must
-  // not redirect the write to another file.
-  return WriteFileAtomic(path, out, false);
+  // not redirect the write to another file. A clipboard needs a whole file, not one that
+  // outlives a power cut: no sync, which would cost more than the print.
+  return WriteFileAtomic(path, out, false, Durability::Volatile);
 }
 
 bool QuellorReadMonoBmp(const char* path, int* width, int* height, std::vector<uint8_t>* rows) {

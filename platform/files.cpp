@@ -38,14 +38,15 @@ void SetPathError(const std::string& path) {
 }
 
 // Writes data to a new temporary file beside `target` and renames it over `target`.
-bool ReplaceFile(const std::string& target, const std::string& data, mode_t mode) {
+bool ReplaceFile(const std::string& target, const std::string& data, mode_t mode, Durability durability) {
   std::string tmp = target + ".XXXXXX";
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) {
     SetPathError(target);
     return false;
   }
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) &&
+            (durability == Durability::Volatile || ::fsync(fd) == 0);
   int err = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -99,7 +100,7 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& data, bool throughLinks) {
+bool WriteFileAtomic(const std::string& path, const std::string& data, bool throughLinks, Durability durability) {
   // Through a symbolic link to the file it names, so that the link stays.
   std::string target = path;
   if (throughLinks) {
@@ -110,7 +111,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, bool thro
   }
   struct stat st;
   const bool keepMode = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  return ReplaceFile(target, data, keepMode ? (st.st_mode & 07777) : DefaultMode());
+  return ReplaceFile(target, data, keepMode ? (st.st_mode & 07777) : DefaultMode(), durability);
 }
 
 }  // namespace quellor::sys

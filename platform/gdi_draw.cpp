@@ -168,10 +168,19 @@ void PrepareCairo(Dc* dc) {
 
 namespace {
 
+// Four rows a turn: a bar's row is one or two stores, and the loop would cost as much again.
 template <int W>
 void FillColumns(uint32_t* first, ptrdiff_t stride, int rows, uint32_t v) {
-  for (int y = 0; y < rows; ++y, first += stride)
-    for (int x = 0; x < W; ++x) first[x] = v;
+  uint32_t row[W];
+  for (int x = 0; x < W; ++x) row[x] = v;
+  int y = 0;
+  for (; y + 4 <= rows; y += 4, first += 4 * stride) {
+    std::memcpy(first, row, sizeof row);
+    std::memcpy(first + stride, row, sizeof row);
+    std::memcpy(first + 2 * stride, row, sizeof row);
+    std::memcpy(first + 3 * stride, row, sizeof row);
+  }
+  for (; y < rows; ++y, first += stride) std::memcpy(first, row, sizeof row);
 }
 
 // A row of n pixels of one value, four at a time where the target has 16-byte stores; long
@@ -201,6 +210,14 @@ void FillSolid(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t 
     case 6: return FillColumns<6>(first, stride, rows, v);
     case 7: return FillColumns<7>(first, stride, rows, v);
     case 8: return FillColumns<8>(first, stride, rows, v);
+    case 9: return FillColumns<9>(first, stride, rows, v);
+    case 10: return FillColumns<10>(first, stride, rows, v);
+    case 11: return FillColumns<11>(first, stride, rows, v);
+    case 12: return FillColumns<12>(first, stride, rows, v);
+    case 13: return FillColumns<13>(first, stride, rows, v);
+    case 14: return FillColumns<14>(first, stride, rows, v);
+    case 15: return FillColumns<15>(first, stride, rows, v);
+    case 16: return FillColumns<16>(first, stride, rows, v);
     default:
       for (int y = 0; y < rows; ++y, first += stride) FillRow(first, width, v);
   }
@@ -300,13 +317,22 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   // One flush before and one dirty mark after the pixels, for all rectangles.
   Raster ras = BeginRaster(dc);
   PixelRect bounds{ras.width, ras.height, 0, 0, false, false};
+  // Decided once for the batch: the mapping (a shift, as a rule) and a solid fill.
+  const bool shift = MapsByShift(dc);
+  const bool solid = code == 0xF0 || code == 0x00 || code == 0xFF;
+  const uint32_t v = code == 0xF0 ? p : (code == 0xFF ? kWhite : 0);
   for (DWORD i = 0; i < count; ++i) {
     const POLYPATBLT& r = rects[i];
-    const POINT a = ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
-    const POINT b = ToDeviceWhole(dc, long{r.nXLeft} + r.nWidth, long{r.nYLeft} + r.nHeight);
+    const long x1 = long{r.nXLeft} + r.nWidth, y1 = long{r.nYLeft} + r.nHeight;
+    const POINT a = shift ? ShiftToDevice(dc, r.nXLeft, r.nYLeft) : ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
+    const POINT b = shift ? ShiftToDevice(dc, x1, y1) : ToDeviceWhole(dc, x1, y1);
     PixelRect d = DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y);
     if (!Clip(ras, &d)) continue;
-    FillPixels(ras, d, code, p);
+    if (solid)
+      FillSolid(ras.data + static_cast<size_t>(d.top) * ras.stride + d.left, ras.stride, d.right - d.left,
+                d.bottom - d.top, v);
+    else
+      FillPixels(ras, d, code, p);
     bounds.left = std::min(bounds.left, d.left);
     bounds.top = std::min(bounds.top, d.top);
     bounds.right = std::max(bounds.right, d.right);
@@ -488,7 +514,8 @@ BOOL BlitSameSize(Dc* d, const PixelRect& dr, Dc* s, const PixelRect& sr, uint8_
     const uint32_t* in = src.data + static_cast<size_t>(y + dy) * src.stride + dx;
     uint32_t* out = dst.data + static_cast<size_t>(y) * dst.stride;
     if (monoToColour && code == 0xCC) {  // the common case, in a loop the compiler can widen
-      for (int x = clip.left; x < clip.right; ++x) out[x] = (in[x] & kWhite) ? bg : fg;
+      const uint32_t change = fg ^ bg;  // from the text colour to the background colour
+      for (int x = clip.left; x < clip.right; ++x) out[x] = fg ^ (change & (0u - ((in[x] & kWhite) != 0)));
       continue;
     }
     for (int x = clip.left; x < clip.right; ++x) {

@@ -67,11 +67,15 @@ const uint16_t kCp1252High[32] = {
 extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
 
-bool InitFontconfig() {
-  if (__lsan_disable) __lsan_disable();
-  const bool ok = FcInit();
-  if (__lsan_enable) __lsan_enable();
-  return ok;
+// Started on the first match that no earlier process left (gdi_font_matches.cpp).
+void StartFontconfig() {
+  static const bool started = [] {
+    if (__lsan_disable) __lsan_disable();
+    const bool ok = FcInit();
+    if (__lsan_enable) __lsan_enable();
+    return ok;
+  }();
+  (void)started;
 }
 
 cairo_font_face_t* MakeCairoFace(const FaceInfo& fi, bool embolden) {
@@ -142,8 +146,6 @@ FaceInfo* LoadFace(const std::string& file, int index) {
       }
     fi->xAvgCharWidth = n ? static_cast<int>(sum / n) : fi->upem / 2;
   }
-  fi->cairoPlain = MakeCairoFace(*fi, false);
-  fi->cairoBold = MakeCairoFace(*fi, true);
   FaceInfo* raw = fi.get();
   g_faces.emplace(key, std::move(fi));
   return raw;
@@ -159,9 +161,13 @@ FaceInfo* MatchFace(const char* name, int weight, bool italic) {
   key += italic ? "|i" : "|r";
   auto it = g_matches.find(key);
   if (it != g_matches.end()) return it->second;
+  FontFile known;
+  if (RecallFontMatch(key, &known)) {
+    if (FaceInfo* fi = LoadFace(known.path, known.index)) return g_matches[key] = fi;
+    ForgetFontMatch(key);
+  }
 
-  static bool fcReady = InitFontconfig();
-  (void)fcReady;
+  StartFontconfig();
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY,
                      reinterpret_cast<const FcChar8*>(requested.empty() ? "sans-serif" : requested.c_str()));
@@ -180,6 +186,7 @@ FaceInfo* MatchFace(const char* name, int weight, bool italic) {
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
       fi = LoadFace(reinterpret_cast<const char*>(file), index);
+      if (fi) RememberFontMatch(key, FontFile{reinterpret_cast<const char*>(file), index});
     }
     FcPatternDestroy(match);
   }
@@ -189,6 +196,7 @@ FaceInfo* MatchFace(const char* name, int weight, bool italic) {
 
 // Any face fontconfig can give, for a configuration in which no name matches.
 FaceInfo* AnyFace() {
+  StartFontconfig();
   FcPattern* pat = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
   FcFontSet* fonts = FcFontList(nullptr, pat, objects);
@@ -313,8 +321,12 @@ bool LayoutText(Dc*, const RealFont* rf, const char* text, int count, std::vecto
   return true;
 }
 
+// Made on first use: text on raster pages is drawn from the glyph cache, never through cairo.
 cairo_font_face_t* CairoFace(const RealFont* rf) {
-  return rf->syntheticBold ? rf->face->cairoBold : rf->face->cairoPlain;
+  std::lock_guard<std::mutex> lock(g_fontMutex);
+  cairo_font_face_t*& face = rf->syntheticBold ? rf->face->cairoBold : rf->face->cairoPlain;
+  if (!face) face = MakeCairoFace(*rf->face, rf->syntheticBold);
+  return face;
 }
 
 void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c) {

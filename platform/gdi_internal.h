@@ -219,12 +219,17 @@ inline LONG ClampLong(long v) {
 POINT ToDevice(const Dc* dc, double x, double y);
 // The same for whole logical units (also sums of two ints): without scaling or a world
 // transform, mapping is a shift, and the common case skips the divisions.
-inline POINT ToDeviceWhole(const Dc* dc, long x, long y) {
+inline bool MapsByShift(const Dc* dc) {
   const DcState& s = dc->st;
-  if (s.graphicsMode == GM_ADVANCED || s.windowExt.cx != s.viewportExt.cx || s.windowExt.cy != s.viewportExt.cy ||
-      s.windowExt.cx == 0 || s.windowExt.cy == 0)
-    return ToDevice(dc, static_cast<double>(x), static_cast<double>(y));
+  return !(s.graphicsMode == GM_ADVANCED || s.windowExt.cx != s.viewportExt.cx ||
+           s.windowExt.cy != s.viewportExt.cy || s.windowExt.cx == 0 || s.windowExt.cy == 0);
+}
+inline POINT ShiftToDevice(const Dc* dc, long x, long y) {
+  const DcState& s = dc->st;
   return POINT{ClampCoord(x - s.windowOrg.x + s.viewportOrg.x), ClampCoord(y - s.windowOrg.y + s.viewportOrg.y)};
+}
+inline POINT ToDeviceWhole(const Dc* dc, long x, long y) {
+  return MapsByShift(dc) ? ShiftToDevice(dc, x, y) : ToDevice(dc, static_cast<double>(x), static_cast<double>(y));
 }
 
 // ---- drawing helpers (gdi_draw.cpp)
@@ -260,6 +265,18 @@ void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c);  // d
 struct DecorLine { double offset; double thickness; };  // offset from baseline, up positive
 DecorLine UnderlineOf(const RealFont* rf);
 DecorLine StrikeOutOf(const RealFont* rf);
+
+// ---- font matches kept between processes (gdi_font_matches.cpp); the caller holds the font lock
+struct FontFile {
+  std::string path;
+  int index = 0;  // face in the file
+};
+// The face file that fontconfig gave an earlier process for this request, while nothing that
+// fontconfig reads has changed since.
+bool RecallFontMatch(const std::string& key, FontFile* out);
+void ForgetFontMatch(const std::string& key);  // its file no longer opens
+// A match that this process's fontconfig (started) made, for later processes.
+void RememberFontMatch(const std::string& key, const FontFile& file);
 
 // ---- glyph masks for raster text (rendered in gdi_fonts.cpp, kept in gdi_glyph_cache.cpp)
 struct GlyphMask {

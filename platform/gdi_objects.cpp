@@ -524,12 +524,21 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const void* pvBits) {
     if (rowStart >= n) break;
     auto* px = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * sstride);
     if (b->bitsPixel == 1 && rowStart + stride <= n) {
-      // A whole monochrome row: without a test per pixel.
+      // A whole monochrome row: without a test per pixel, four pixels a copy from a table.
+      static const auto kQuads = [] {
+        struct Quads {
+          uint32_t v[16][4];
+        } q{};
+        for (int n = 0; n < 16; ++n)
+          for (int k = 0; k < 4; ++k) q.v[n][k] = (n & (8 >> k)) ? 0xFFFFFFu : 0u;
+        return q;
+      }();
       const unsigned char* row = in + rowStart;
       int x = 0;
       for (; x + 8 <= b->width; x += 8) {
-        const uint32_t bits = row[x >> 3];
-        for (int k = 0; k < 8; ++k) px[x + k] = (0u - ((bits >> (7 - k)) & 1u)) & 0xFFFFFFu;
+        const unsigned bits = row[x >> 3];
+        std::memcpy(px + x, kQuads.v[bits >> 4], sizeof kQuads.v[0]);
+        std::memcpy(px + x + 4, kQuads.v[bits & 15], sizeof kQuads.v[0]);
       }
       for (; x < b->width; ++x)
         px[x] = (0u - ((static_cast<uint32_t>(row[x >> 3]) >> (7 - (x & 7))) & 1u)) & 0xFFFFFFu;

@@ -107,9 +107,19 @@ void BlendCoverage(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const u
 }
 
 // Rows of a glyph are short: a library copy would spend more on its set-up than on the pixels.
+// Eight pixels a turn; the last few go as four that overlap pixels already copied.
 inline void CopyPixels(uint32_t* to, const uint32_t* from, int n) {
-  for (; n >= 4; n -= 4, to += 4, from += 4) std::memcpy(to, from, 4 * sizeof(uint32_t));
-  for (; n > 0; --n) *to++ = *from++;
+  if (n < 4) {
+    for (; n > 0; --n) *to++ = *from++;
+    return;
+  }
+  int i = 0;
+  for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8 * sizeof(uint32_t));
+  if (i + 4 <= n) {
+    std::memcpy(to + i, from + i, 4 * sizeof(uint32_t));
+    i += 4;
+  }
+  if (i < n) std::memcpy(to + n - 4, from + n - 4, 4 * sizeof(uint32_t));
 }
 
 // One glyph placed at (left, top); r is its visible part. Inside `plain` the pixels still hold
@@ -168,6 +178,9 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
   long bl = 0, bt = 0, br = 0, bb = 0;  // pixel bounds of the glyphs so far
   double il = 0, it = 0, ir = 0, ib = 0;  // ink bounds of the glyphs so far
   bool overlap = false;
+  // Each glyph's pixels lie beyond the one before along the baseline: no two glyphs share a
+  // pixel, and a glyph's box over the known background is copied whole.
+  bool apart = true;
   long pen = 0;
   for (size_t i = 0; i < glyphs.size(); ++i) {
     const GlyphMask* m = set.masks[i];
@@ -183,6 +196,9 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
       bl = l, bt = t, br = r, bb = b;
       il = xl, it = yt, ir = xr, ib = yb;
     } else {
+      const Placed& q = placed.back();
+      const long ql = q.left, qt = q.top, qr = ql + q.mask->width, qb = qt + q.mask->height;
+      apart = apart && (u.x > 0 ? l >= qr : u.x < 0 ? r <= ql : u.y > 0 ? t >= qb : b <= qt);
       overlap = overlap || (xr > il && xl < ir && yb > it && yt < ib);
       bl = std::min(bl, l), bt = std::min(bt, t), br = std::max(br, r), bb = std::max(bb, b);
       il = std::min(il, xl), it = std::min(it, yt), ir = std::max(ir, xr), ib = std::max(ib, yb);
@@ -209,9 +225,16 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
   if (!overlap) {
     for (const Placed& p : placed) {
       PixelRect r;
-      if (visible(p, &r))
+      if (!visible(p, &r)) continue;
+      if (apart && !set.tinted.empty() && r.left >= plain.left && r.top >= plain.top && r.right <= plain.right &&
+          r.bottom <= plain.bottom) {
+        const uint32_t* from = set.tinted[p.index] + (r.top - p.top) * p.mask->width + (r.left - p.left);
+        for (int y = r.top; y < r.bottom; ++y, from += p.mask->width)
+          CopyPixels(data + y * stride + r.left, from, r.right - r.left);
+      } else {
         BlendGlyph(data, stride, r, *p.mask, set.tinted.empty() ? nullptr : set.tinted[p.index],
                    static_cast<int>(p.left), static_cast<int>(p.top), plain, blend);
+      }
     }
   } else {
     const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;

@@ -36,9 +36,12 @@ std::string BaseName(const std::string& path);
 // Whole-file I/O. WriteFileAtomic writes a temporary file beside the target and renames it over
 // the target; it keeps the target's permissions and, with throughLinks, writes through a symbolic
 // link to the file it names. Without it a link at the path is replaced, never followed: for files
-// in shared folders such as /tmp, where another user could plant one. Both set the last error
-// on failure.
+// in shared folders such as /tmp, where another user could plant one. A durable write reaches
+// the disk before the rename; without it readers still never see a partial file, but a power
+// cut may lose it (enough for a clipboard). Both set the last error on failure.
+enum class Durability { Durable, Volatile };
 bool ReadWholeFile(const std::string& path, std::string* out);
-bool WriteFileAtomic(const std::string& path, const std::string& data, bool throughLinks = true);
+bool WriteFileAtomic(const std::string& path, const std::string& data, bool throughLinks = true,
+                     Durability durability = Durability::Durable);
 
 }  // namespace quellor::sys

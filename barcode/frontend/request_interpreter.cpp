@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "barcode/frontend/CbcHDC.h"
 #include "barcode/frontend/defaults.h"
@@ -265,13 +266,41 @@ void FailUnknownOption(CallState& st, unsigned char byte) {
   Fail(st, kStatusBadCommand, "%s", text);
 }
 
+// The keyword texts, looked up once per thread and revision of the translation: every keyword
+// of a request is looked for through the whole table. A text that is missing stays unknown and
+// is asked for on each use, as before (the miss is logged each time).
+struct KeywordTexts {
+  uint64_t revision = 0;
+  std::vector<const char*> texts;  // null: missing
+};
+
+const std::vector<const char*>& CurrentKeywordTexts(CTranslate& tr) {
+  thread_local KeywordTexts cache;
+  tr.EnsureTranslationLoaded();
+  if (cache.texts.empty() || cache.revision != tr.Revision()) {
+    cache.revision = tr.Revision();
+    cache.texts.assign(static_cast<size_t>(kRequestKeywordCount), nullptr);
+    const CTranslateModuleMap* map = tr.ModuleMap(501);
+    for (int k = 0; k < kRequestKeywordCount; ++k)
+      cache.texts[static_cast<size_t>(k)] = CTranslate::LookupModuleText(map, kRequestKeywords[k].id, 0, true);
+  }
+  return cache.texts;
+}
+
 // Handles one keyword at the scan position; false when none matches (failure reported) or its
 // value fails.
 bool ScanKeyword(CallState& st, Scanner& s, bool& dataFollows) {
   CTranslate& tr = TheTranslator();
+  const std::vector<const char*>& texts = CurrentKeywordTexts(tr);
+  const char first = s.p < s.end ? *s.p : '\0';
   int matched = -1;
   for (int i = 0; i < kRequestKeywordCount; ++i) {
-    const char* kw = Neutral(kRequestKeywords[i].id);
+    const char* kw = texts[static_cast<size_t>(i)];
+    if (!kw) {
+      kw = Neutral(kRequestKeywords[i].id);
+    } else if (*kw != first) {
+      continue;  // cannot match: spares the length and the comparison
+    }
     size_t bytes = kRequestKeywords[i].bytes ? static_cast<size_t>(kRequestKeywords[i].bytes) : std::strlen(kw);
     if (s.StartsWith(kw, bytes)) {
       matched = kRequestKeywords[i].id;

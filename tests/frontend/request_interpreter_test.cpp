@@ -229,6 +229,23 @@ TEST_F(RequestInterpreter, CompactKeyFormatIsCheckedUnderScanfRules) {
   EXPECT_EQ(step_.Calls().at(0).options.rotation, 2) << "the shipped text works as before";
 }
 
+// Keyword texts come from the translation: a changed text counts from the next request on, the
+// old one no longer names the key.
+TEST_F(RequestInterpreter, KeywordTextsFollowTheTranslation) {
+  CTranslate& tr = TheTranslator();
+  const std::string shipped = tr.GetText(501, 127, true);  // the symbology key
+  EXPECT_EQ(Interpret("C=39,d=1"), 1) << error_;
+  tr.SetText(501, 127, "K=", true);
+  step_.Clear();
+  EXPECT_EQ(Interpret("K=39,d=1"), 1) << error_;
+  step_.Clear();
+  EXPECT_EQ(Interpret("C=39,d=1"), 0);
+  tr.SetText(501, 127, shipped.c_str(), true);
+  step_.Clear();
+  EXPECT_EQ(Interpret("C=39,d=1"), 1) << error_;
+  EXPECT_EQ(Interpret("K=39,d=1"), 0);
+}
+
 TEST_F(RequestInterpreter, DataLengthLimitAndEmptyData) {
   std::string ok = "d=" + std::string(2000, '1');
   EXPECT_EQ(Interpret(ok), 1) << error_;

@@ -1,6 +1,6 @@
 // A fresh Windows directory for one test program, with the data folder of the build and a
-// clipboard file inside it. Made before main (as a global), because the library reads its
-// folders on first use; removed when the program ends.
+// clipboard file and cache folder inside it. Made before main (as a global), because the
+// library reads its folders on first use; removed when the program ends.
 #pragma once
 
 #include <stdlib.h>
@@ -20,6 +20,8 @@ class TestFolders {
     setenv("QUELLOR_WINDIR", dir_.c_str(), 1);
     setenv("QUELLOR_SYSDIR", QUELLOR_BINARY_DIR "/share/quellor", 1);
     setenv("QUELLOR_CLIPBOARD", (dir_ + "/clipboard.bmp").c_str(), 1);
+    // The font matches that the platform keeps between processes stay out of the user's cache.
+    setenv("XDG_CACHE_HOME", (dir_ + "/cache").c_str(), 1);
   }
   ~TestFolders() {
     std::error_code ignored;

@@ -21,17 +21,36 @@ void ResetBarRow() {
   BarRowOverflow = false;
 }
 
+namespace {
+
+// The bits of a byte in reverse order.
+constexpr auto kReversed = [] {
+  struct Table {
+    uint8_t v[256];
+  } t{};
+  for (int b = 0; b < 256; ++b)
+    for (int k = 0; k < 8; ++k)
+      if (b & (1 << k)) t.v[b] |= static_cast<uint8_t>(0x80 >> k);
+  return t;
+}();
+
+}  // namespace
+
 void EmitModules(uint32_t bits, int n) {
   if (n <= 0 || n > 16) return;
   if (BarRowModuleCount + n > kBarRowModules) {
     BarRowOverflow = true;
     return;
   }
-  int pos = BarRowModuleCount;
-  for (int i = n - 1; i >= 0; --i, ++pos) {
-    if ((bits >> i) & 1u) BarRow[pos >> 3] |= static_cast<uint8_t>(1u << (pos & 7));
-  }
-  BarRowModuleCount = pos;
+  const int pos = BarRowModuleCount;
+  // The first module is the highest of the n bits and takes the lowest bit of the row: the n
+  // bits reversed, shifted to the row's position and added a byte at a time (never past the
+  // last byte that holds one of them).
+  const uint32_t low = bits & ((1u << n) - 1);
+  const uint32_t reversed = ((uint32_t{kReversed.v[low & 0xFF]} << 8) | kReversed.v[low >> 8]) >> (16 - n);
+  uint8_t* at = BarRow + (pos >> 3);
+  for (uint32_t row = reversed << (pos & 7); row != 0; row >>= 8) *at++ |= static_cast<uint8_t>(row);
+  BarRowModuleCount = pos + n;
 }
 
 void EmitNarrowWidePattern(uint32_t pattern, int n) {

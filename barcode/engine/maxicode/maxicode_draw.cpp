@@ -175,8 +175,13 @@ struct BitImage {
     for (int y = 0; y < height; ++y) {
       const uint64_t* row = Row(y);
       unsigned char* out = raw->data() + stride * static_cast<size_t>(y);
-      for (size_t j = 0; j < stride; ++j)
-        out[j] = static_cast<unsigned char>(~(row[j / 8] >> (56 - 8 * (j % 8))) & 0xFF);
+      size_t j = 0;
+      // Eight bytes a word: the word's highest byte is the row's first.
+      for (; j + 8 <= stride; j += 8) {
+        const uint64_t word = ~row[j / 8];
+        for (int k = 0; k < 8; ++k) out[j + k] = static_cast<unsigned char>(word >> (56 - 8 * k));
+      }
+      for (; j < stride; ++j) out[j] = static_cast<unsigned char>(~(row[j / 8] >> (56 - 8 * (j % 8))) & 0xFF);
     }
   }
 };
