@@ -99,6 +99,7 @@ CTestData::~CTestData() {
     ChooseDeviceType = nullptr;
   }
   if (NamedCodeHost == this) NamedCodeHost = nullptr;
+  if (ConfigMessageOwner == WindowHandle(this)) ConfigMessageOwner = nullptr;
 }
 
 QWidget* CTestData::Control(int id) const { return findChild<QWidget*>(QString::number(id)); }
@@ -319,6 +320,7 @@ void CTestData::OnInitDialog() {
   m_title->setFont(titleFont);
   MainTestDialog = this;
   NamedCodeHost = this;
+  ConfigMessageOwner = WindowHandle(this);
   ChooseDeviceType = [this](const std::vector<std::string>& names, std::string& chosen) {
     CSAPDeviceSelectDialog dialog(this);
     dialog.SetDeviceTypes(names);

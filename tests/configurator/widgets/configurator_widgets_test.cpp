@@ -32,6 +32,7 @@
 #include "vondel/configurator/tree_model.h"
 #include "vondel/library_binding.h"
 #include "vondel/test_data.h"
+#include "vondel/vondel_app.h"
 #include "vondel/vondel_test_support.h"
 
 testsupport::TestFolders g_folders("configurator-widgets");
@@ -393,6 +394,17 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   editor->setText("C93NEW");
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
+
+  // A refused name is shown as the user typed it, in a box the main dialog owns.
+  boxes.Expect("\"M\u00FC'\u00DF\"");
+  Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
+  editor = tree->findChild<QLineEdit*>("label-edit");
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QString::fromUtf8("M\u00FC'\u00DF"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(&dialog));
 
   // A refused name: the message, label and model unchanged.
   boxes.Expect(TheTranslator().GetText(205, 8));
