@@ -387,7 +387,8 @@ void CTestData::BuildStartTree() {
       return;
     }
     const std::string message = FormatText(210, 9, GetSapConnection().GetLastErrorText());
-    if (MessageBoxA(nullptr, message.c_str(), TheTranslator().GetText(210, 10), MB_RETRYCANCEL | MB_ICONSTOP) != IDRETRY) {
+    if (MessageBoxA(WindowHandle(this), message.c_str(), TheTranslator().GetText(210, 10), MB_RETRYCANCEL | MB_ICONSTOP) !=
+        IDRETRY) {
       SetCurrentTreeList(CreateDefaultTree(parameters));
       return;
     }

@@ -202,6 +202,7 @@ TEST_F(ConfiguratorWidgets, FailedStartUpImportRetriesThenFallsBackToTheDefaultT
   for (const auto& box : boxes.Seen()) {
     EXPECT_EQ(box.caption, failed);
     EXPECT_EQ(box.type, static_cast<UINT>(MB_RETRYCANCEL | MB_ICONSTOP));
+    EXPECT_EQ(box.owner, WindowHandle(&dialog));
   }
   ASSERT_EQ(tree->topLevelItemCount(), 3);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), "ZBARCODE");
