@@ -353,6 +353,8 @@ void CTestData::OnInitDialog() {
     m_tabs->addTab(images[TreeImageMap[110]], Text210(12));
     m_tabs->setTabData(1, 2);
     m_tabs->setCurrentIndex(1);
+    // Two short tabs: the column is made wide enough to show both labels whole.
+    m_tabs->setMinimumWidth(m_tabs->sizeHint().width());
     m_filling = false;
     m_configurator->setEnabled(true);
     m_configurator->show();

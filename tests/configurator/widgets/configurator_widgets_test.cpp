@@ -160,6 +160,13 @@ TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
   EXPECT_EQ(tree->topLevelItem(1)->text(0), "CURRENT");
   EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "PARAMS");
   EXPECT_EQ(CBarcodeTreeCtrl::GetElement(tree->topLevelItem(2)), Config(2));
+  // Both tab labels show whole, however small the user makes the dialog.
+  dialog.resize(dialog.minimumSizeHint());
+  QApplication::processEvents();
+  for (int i = 0; i < tabs->count(); ++i) {
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+  }
   dialog.grab().save(QString::fromStdString(g_folders.dir() + "/configurations.png"));
 
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
