@@ -545,6 +545,7 @@ TEST_F(ConfiguratorWidgets, PropertiesDialogUnitsAndRanges) {
     QTest::keyClicks(width, "1000");
     QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
     EXPECT_TRUE(modal->isVisible()) << "out of range keeps the dialog open";
+    EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(modal));
     width->selectAll();
     QTest::keyClicks(width, "6.25");
     QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
@@ -559,6 +560,24 @@ TEST_F(ConfiguratorWidgets, PropertiesDialogUnitsAndRanges) {
     QTest::keyClick(modal, Qt::Key_Escape);
   });
   EXPECT_NE(definition->Fields().description, "changed");
+
+  // Texts are code page 1252 bytes, as SAP takes them: shown as characters, a character
+  // outside the code page refused.
+  boxes.Expect("U+03A9");
+  Command(At(item), kCmdProperties, [&](QWidget* modal) {
+    QLineEdit* description = modal->findChild<QLineEdit*>("198");
+    description->setText(QString::fromUtf8("Gr\u00F6\u00DFe \u03A9"));
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_TRUE(modal->isVisible());
+    description->setText(QString::fromUtf8("Gr\u00F6\u00DFe \u20AC"));
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(definition->Fields().description, "Gr\xF6\xDF" "e \x80");
+  Command(At(item), kCmdProperties, [&](QWidget* modal) {
+    EXPECT_EQ(modal->findChild<QLineEdit*>("198")->text(), QString::fromUtf8("Gr\u00F6\u00DFe \u20AC"));
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
 }
 
 TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
