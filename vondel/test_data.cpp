@@ -355,6 +355,8 @@ void CTestData::OnInitDialog() {
     m_tabs->setCurrentIndex(1);
     // Two short tabs: the column is made wide enough to show both labels whole.
     m_tabs->setMinimumWidth(m_tabs->sizeHint().width());
+    m_configurator->setMinimumWidth(
+        std::max(kConfiguratorWidth + 60, m_configurator->layout()->totalMinimumSize().width()));
     m_filling = false;
     m_configurator->setEnabled(true);
     m_configurator->show();

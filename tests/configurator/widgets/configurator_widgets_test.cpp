@@ -163,6 +163,7 @@ TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
   // Both tab labels show whole, however small the user makes the dialog.
   dialog.resize(dialog.minimumSizeHint());
   QApplication::processEvents();
+  EXPECT_TRUE(tabs->parentWidget()->rect().contains(tabs->geometry().adjusted(0, 0, 5, 0)));
   for (int i = 0; i < tabs->count(); ++i) {
     EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
     EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
