@@ -285,7 +285,7 @@ void CBarcodeTreeCtrl::OnImportFromSap() {
     return;
   }
   // The import gives the configuration the device type's name.
-  if (ContextItem) ContextItem->setText(0, QString::fromStdString(ContextElement->GetName()));
+  if (ContextItem) ContextItem->setText(0, Label(ContextElement->GetName()));
   if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
 }
 

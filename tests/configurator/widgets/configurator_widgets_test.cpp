@@ -361,6 +361,27 @@ TEST_F(ConfiguratorWidgets, CommandsCopyDeleteNewCodeAndConfigurations) {
   boxes.Expect(TheTranslator().GetText(200, 6));
   Command(At(Item("ZNEW")), kCmdImportFromSap);
   EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(&dialog));
+}
+
+// An import gives the configuration the device type's name, code page 1252 bytes as SAP sends
+// them; the label shows its characters.
+TEST_F(ConfiguratorWidgets, ImportedNameShownAsCharacters) {
+  struct ImportedConfig : CConfigTreeElement {
+    using CConfigTreeElement::CConfigTreeElement;
+    bool ImportFromSap(ITreeView*, TreeItem, RfcConnectionRecord&, CTreeList*) override {
+      SetName("ZGR\xDC\xDF");
+      return true;
+    }
+  };
+  auto* config = CurrentTreeList->Make<ImportedConfig>("IMPORT");
+  CurrentTreeList->AddConfig(config);
+  dialog.ShowTreeView(2);
+  ContextElement = config;
+  ContextItem = Item("IMPORT");
+  ASSERT_NE(ContextItem, nullptr);
+  tree->OnImportFromSap();
+  EXPECT_NE(Item("ZGR\u00DC\u00DF"), nullptr);
 }
 
 TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
