@@ -426,11 +426,11 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   QApplication::processEvents();
 
   // A refused name is shown as the user typed it, in a box the main dialog owns.
-  boxes.Expect("\"M\u00FC'\u00DF\"");
+  boxes.Expect("\"M\u00FC'\u00DF\u20AC\"");
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
   editor = tree->findChild<QLineEdit*>("label-edit");
   ASSERT_NE(editor, nullptr);
-  editor->setText(QString::fromUtf8("M\u00FC'\u00DF"));
+  editor->setText(QString::fromUtf8("M\u00FC'\u00DF\u20AC"));
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_TRUE(boxes.AllAnswered());
