@@ -46,3 +46,21 @@ std::u32string FromCodePage1252(const std::string& bytes) {
   for (unsigned char b : bytes) text += (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : char32_t{b};
   return text;
 }
+
+std::string Utf8FromCodePage1252(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char32_t c : FromCodePage1252(bytes)) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {  // the code page reaches no further than three bytes
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}

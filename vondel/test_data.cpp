@@ -99,6 +99,7 @@ CTestData::~CTestData() {
     ChooseDeviceType = nullptr;
   }
   if (NamedCodeHost == this) NamedCodeHost = nullptr;
+  if (ConfigMessageOwner == WindowHandle(this)) ConfigMessageOwner = nullptr;
 }
 
 QWidget* CTestData::Control(int id) const { return findChild<QWidget*>(QString::number(id)); }
@@ -319,6 +320,7 @@ void CTestData::OnInitDialog() {
   m_title->setFont(titleFont);
   MainTestDialog = this;
   NamedCodeHost = this;
+  ConfigMessageOwner = WindowHandle(this);
   ChooseDeviceType = [this](const std::vector<std::string>& names, std::string& chosen) {
     CSAPDeviceSelectDialog dialog(this);
     dialog.SetDeviceTypes(names);
@@ -351,6 +353,10 @@ void CTestData::OnInitDialog() {
     m_tabs->addTab(images[TreeImageMap[110]], Text210(12));
     m_tabs->setTabData(1, 2);
     m_tabs->setCurrentIndex(1);
+    // Two short tabs: the column is made wide enough to show both labels whole.
+    m_tabs->setMinimumWidth(m_tabs->sizeHint().width());
+    m_configurator->setMinimumWidth(
+        std::max(kConfiguratorWidth + 60, m_configurator->layout()->totalMinimumSize().width()));
     m_filling = false;
     m_configurator->setEnabled(true);
     m_configurator->show();
@@ -385,7 +391,8 @@ void CTestData::BuildStartTree() {
       return;
     }
     const std::string message = FormatText(210, 9, GetSapConnection().GetLastErrorText());
-    if (MessageBoxA(nullptr, message.c_str(), TheTranslator().GetText(210, 10), MB_RETRYCANCEL | MB_ICONSTOP) != IDRETRY) {
+    if (MessageBoxA(WindowHandle(this), message.c_str(), TheTranslator().GetText(210, 10), MB_RETRYCANCEL | MB_ICONSTOP) !=
+        IDRETRY) {
       SetCurrentTreeList(CreateDefaultTree(parameters));
       return;
     }

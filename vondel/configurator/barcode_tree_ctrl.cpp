@@ -281,11 +281,11 @@ void CBarcodeTreeCtrl::OnImportFromSap() {
   if (!ContextElement || !MainTestDialog) return;
   RfcConnectionRecord& record = MainTestDialog->GetSapConnection();
   if (!ContextElement->ImportFromSap(this, ContextItem, record, CurrentTreeList)) {
-    MessageBoxA(nullptr, ConfigText(200, 6).c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
+    MessageBoxA(ConfigMessageOwner, ConfigText(200, 6).c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
     return;
   }
   // The import gives the configuration the device type's name.
-  if (ContextItem) ContextItem->setText(0, QString::fromStdString(ContextElement->GetName()));
+  if (ContextItem) ContextItem->setText(0, Label(ContextElement->GetName()));
   if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/translate.h"
 #include "platform/win32.h"
+#include "vondel/code_page_1252.h"
 
 std::string ConfigText(int module, int id) { return TheTranslator().GetText(module, id); }
 std::string NeutralText(int module, int id) { return TheTranslator().GetText(module, id, true); }
@@ -30,6 +31,10 @@ std::string FormatText(int module, int id, const std::string& a, const std::stri
   return Format(TheTranslator().GetFormat(module, id, "ss"), a.c_str(), b.c_str());
 }
 
+HWND ConfigMessageOwner = nullptr;
+
+std::string ShownName(const std::string& name) { return Utf8FromCodePage1252(name); }
+
 void ConfigMessage(const std::string& text, const std::string& caption) {
-  MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
+  MessageBoxA(ConfigMessageOwner, text.c_str(), caption.c_str(), MB_OK);
 }

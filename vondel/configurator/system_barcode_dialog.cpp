@@ -10,6 +10,9 @@
 #include <QPushButton>
 
 #include "platform/win32.h"
+#include "vondel/configurator/config_text.h"
+#include "vondel/library_text.h"
+#include "vondel/vondel_app.h"
 #include "vondel/configurator/definition_properties.h"
 #include "vondel/test_settings.h"
 
@@ -29,13 +32,12 @@ QComboBox* Combo(QWidget* parent, int id, const char* const* items, int count, b
   return box;
 }
 
+// The definition's texts are code page 1252 bytes, as SAP takes them.
 void ShowInCombo(QComboBox* box, const std::string& text) {
-  const int index = box->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  const int index = box->findText(FromLibraryBytes(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
   box->setCurrentIndex(index);
-  if (box->isEditable()) box->setEditText(QString::fromStdString(text));
+  if (box->isEditable()) box->setEditText(FromLibraryBytes(text));
 }
-
-std::string TextOf(QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
@@ -86,8 +88,8 @@ CSystemBarcodeDialog::CSystemBarcodeDialog(DefinitionFields& fields, QWidget* pa
   grid->addWidget(buttons, row, 0, 1, 4);
 
   const DefinitionForm form = ShowDefinitionForm(fields);
-  m_name->setText(QString::fromStdString(form.name));
-  m_description->setText(QString::fromStdString(form.description));
+  m_name->setText(FromLibraryBytes(form.name));
+  m_description->setText(FromLibraryBytes(form.description));
   ShowInCombo(m_type, form.barcodeType);
   m_width->setText(QString::fromStdString(form.width));
   ShowInCombo(m_widthUnit, form.widthUnit);
@@ -102,22 +104,25 @@ CSystemBarcodeDialog::CSystemBarcodeDialog(DefinitionFields& fields, QWidget* pa
 
 void CSystemBarcodeDialog::accept() {
   DefinitionForm form;
-  form.name = TextOf(m_name);
-  form.description = TextOf(m_description);
-  form.barcodeType = m_type->currentText().toStdString();
-  form.width = TextOf(m_width);
-  form.widthUnit = m_widthUnit->currentIndex() >= 0 ? m_widthUnit->currentText().toStdString() : "";
-  form.height = TextOf(m_height);
-  form.heightUnit = m_heightUnit->currentIndex() >= 0 ? m_heightUnit->currentText().toStdString() : "";
-  form.rotation = m_rotation->currentIndex() >= 0 ? m_rotation->currentText().toStdString() : "";
-  form.minChars = TextOf(m_min);
-  form.maxChars = TextOf(m_max);
-  form.checkDigit = m_checkDigit->isChecked();
-  form.verticalAlign = m_vertical->isChecked();
   std::string message;
   int refused = 0;
-  if (!ReadDefinitionForm(form, m_fields, message, refused)) {
-    MessageBoxA(nullptr, message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
+  auto text = [&](const QString& shown, int id, std::string& bytes) {
+    if (!refused && !ToLibraryBytes(shown, bytes, message)) refused = id;
+  };
+  text(m_name->text(), 197, form.name);
+  text(m_description->text(), 198, form.description);
+  text(m_type->currentText(), 196, form.barcodeType);
+  text(m_width->text(), 201, form.width);
+  if (m_widthUnit->currentIndex() >= 0) text(m_widthUnit->currentText(), 202, form.widthUnit);
+  text(m_height->text(), 203, form.height);
+  if (m_heightUnit->currentIndex() >= 0) text(m_heightUnit->currentText(), 194, form.heightUnit);
+  if (m_rotation->currentIndex() >= 0) text(m_rotation->currentText(), 205, form.rotation);
+  text(m_min->text(), 199, form.minChars);
+  text(m_max->text(), 200, form.maxChars);
+  form.checkDigit = m_checkDigit->isChecked();
+  form.verticalAlign = m_vertical->isChecked();
+  if (refused || !ReadDefinitionForm(form, m_fields, message, refused)) {
+    MessageBoxA(WindowHandle(this), message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
     if (QWidget* w = findChild<QWidget*>(QString::number(refused))) w->setFocus();
     return;
   }

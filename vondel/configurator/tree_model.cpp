@@ -99,15 +99,15 @@ bool CTreeElement::Rename(const std::string& newName) {
   const std::string candidate = WithoutTrailingBlanks(newName);
   std::string reason;
   if (!ValidateName(candidate, reason)) {
-    ConfigMessage(FormatText(208, 4, candidate, reason), ConfigText(208, 2));
+    ConfigMessage(FormatText(208, 4, ShownName(candidate), reason), ConfigText(208, 2));
     return false;
   }
   if (!m_parent) {
-    ConfigMessage("\"" + candidate + "\"\n" + ConfigText(208, 3), ConfigText(208, 2));
+    ConfigMessage("\"" + ShownName(candidate) + "\"\n" + ConfigText(208, 3), ConfigText(208, 2));
     return false;
   }
   if (m_parent->HasChildNamed(candidate)) {
-    ConfigMessage("\"" + candidate + "\"\n" + ConfigText(208, 1), ConfigText(208, 2));
+    ConfigMessage("\"" + ShownName(candidate) + "\"\n" + ConfigText(208, 1), ConfigText(208, 2));
     return false;
   }
   SetName(candidate);
@@ -224,7 +224,7 @@ bool CConfigTreeElement::Rename(const std::string& newName) {
   const std::string candidate = WithoutTrailingBlanks(newName);
   std::string reason;
   if (!ValidateName(candidate, reason)) {
-    ConfigMessage(FormatText(202, 3, candidate, reason), ConfigText(202, 4));
+    ConfigMessage(FormatText(202, 3, ShownName(candidate), reason), ConfigText(202, 4));
     return false;
   }
   const CTreeList* model = Owner() ? Owner() : CurrentTreeList;

@@ -32,6 +32,7 @@
 #include "vondel/configurator/tree_model.h"
 #include "vondel/library_binding.h"
 #include "vondel/test_data.h"
+#include "vondel/vondel_app.h"
 #include "vondel/vondel_test_support.h"
 
 testsupport::TestFolders g_folders("configurator-widgets");
@@ -159,6 +160,14 @@ TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
   EXPECT_EQ(tree->topLevelItem(1)->text(0), "CURRENT");
   EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "PARAMS");
   EXPECT_EQ(CBarcodeTreeCtrl::GetElement(tree->topLevelItem(2)), Config(2));
+  // Both tab labels show whole, however small the user makes the dialog.
+  dialog.resize(dialog.minimumSizeHint());
+  QApplication::processEvents();
+  EXPECT_TRUE(tabs->parentWidget()->rect().contains(tabs->geometry().adjusted(0, 0, 5, 0)));
+  for (int i = 0; i < tabs->count(); ++i) {
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+  }
   dialog.grab().save(QString::fromStdString(g_folders.dir() + "/configurations.png"));
 
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
@@ -201,6 +210,7 @@ TEST_F(ConfiguratorWidgets, FailedStartUpImportRetriesThenFallsBackToTheDefaultT
   for (const auto& box : boxes.Seen()) {
     EXPECT_EQ(box.caption, failed);
     EXPECT_EQ(box.type, static_cast<UINT>(MB_RETRYCANCEL | MB_ICONSTOP));
+    EXPECT_EQ(box.owner, WindowHandle(&dialog));
   }
   ASSERT_EQ(tree->topLevelItemCount(), 3);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), "ZBARCODE");
@@ -351,6 +361,27 @@ TEST_F(ConfiguratorWidgets, CommandsCopyDeleteNewCodeAndConfigurations) {
   boxes.Expect(TheTranslator().GetText(200, 6));
   Command(At(Item("ZNEW")), kCmdImportFromSap);
   EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(&dialog));
+}
+
+// An import gives the configuration the device type's name, code page 1252 bytes as SAP sends
+// them; the label shows its characters.
+TEST_F(ConfiguratorWidgets, ImportedNameShownAsCharacters) {
+  struct ImportedConfig : CConfigTreeElement {
+    using CConfigTreeElement::CConfigTreeElement;
+    bool ImportFromSap(ITreeView*, TreeItem, RfcConnectionRecord&, CTreeList*) override {
+      SetName("ZGR\xDC\xDF");
+      return true;
+    }
+  };
+  auto* config = CurrentTreeList->Make<ImportedConfig>("IMPORT");
+  CurrentTreeList->AddConfig(config);
+  dialog.ShowTreeView(2);
+  ContextElement = config;
+  ContextItem = Item("IMPORT");
+  ASSERT_NE(ContextItem, nullptr);
+  tree->OnImportFromSap();
+  EXPECT_NE(Item("ZGR\u00DC\u00DF"), nullptr);
 }
 
 TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
@@ -393,6 +424,17 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   editor->setText("C93NEW");
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
+
+  // A refused name is shown as the user typed it, in a box the main dialog owns.
+  boxes.Expect("\"M\u00FC'\u00DF\u20AC\"");
+  Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
+  editor = tree->findChild<QLineEdit*>("label-edit");
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QString::fromUtf8("M\u00FC'\u00DF\u20AC"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(&dialog));
 
   // A refused name: the message, label and model unchanged.
   boxes.Expect(TheTranslator().GetText(205, 8));
@@ -525,6 +567,7 @@ TEST_F(ConfiguratorWidgets, PropertiesDialogUnitsAndRanges) {
     QTest::keyClicks(width, "1000");
     QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
     EXPECT_TRUE(modal->isVisible()) << "out of range keeps the dialog open";
+    EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(modal));
     width->selectAll();
     QTest::keyClicks(width, "6.25");
     QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
@@ -539,6 +582,24 @@ TEST_F(ConfiguratorWidgets, PropertiesDialogUnitsAndRanges) {
     QTest::keyClick(modal, Qt::Key_Escape);
   });
   EXPECT_NE(definition->Fields().description, "changed");
+
+  // Texts are code page 1252 bytes, as SAP takes them: shown as characters, a character
+  // outside the code page refused.
+  boxes.Expect("U+03A9");
+  Command(At(item), kCmdProperties, [&](QWidget* modal) {
+    QLineEdit* description = modal->findChild<QLineEdit*>("198");
+    description->setText(QString::fromUtf8("Gr\u00F6\u00DFe \u03A9"));
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_TRUE(modal->isVisible());
+    description->setText(QString::fromUtf8("Gr\u00F6\u00DFe \u20AC"));
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(definition->Fields().description, "Gr\xF6\xDF" "e \x80");
+  Command(At(item), kCmdProperties, [&](QWidget* modal) {
+    EXPECT_EQ(modal->findChild<QLineEdit*>("198")->text(), QString::fromUtf8("Gr\u00F6\u00DFe \u20AC"));
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
 }
 
 TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
