@@ -176,6 +176,8 @@ bool LoadSystem(const std::string& path, SimSystem& system, std::string& reason)
         // Explicit metadata, for systems that describe their tables wrongly.
         if (p.size() >= 8) ok = ToInt(p[6], f.offset) && ToInt(p[7], f.position);
         t->fields.push_back(f);
+        // Rows read before this field get an empty value for it: every row holds one per field.
+        for (auto& row : t->rows) row.resize(t->fields.size());
       }
     } else if (kind == "row" && p.size() >= 2) {
       SimTable* t = system.FindTable(p[1]);

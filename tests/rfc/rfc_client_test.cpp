@@ -310,6 +310,24 @@ TEST_F(SapSystemTest, FailedProgramLeavesTheSystemUnchanged) {
   EXPECT_EQ(record_.GetLastErrorText(), "Literal not closed in line 2");
 }
 
+// A data file may declare a field after rows of its table; those rows still take a value for
+// it when a program writes one.
+TEST_F(SapSystemTest, FieldDeclaredAfterRowsTakesValues) {
+  const std::string field = "field\tZBCPCTRL\tPCVALUE\tC\t79\t0\n";
+  std::string data = rfctest::ReadFile(data_);
+  const size_t at = data.find(field);
+  ASSERT_NE(at, std::string::npos);
+  data.erase(at, field.size());
+  std::ofstream(data_, std::ios::binary | std::ios::trunc) << data << field;
+  const std::string program =
+      "REPORT ZT.\nINCLUDE ZQBCFORM.\nSTART-OF-SELECTION.\nPERFORM DT_SELECT USING 'ZQDEMO'.\n"
+      "PERFORM PC USING 'ZQDEMO' 'SBP01' '5' ' ' 'b%C=39,d='.\n";
+  char output[300];
+  int size = sizeof output;
+  ASSERT_EQ(RunRemoteProgram(record_, program.c_str(), output, &size), kRemoteRunOk);
+  EXPECT_NE(rfctest::ReadFile(data_).find("row\tZBCPCTRL\tZQDEMO\tSBP01\t5\t \tb%C=39,d=\n"), std::string::npos);
+}
+
 TEST_F(SapSystemTest, RemoteExecutionCheck) {
   std::string reason;
   EXPECT_TRUE(CheckRemoteExecution(record_, reason));
