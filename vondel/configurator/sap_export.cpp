@@ -34,8 +34,11 @@ std::string Quoted(const std::string& text) {
 
 const char* Plural(int n) { return n == 1 ? "" : "s"; }
 
-void Box(const std::string& text, int captionModule, int captionId, UINT type) {
-  MessageBoxA(nullptr, text.c_str(), SapText(captionModule, captionId), type);
+// The window whose export is running: its boxes are shown over it.
+HWND g_boxOwner = nullptr;
+
+int Box(const std::string& text, int captionModule, int captionId, UINT type) {
+  return MessageBoxA(g_boxOwner, text.c_str(), SapText(captionModule, captionId), type);
 }
 
 // Text after `intro` when there is a last error text, else the text for none.
@@ -185,7 +188,11 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
   return true;
 }
 
-bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection) {
+bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND owner) {
+  struct OwnerScope {
+    explicit OwnerScope(HWND window) { g_boxOwner = window; }
+    ~OwnerScope() { g_boxOwner = nullptr; }
+  } ownerScope(owner);
   if (!TestSapConnection(connection)) {
     Box(SapText(201, 5) + std::string(SapText(201, 6)) + connection.GetLastErrorText(), 201, 7, MB_OK);
     return false;
@@ -216,7 +223,7 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection) {
       if (n > 0) summary = SapFormat(201, id, false, "sd", summary.c_str(), n);
   }
   summary += SapText(201, 190);
-  if (MessageBoxA(nullptr, summary.c_str(), SapText(201, 7), MB_YESNO) != IDYES) return true;
+  if (Box(summary, 201, 7, MB_YESNO) != IDYES) return true;
 
   SapExportBatch batch(connection);
   const bool force = counts.modified == 0;
