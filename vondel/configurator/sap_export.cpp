@@ -1,7 +1,6 @@
 #include "vondel/configurator/sap_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "common/log.h"
@@ -14,12 +13,6 @@
 #include "vondel/configurator/tree_model.h"
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(0, end);
-}
 
 // A value inside a quoted literal of the program: every apostrophe doubled, so that no value
 // can end the literal and add a statement.
@@ -153,8 +146,8 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts) {
 
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
   const std::string& first = code.FirstPrintControl();
-  const std::string printControl = Trimmed(first.empty() ? code.GetName() : first);
-  const std::string value = Trimmed(Quoted(code.GetEffectiveCode()));
+  const std::string printControl = WithoutTrailingWhiteSpace(first.empty() ? code.GetName() : first);
+  const std::string value = WithoutTrailingWhiteSpace(Quoted(code.GetEffectiveCode()));
   batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(printControl).c_str(), "5", " "));
   batch.AddRow(SapFormat(205, 7, true, "s", value.c_str()));
 }
