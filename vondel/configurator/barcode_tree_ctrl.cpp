@@ -16,6 +16,7 @@
 #include "vondel/code_page_1252.h"
 #include "vondel/configurator/system_barcode_dialog.h"
 #include "vondel/test_data.h"
+#include "vondel/vondel_app.h"
 
 CTreeElement* ContextElement = nullptr;
 QTreeWidgetItem* ContextItem = nullptr;
@@ -281,7 +282,7 @@ void CBarcodeTreeCtrl::OnImportFromSap() {
   if (!ContextElement || !MainTestDialog) return;
   RfcConnectionRecord& record = MainTestDialog->GetSapConnection();
   if (!ContextElement->ImportFromSap(this, ContextItem, record, CurrentTreeList)) {
-    MessageBoxA(nullptr, ConfigText(200, 6).c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
+    MessageBoxA(WindowHandle(this), ConfigText(200, 6).c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
     return;
   }
   // The import gives the configuration the device type's name.

@@ -197,6 +197,16 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
     ASSERT_NE(other, nullptr);
     ContextElement = CBarcodeTreeCtrl::GetElement(other);
     ContextItem = other;
+    {
+      // A cancelled selection fails the import, with a box over the tree's dialog.
+      ScriptedBoxes boxes;
+      boxes.Expect(TheTranslator().GetText(200, 6));
+      ModalDialogs cancel({{"118", [](QWidget* dialog) { QTest::mouseClick(Find<QPushButton>(dialog, 2), Qt::LeftButton); }}});
+      tree->OnImportFromSap();
+      ASSERT_TRUE(cancel.Done());
+      ASSERT_EQ(boxes.Seen().size(), 1u);
+      EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree));
+    }
     ModalDialogs menuImport({Choose("ZQSHELF")});
     tree->OnImportFromSap();
     ASSERT_TRUE(menuImport.Done());
