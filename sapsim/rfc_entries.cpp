@@ -430,7 +430,7 @@ RFCSIM_EXPORT int32_t RfcGetLineCount(RfcTableHandle table) {
 }
 
 RFCSIM_EXPORT RfcTableHandle RfcCreateTable(const char* name, int32_t lineLength, int32_t, int32_t) {
-  if (lineLength <= 0 || lineLength > 65535) return nullptr;
+  if (lineLength <= 0 || lineLength > kMaxLineLength) return nullptr;
   auto* t = new SimRfcTable{name ? name : "", lineLength, {}};
   g_tables.insert(t);
   return t;

@@ -172,6 +172,22 @@ TEST_F(SapSystemTest, StructureOfUnknownTableStaysEmptyAndDamagedMetadataIsRefus
   EXPECT_NE(record_.GetLastErrorText().find("ZBCPCTRL"), std::string::npos);
 }
 
+// A data file describing fields beyond any table line is not understood; the system is not
+// reached instead of serving sizes that overflow.
+TEST_F(SapSystemTest, DataFileWithOversizedFieldsIsRefused) {
+  for (const char* lines : {"field\tZHUGE\tA\tC\t999999999\t0\nfield\tZHUGE\tB\tC\t999999999\t0\n"
+                            "field\tZHUGE\tC\tC\t999999999\t0\n",
+                            "field\tZHUGE\tA\tP\t8\t999999\n", "field\tZHUGE\tA\tC\t4\t0\t99999999\t1\n"}) {
+    SCOPED_TRACE(lines);
+    const std::string before = rfctest::ReadFile(data_);
+    AddToSystem(std::string("table\tZHUGE\n") + lines);
+    SapTableStructure structure;
+    EXPECT_FALSE(ReadSapTableStructure(record_, "ZHUGE", structure));
+    EXPECT_NE(record_.GetLastErrorText().find("line not understood"), std::string::npos) << record_.GetLastErrorText();
+    std::ofstream(data_, std::ios::binary | std::ios::trunc) << before;
+  }
+}
+
 TEST_F(SapSystemTest, GenericTableKeysRowsAndFields) {
   CSAPGenericTable table;
   EXPECT_FALSE(table.MatchesKeys());
