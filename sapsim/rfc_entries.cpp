@@ -34,14 +34,28 @@ struct LastError {
   std::string key, status, message, internalStatus;
 };
 
-std::set<SimRfcTable*> g_tables;
-std::set<SimConnection*> g_connections;
+// A program may delete the tables it keeps at its exit, after this library's globals are gone:
+// from then on the entries touch nothing.
+bool g_alive = true;
+struct Registry {
+  std::set<SimRfcTable*> tables;
+  std::set<SimConnection*> connections;
+  ~Registry() {
+    g_alive = false;
+    for (SimRfcTable* t : tables) delete t;
+    for (SimConnection* c : connections) delete c;
+  }
+};
+Registry g_registry;
+std::set<SimRfcTable*>& g_tables = g_registry.tables;
+std::set<SimConnection*>& g_connections = g_registry.connections;
 RfcErrorHandler g_handler = nullptr;
 LastError g_lastError;
 // Exception texts handed out stay valid until the next call.
 std::string g_exception;
 
 SimRfcTable* LiveTable(RfcTableHandle handle) {
+  if (!g_alive) return nullptr;
   auto* table = static_cast<SimRfcTable*>(handle);
   return g_tables.count(table) ? table : nullptr;
 }
@@ -283,7 +297,7 @@ using namespace sapsim;
 
 RFCSIM_EXPORT void RfcClose(RfcHandle connection) {
   auto* c = static_cast<SimConnection*>(connection);
-  if (!g_connections.erase(c)) return;
+  if (!g_alive || !g_connections.erase(c)) return;
   Journal("close");
   delete c;
 }
@@ -401,7 +415,7 @@ RFCSIM_EXPORT int RfcPackedToText(const void* field, int32_t length, int32_t dec
 
 RFCSIM_EXPORT void RfcDeleteTable(RfcTableHandle table) {
   auto* t = static_cast<SimRfcTable*>(table);
-  if (g_tables.erase(t)) delete t;
+  if (g_alive && g_tables.erase(t)) delete t;
 }
 
 RFCSIM_EXPORT void* RfcGetLine(RfcTableHandle table, int32_t line) {
@@ -416,7 +430,7 @@ RFCSIM_EXPORT int32_t RfcGetLineCount(RfcTableHandle table) {
 }
 
 RFCSIM_EXPORT RfcTableHandle RfcCreateTable(const char* name, int32_t lineLength, int32_t, int32_t) {
-  if (lineLength <= 0 || lineLength > 65535) return nullptr;
+  if (lineLength <= 0 || lineLength > kMaxLineLength) return nullptr;
   auto* t = new SimRfcTable{name ? name : "", lineLength, {}};
   g_tables.insert(t);
   return t;

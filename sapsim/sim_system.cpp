@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The most decimals of a packed number (of at most 16 bytes).
+constexpr int kMaxDecimals = 31;
+
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -169,13 +172,19 @@ bool LoadSystem(const std::string& path, SimSystem& system, std::string& reason)
       f.name = p[2];
       f.type = p[3].empty() ? 'C' : p[3][0];
       ok = t && ToInt(p[4], f.length) && f.length > 0;
-      if (ok && p.size() >= 6) ok = ToInt(p[5], f.decimals);
+      if (ok && p.size() >= 6) ok = ToInt(p[5], f.decimals) && f.decimals <= kMaxDecimals;
       if (ok) {
         f.offset = t->LineLength();
         f.position = static_cast<int>(t->fields.size()) + 1;
         // Explicit metadata, for systems that describe their tables wrongly.
         if (p.size() >= 8) ok = ToInt(p[6], f.offset) && ToInt(p[7], f.position);
+        // Every field lies within a table line.
+        ok = ok && f.length <= kMaxLineLength && f.offset <= kMaxLineLength - f.length;
+      }
+      if (ok) {
         t->fields.push_back(f);
+        // Rows read before this field get an empty value for it: every row holds one per field.
+        for (auto& row : t->rows) row.resize(t->fields.size());
       }
     } else if (kind == "row" && p.size() >= 2) {
       SimTable* t = system.FindTable(p[1]);

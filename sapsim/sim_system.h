@@ -8,6 +8,9 @@
 
 namespace sapsim {
 
+// The longest line a table of the library holds; every field of a table lies within it.
+inline constexpr int kMaxLineLength = 65535;
+
 struct SimField {
   std::string name;
   char type = 'C';  // C characters, N digits, P packed number

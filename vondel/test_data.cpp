@@ -436,7 +436,7 @@ RfcConnectionRecord& CTestData::GetSapConnection() {
 
 void CTestData::OnExportToSap() {
   if (!CurrentTreeList) return;
-  ExportTreeToSap(*CurrentTreeList, GetSapConnection());
+  ExportTreeToSap(*CurrentTreeList, GetSapConnection(), WindowHandle(this));
   CurrentTreeList->RefreshTree(m_tree);
 }
 

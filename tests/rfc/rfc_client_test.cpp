@@ -172,6 +172,22 @@ TEST_F(SapSystemTest, StructureOfUnknownTableStaysEmptyAndDamagedMetadataIsRefus
   EXPECT_NE(record_.GetLastErrorText().find("ZBCPCTRL"), std::string::npos);
 }
 
+// A data file describing fields beyond any table line is not understood; the system is not
+// reached instead of serving sizes that overflow.
+TEST_F(SapSystemTest, DataFileWithOversizedFieldsIsRefused) {
+  for (const char* lines : {"field\tZHUGE\tA\tC\t999999999\t0\nfield\tZHUGE\tB\tC\t999999999\t0\n"
+                            "field\tZHUGE\tC\tC\t999999999\t0\n",
+                            "field\tZHUGE\tA\tP\t8\t999999\n", "field\tZHUGE\tA\tC\t4\t0\t99999999\t1\n"}) {
+    SCOPED_TRACE(lines);
+    const std::string before = rfctest::ReadFile(data_);
+    AddToSystem(std::string("table\tZHUGE\n") + lines);
+    SapTableStructure structure;
+    EXPECT_FALSE(ReadSapTableStructure(record_, "ZHUGE", structure));
+    EXPECT_NE(record_.GetLastErrorText().find("line not understood"), std::string::npos) << record_.GetLastErrorText();
+    std::ofstream(data_, std::ios::binary | std::ios::trunc) << before;
+  }
+}
+
 TEST_F(SapSystemTest, GenericTableKeysRowsAndFields) {
   CSAPGenericTable table;
   EXPECT_FALSE(table.MatchesKeys());
@@ -308,6 +324,24 @@ TEST_F(SapSystemTest, FailedProgramLeavesTheSystemUnchanged) {
   size = sizeof output;
   EXPECT_EQ(RunRemoteProgram(record_, "REPORT ZT.\nWRITE / 'open.\n", output, &size), kRemoteRunFailed);
   EXPECT_EQ(record_.GetLastErrorText(), "Literal not closed in line 2");
+}
+
+// A data file may declare a field after rows of its table; those rows still take a value for
+// it when a program writes one.
+TEST_F(SapSystemTest, FieldDeclaredAfterRowsTakesValues) {
+  const std::string field = "field\tZBCPCTRL\tPCVALUE\tC\t79\t0\n";
+  std::string data = rfctest::ReadFile(data_);
+  const size_t at = data.find(field);
+  ASSERT_NE(at, std::string::npos);
+  data.erase(at, field.size());
+  std::ofstream(data_, std::ios::binary | std::ios::trunc) << data << field;
+  const std::string program =
+      "REPORT ZT.\nINCLUDE ZQBCFORM.\nSTART-OF-SELECTION.\nPERFORM DT_SELECT USING 'ZQDEMO'.\n"
+      "PERFORM PC USING 'ZQDEMO' 'SBP01' '5' ' ' 'b%C=39,d='.\n";
+  char output[300];
+  int size = sizeof output;
+  ASSERT_EQ(RunRemoteProgram(record_, program.c_str(), output, &size), kRemoteRunOk);
+  EXPECT_NE(rfctest::ReadFile(data_).find("row\tZBCPCTRL\tZQDEMO\tSBP01\t5\t \tb%C=39,d=\n"), std::string::npos);
 }
 
 TEST_F(SapSystemTest, RemoteExecutionCheck) {

@@ -362,6 +362,17 @@ TEST_F(SapTransferTest, ExportFailures) {
   }
 }
 
+// Vondel keeps the SAP tables of its last import until it ends; they are deleted at exit, after
+// the RFC library's own globals are gone.
+TEST_F(SapTransferTest, TablesKeptToTheEndAreDeletedAtExit) {
+  EXPECT_EXIT(
+      {
+        if (!LoadSapTables(record_, "ZQDEMO")) std::exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SapTransferTest, OnlyModifiedConfigurationsWhenAnyIs) {
   auto model = ImportAtStartUp("ZQDEMO");
   ASSERT_TRUE(model);

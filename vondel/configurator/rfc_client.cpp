@@ -182,13 +182,6 @@ std::string TrimmedField(const char* bytes, int length) {
   return std::string(bytes, static_cast<size_t>(TrimmedLength(bytes, length)));
 }
 
-// White space as the Part's trimming of read values means it.
-std::string WithoutTrailingWhiteSpace(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(0, end);
-}
-
 void TrimLeading(std::string& text) {
   size_t start = 0;
   while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
@@ -635,6 +628,12 @@ int FillTableFromText(RfcTableHandle table, const char* text) {
     CopyPadded(line, width, piece.c_str());
   }
   return 0;
+}
+
+std::string WithoutTrailingWhiteSpace(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(0, end);
 }
 
 int TrimmedLength(const char* bytes, int length) {

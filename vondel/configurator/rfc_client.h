@@ -56,6 +56,8 @@ bool CheckRemoteExecution(RfcConnectionRecord& record, std::string& reason);
 // the table (nothing appended: a cut line could end inside a quoted literal).
 int FillTableFromText(RfcTableHandle table, const char* text);
 int TrimmedLength(const char* bytes, int length);
+// A value read from SAP without its trailing white space (blanks of the field's padding included).
+std::string WithoutTrailingWhiteSpace(const std::string& text);
 // The text in a field of that width, blank-padded, cut when longer; no terminator.
 void CopyPadded(char* destination, int width, const char* text);
 

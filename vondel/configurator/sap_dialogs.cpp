@@ -11,6 +11,7 @@
 
 #include "platform/win32.h"
 #include "vondel/data_exchange.h"
+#include "vondel/vondel_app.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void CSapConnectionDialog::accept() {
   int number = 0;
   std::string message;
   if (!ExchangeInt(TextOf(m_systemNumber), 0, 99, number, message)) {
-    MessageBoxA(nullptr, message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(WindowHandle(this), message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
     m_systemNumber->setFocus();
     m_systemNumber->selectAll();
     return;

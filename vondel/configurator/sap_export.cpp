@@ -1,7 +1,6 @@
 #include "vondel/configurator/sap_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "common/log.h"
@@ -14,12 +13,6 @@
 #include "vondel/configurator/tree_model.h"
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(0, end);
-}
 
 // A value inside a quoted literal of the program: every apostrophe doubled, so that no value
 // can end the literal and add a statement.
@@ -34,8 +27,11 @@ std::string Quoted(const std::string& text) {
 
 const char* Plural(int n) { return n == 1 ? "" : "s"; }
 
-void Box(const std::string& text, int captionModule, int captionId, UINT type) {
-  MessageBoxA(nullptr, text.c_str(), SapText(captionModule, captionId), type);
+// The window whose export is running: its boxes are shown over it.
+HWND g_boxOwner = nullptr;
+
+int Box(const std::string& text, int captionModule, int captionId, UINT type) {
+  return MessageBoxA(g_boxOwner, text.c_str(), SapText(captionModule, captionId), type);
 }
 
 // Text after `intro` when there is a last error text, else the text for none.
@@ -150,8 +146,8 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts) {
 
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
   const std::string& first = code.FirstPrintControl();
-  const std::string printControl = Trimmed(first.empty() ? code.GetName() : first);
-  const std::string value = Trimmed(Quoted(code.GetEffectiveCode()));
+  const std::string printControl = WithoutTrailingWhiteSpace(first.empty() ? code.GetName() : first);
+  const std::string value = WithoutTrailingWhiteSpace(Quoted(code.GetEffectiveCode()));
   batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(printControl).c_str(), "5", " "));
   batch.AddRow(SapFormat(205, 7, true, "s", value.c_str()));
 }
@@ -185,7 +181,11 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
   return true;
 }
 
-bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection) {
+bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND owner) {
+  struct OwnerScope {
+    explicit OwnerScope(HWND window) { g_boxOwner = window; }
+    ~OwnerScope() { g_boxOwner = nullptr; }
+  } ownerScope(owner);
   if (!TestSapConnection(connection)) {
     Box(SapText(201, 5) + std::string(SapText(201, 6)) + connection.GetLastErrorText(), 201, 7, MB_OK);
     return false;
@@ -216,7 +216,7 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection) {
       if (n > 0) summary = SapFormat(201, id, false, "sd", summary.c_str(), n);
   }
   summary += SapText(201, 190);
-  if (MessageBoxA(nullptr, summary.c_str(), SapText(201, 7), MB_YESNO) != IDYES) return true;
+  if (Box(summary, 201, 7, MB_YESNO) != IDYES) return true;
 
   SapExportBatch batch(connection);
   const bool force = counts.modified == 0;

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+
 class CConfigTreeElement;
 class CNamedCodeTreeElement;
 class CTreeList;
 class RfcConnectionRecord;
 
 // Runs the export of the model over the connection (the model's ExportToSap). False when the
-// export stopped before anything was sent; true otherwise, also after a failed send.
-bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection);
+// export stopped before anything was sent; true otherwise, also after a failed send. Its message
+// boxes belong to the owner window.
+bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND owner = nullptr);
 
 // The program lines of one export. A line that would not reach SAP unchanged (longer than a
 // program line, or holding a control character) is refused and the batch marked failed, so

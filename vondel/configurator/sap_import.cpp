@@ -1,7 +1,6 @@
 #include "vondel/configurator/sap_import.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <set>
 
@@ -23,12 +22,6 @@ namespace {
 
 constexpr int kModule = 202;
 const char kProgramTitle[] = "Vondel";
-
-std::string Trimmed(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(0, end);
-}
 
 // The field of the row as read into a cleared buffer of the given size.
 std::string Field(const CSAPGenericTable& table, int row, int nameText, int size) {
@@ -123,9 +116,9 @@ CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, cons
   const std::string type = Field(SapPrintControlTable, row, 8, 2);
   const std::string hexFlag = Field(SapPrintControlTable, row, 9, 2);
   std::string value = Field(SapPrintControlTable, row, 11, 80);
-  if (!hexFlag.empty() && hexFlag[0] == 'X') value = HexToBytes(Trimmed(value));
+  if (!hexFlag.empty() && hexFlag[0] == 'X') value = HexToBytes(WithoutTrailingWhiteSpace(value));
   // The field's padding is no part of the code: it would end up in the request's data.
-  value = Trimmed(value);
+  value = WithoutTrailingWhiteSpace(value);
   if (!type.empty() && type[0] == '1') {
     if (value.compare(0, 2, "\\e") != 0) return nullptr;
     value.erase(0, 2);
@@ -159,30 +152,30 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
   for (int row = 0; row < SapBarcodeDefinitionTable.GetRowCount(); ++row) {
     const CSAPGenericTable& defs = SapBarcodeDefinitionTable;
     // Names are compared and shown without the field's padding.
-    const std::string name = Trimmed(Field(defs, row, 12, 30));
+    const std::string name = WithoutTrailingWhiteSpace(Field(defs, row, 12, 30));
     if (model) {
       auto* definition = model->Make<CNamedCodeDefinitionTreeElement>(name);
       definition->SetSystem(true);
       DefinitionFields f = definition->Fields();
-      f.description = Trimmed(Field(defs, row, 13, 40));
+      f.description = WithoutTrailingWhiteSpace(Field(defs, row, 13, 40));
       f.minChars = std::atoi(Field(defs, row, 14, 10).c_str());
       f.maxChars = std::atoi(Field(defs, row, 15, 10).c_str());
       f.width = DecimalValue(Field(defs, row, 16, 10));
-      f.widthUnit = Trimmed(Field(defs, row, 17, 10));
+      f.widthUnit = WithoutTrailingWhiteSpace(Field(defs, row, 17, 10));
       f.height = DecimalValue(Field(defs, row, 18, 10));
-      f.heightUnit = Trimmed(Field(defs, row, 19, 10));
+      f.heightUnit = WithoutTrailingWhiteSpace(Field(defs, row, 19, 10));
       f.verticalAlign = FlagSet(Field(defs, row, 20, 10));
-      f.barcodeType = Trimmed(Field(defs, row, 21, 10));
+      f.barcodeType = WithoutTrailingWhiteSpace(Field(defs, row, 21, 10));
       f.checkDigit = FlagSet(Field(defs, row, 22, 10));
-      f.rotation = Trimmed(Field(defs, row, 23, 10));
+      f.rotation = WithoutTrailingWhiteSpace(Field(defs, row, 23, 10));
       definition->SetFields(f);
-      definition->text = Trimmed(Field(defs, row, 24, 40));
+      definition->text = WithoutTrailingWhiteSpace(Field(defs, row, 24, 40));
       model->AddDefinition(definition);
     }
     const int link = SapDeviceBarcodeTable.FindRow(deviceType, name);
     if (link < 0) continue;
-    const std::string first = Trimmed(Field(SapDeviceBarcodeTable, link, 25, 20));
-    const std::string second = Trimmed(Field(SapDeviceBarcodeTable, link, 26, 20));
+    const std::string first = WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, link, 25, 20));
+    const std::string second = WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, link, 26, 20));
     const int control = SapPrintControlTable.FindRow(deviceType, first);
     if (control < 0) continue;
     AddCode(config, NamedCodeFromPrintControl(*owner, control, name, first, second), view, item);
@@ -191,7 +184,7 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     success = true;
   }
   for (int row = 0; row < SapPrintControlTable.GetRowCount(); ++row) {
-    const std::string name = Trimmed(Field(SapPrintControlTable, row, 29, 30));
+    const std::string name = WithoutTrailingWhiteSpace(Field(SapPrintControlTable, row, 29, 30));
     if (used.count(name)) continue;
     AddCode(config, NamedCodeFromPrintControl(*owner, row, name, name, ""), view, item);
     used.insert(name);

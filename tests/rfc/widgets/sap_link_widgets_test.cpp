@@ -25,6 +25,7 @@
 #include "vondel/configurator/tree_model.h"
 #include "vondel/library_binding.h"
 #include "vondel/test_data.h"
+#include "vondel/vondel_app.h"
 #include "vondel_test_support.h"
 
 testsupport::TestFolders g_folders("rfc-widgets");
@@ -78,6 +79,16 @@ ModalDialogs::Step LogOn(bool firstTime) {
   return {"117", [firstTime](QWidget* dialog) {
             if (firstTime) {
               TypeInto(dialog, 179, "QSM");
+              {
+                // A system number out of range is refused over the dialog.
+                ScriptedBoxes boxes;
+                boxes.Expect("between 0 and 99");
+                TypeInto(dialog, 180, "100");
+                ClickOk(dialog);
+                ASSERT_EQ(boxes.Seen().size(), 1u);
+                EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(dialog));
+                EXPECT_TRUE(dialog->isVisible());
+              }
               TypeInto(dialog, 180, "0");
               TypeInto(dialog, 181, "DEMO");
               TypeInto(dialog, 183, "100");
@@ -165,6 +176,7 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
     boxes.Expect("1 device type exported");
     QTest::mouseClick(Find<QPushButton>(&dialog, 192), Qt::LeftButton);
     EXPECT_TRUE(boxes.AllAnswered());
+    for (const auto& box : boxes.Seen()) EXPECT_EQ(box.owner, WindowHandle(&dialog)) << box.text;
   }
   // The next start imports the device type with the change.
   {
@@ -185,6 +197,16 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
     ASSERT_NE(other, nullptr);
     ContextElement = CBarcodeTreeCtrl::GetElement(other);
     ContextItem = other;
+    {
+      // A cancelled selection fails the import, with a box over the tree's dialog.
+      ScriptedBoxes boxes;
+      boxes.Expect(TheTranslator().GetText(200, 6));
+      ModalDialogs cancel({{"118", [](QWidget* dialog) { QTest::mouseClick(Find<QPushButton>(dialog, 2), Qt::LeftButton); }}});
+      tree->OnImportFromSap();
+      ASSERT_TRUE(cancel.Done());
+      ASSERT_EQ(boxes.Seen().size(), 1u);
+      EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree));
+    }
     ModalDialogs menuImport({Choose("ZQSHELF")});
     tree->OnImportFromSap();
     ASSERT_TRUE(menuImport.Done());
