@@ -205,7 +205,7 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
       tree->OnImportFromSap();
       ASSERT_TRUE(cancel.Done());
       ASSERT_EQ(boxes.Seen().size(), 1u);
-      EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree));
+      EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree->window()));
     }
     ModalDialogs menuImport({Choose("ZQSHELF")});
     tree->OnImportFromSap();
