@@ -132,21 +132,30 @@ TEST_F(InstallTest, RemovalTakesOursAndLeavesOtherFilesAndTheirFolders) {
   Spit(system + "/other.so", "someone else's");
   ScriptedBoxes boxes;
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
-  EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/DLL/libsaplpdxt.so", "dest/Barcode/DLL/other.so",
-                                                        "dest/Barcode/notes.txt"}));
+  EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/DLL/other.so", "dest/Barcode/notes.txt"}));
   EXPECT_FALSE(fs::exists(program + "/repair"));
   EXPECT_FALSE(setup::UninstallEntryExists());
   EXPECT_EQ(IniValue("Barcode", "DLL-location"), "[Barcode] DLL-location=" + system + "\n") << "INI keys stay";
 }
 
-TEST_F(InstallTest, RemovalOfAnUntouchedInstallationLeavesOnlyTheLibrarysSecondCopy) {
+// The library's second copy goes with the program folder it lies in, and stays where it lies
+// outside it.
+TEST_F(InstallTest, RemovalOfAnUntouchedInstallationLeavesNothingInTheProgramFolder) {
   InstallLibraryEdition();
   ScriptedBoxes boxes;
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
-  const std::vector<std::string> left = {"dest/Barcode/DLL/libsaplpdxt.so"};
-  EXPECT_EQ(InstalledFiles(), setup::ComputerNameIsServerName() ? std::vector<std::string>{} : left);
+  EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(program));
+  if (!setup::ComputerNameIsServerName()) {
+    system = root + "/dest/System";
+    dirs.system = system;
+    fs::create_directories(system);
+    InstallLibraryEdition();
+    setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_EQ(InstalledFiles(), std::vector<std::string>{"dest/System/libsaplpdxt.so"});
+  }
   // Without an uninstall entry nothing is removed.
-  InstallLibraryEdition(true);
+  InstallLibraryEdition();
   ASSERT_TRUE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, setup::kUninstallKey) == ERROR_SUCCESS);
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_TRUE(fs::exists(program + "/vondel"));
