@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -401,6 +403,32 @@ TEST_F(SetupWidgets, SplashAndBackgroundShowTheirPictureAndTitle) {
   EXPECT_GT(white, 500);
   Shot(&frame, "background-uninstall");
 }
+
+#ifdef SETUP_MEDIA_DIR
+// The programs and the library of the media, copied where setup puts them, take the platform
+// library of that folder, never the one of the build tree they were made in.
+using SetupMedia = SetupTest;
+TEST_F(SetupMedia, InstalledProgramsTakeThePlatformLibraryBesideThem) {
+  const std::string media = SETUP_MEDIA_DIR;
+  fs::create_directories(system);
+  for (const char* name : {"setup", "vondel", "libplatform.so"}) fs::copy_file(media + "/" + name, program + "/" + name);
+  fs::copy_file(media + "/libbarcode.s_", system + "/libbarcode.so");
+  for (const std::string& file : {program + "/setup", program + "/vondel", system + "/libbarcode.so"}) {
+    SCOPED_TRACE(file);
+    std::string listing;
+    if (FILE* ldd = popen(("env -u LD_LIBRARY_PATH ldd '" + file + "'").c_str(), "r")) {
+      char buffer[4096];
+      while (size_t n = fread(buffer, 1, sizeof buffer, ldd)) listing.append(buffer, n);
+      pclose(ldd);
+    }
+    const std::string arrow = "libplatform.so => ";
+    const size_t at = listing.find(arrow);
+    ASSERT_NE(at, std::string::npos) << listing;
+    const std::string found = listing.substr(at + arrow.size(), listing.find(" (", at) - at - arrow.size());
+    EXPECT_EQ(fs::weakly_canonical(found).string(), program + "/libplatform.so") << listing;
+  }
+}
+#endif
 
 }  // namespace
 
