@@ -105,12 +105,20 @@ void Shot(QWidget* widget, const std::string& name) {
   widget->grab().save(QString::fromStdString(folder + "/" + name + ".png"));
 }
 
+// Dialogs shown while the background is still hidden stand in the middle of the screen, not in
+// a corner where the background's title is painted later.
+void ExpectCentredOnScreen(QWidget* dialog) {
+  const QPoint offset = dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 2) << dialog->windowTitle().toStdString();
+}
+
 // Walks the three pages with the buttons a user sees; `stopAt` aborts or declines on that page.
 std::function<void(QDialog*)> WizardStep(const std::string& shotPrefix, int stopAt = -1, bool* frameShown = nullptr,
                                          QWidget* frame = nullptr) {
   return [=](QDialog* dialog) {
     auto* wizard = qobject_cast<QWizard*>(dialog);
     ASSERT_NE(wizard, nullptr);
+    ExpectCentredOnScreen(wizard);
     const struct {
       const char* caption;
       QWizard::WizardButton forward;
@@ -330,6 +338,7 @@ TEST_F(InstalledSetupWidgets, StartedInTheProgramFolderItOffersRemovalFirstAndRe
   ScriptedBoxes boxes;
   DialogScript script({[&](QDialog* dialog) {
     Shot(dialog, "choice");
+    ExpectCentredOnScreen(dialog);
     EXPECT_TRUE(Child<QRadioButton>(dialog, "choiceRemove")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(dialog, "choiceRepair")->isEnabled());
     EXPECT_FALSE(Child<QRadioButton>(dialog, "choiceInstall")->isEnabled());
