@@ -1,5 +1,7 @@
 // A whole installation into a private root, compared with the fixture of what it must leave;
 // a second pass, repair, removal, and the second edition with its print server.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -190,6 +192,31 @@ TEST_F(InstallTest, RemovalAndRepairStayInsideTheRecordedFolders) {
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_TRUE(fs::exists(root + "/elsewhere/libplatform.so"));
   EXPECT_FALSE(fs::exists(program + "/vondel"));
+}
+
+// A named pipe where the lists expect a file: the repair reports it and goes on, the removal
+// deletes it; neither waits for a writer that never comes.
+TEST_F(InstallTest, NamedPipesInTheInstallationNeitherBlockRepairNorRemoval) {
+  InstallLibraryEdition();
+  fs::remove(program + "/vondel");
+  fs::remove(program + "/repair/vondel");
+  ASSERT_EQ(mkfifo((program + "/repair/vondel").c_str(), 0644), 0);
+  fs::remove(system + "/libbarcode.so");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(program + "/repair/vondel");  // Cannot get file size ?
+    setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_FALSE(fs::exists(program + "/vondel"));
+  EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
+
+  fs::remove(program + "/ReadMe.txt");
+  ASSERT_EQ(mkfifo((program + "/ReadMe.txt").c_str(), 0644), 0);
+  ScriptedBoxes boxes;
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(program + "/ReadMe.txt")));
+  EXPECT_FALSE(setup::UninstallEntryExists());
 }
 
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {
