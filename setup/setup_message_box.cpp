@@ -4,6 +4,21 @@
 #include <QMessageBox>
 #include <vector>
 
+namespace {
+
+// The dialog in front, else the active window, else (between two dialogs, when none is active)
+// the window that is shown: the background.
+QWidget* Owner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int SetupMessageBoxHandler(HWND, const char* text, const char* caption, UINT type) {
   struct Button {
     QMessageBox::StandardButton button;
@@ -23,9 +38,7 @@ int SetupMessageBoxHandler(HWND, const char* text, const char* caption, UINT typ
     case MB_ICONASTERISK: icon = QMessageBox::Information; break;
     default: break;
   }
-  // The box belongs to the dialog in front, else to the main window.
-  QWidget* owner = QApplication::activeModalWidget();
-  if (!owner) owner = QApplication::activeWindow();
+  QWidget* owner = Owner();
   QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text), QMessageBox::NoButton, owner);
   for (const Button& b : buttons) box.addButton(b.button);
   const size_t which = (type & MB_DEFMASK) >> 8;

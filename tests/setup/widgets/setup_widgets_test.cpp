@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -26,6 +27,7 @@
 #include "setup/setup_app.h"
 #include "setup/setup_background.h"
 #include "setup/setup_dialogs.h"
+#include "setup/setup_message_box.h"
 #include "setup/setup_mode.h"
 #include "setup/setup_pictures.h"
 #include "setup/setup_splash.h"
@@ -411,6 +413,37 @@ TEST_F(SetupWidgets, SplashAndBackgroundShowTheirPictureAndTitle) {
   }
   EXPECT_GT(white, 500);
   Shot(&frame, "background-uninstall");
+}
+
+// The installer's own message box: its type's buttons and answers, and owned by the window in
+// front, also between two dialogs when no window is active.
+TEST_F(SetupWidgets, MessageBoxesAnswerWithTheirButtonsAndBelongToTheWindowInFront) {
+  CMainFrame frame;
+  frame.show();
+  QDialog closed(&frame);
+  closed.show();
+  closed.hide();
+  QApplication::setActiveWindow(nullptr);
+  const struct {
+    UINT type;
+    const char* press;
+    int answer;
+  } cases[] = {{MB_OK | MB_ICONERROR, "OK", IDOK},
+               {MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONERROR, "Cancel", IDCANCEL},
+               {MB_YESNO | MB_ICONQUESTION, "Yes", IDYES},
+               {MB_YESNO | MB_ICONQUESTION, "No", IDNO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.press);
+    QPointer<QWidget> owner;
+    QTimer::singleShot(0, &frame, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      owner = box->parentWidget();
+      Click(ButtonBoxButton(box, c.press));
+    });
+    EXPECT_EQ(SetupMessageBoxHandler(nullptr, "Create directory /opt/q?", "Barcode", c.type), c.answer);
+    EXPECT_EQ(owner.data(), &frame);
+  }
 }
 
 #ifdef SETUP_MEDIA_DIR
