@@ -97,6 +97,15 @@ TEST_F(SetupTest, ShortcutIsADesktopEntryNamedAfterTheProgram) {
   EXPECT_EQ(Slurp(link), entry);
 }
 
+// The entry's command quotes the installer; the list path follows the quoted program, also when
+// the program folder itself holds " -U ".
+TEST_F(SetupTest, TheUninstallEntryNamesTheListAfterTheQuotedInstaller) {
+  for (const std::string& folder : {root + "/Barcode", root + "/a -U b", root + "/my \"q\""}) {
+    WriteUninstallEntry(folder);
+    EXPECT_EQ(UninstallEntryListPath(), folder + "/repair/uninstall.lst");
+  }
+}
+
 TEST_F(SetupTest, DefaultSettingsAreReadThroughTheSettingsSectionOfBarcodeIni) {
   WriteDefaultSettings();
   char value[100] = {};
