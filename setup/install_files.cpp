@@ -91,9 +91,9 @@ bool EnsureTargetDirectory(const std::string& dir) {
 }
 
 bool DeleteExistingFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  ::close(fd);
+  // Looked at, not opened: opening a named pipe would wait for a writer.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return true;
   if (::unlink(path.c_str()) != 0) {
     Fail(path, "Cannot delete file. Please make shure to close all applications.");
     return false;
@@ -107,11 +107,12 @@ bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir,
     Fail("Installation canceled", "Barcode");
     return false;
   }
+  // Opened without waiting: a named pipe is then refused by its size instead of blocking.
   std::string source = JoinPath(sourceDir, name);
-  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     source.back() = '_';
-    fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   File in(fd);
   if (in.get() < 0) {

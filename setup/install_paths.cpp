@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +24,8 @@ std::string WithoutTrailingSeparator(std::string s) {
 
 std::string NativeInstallPath(const std::string& path) {
   if (path.empty()) return path;
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/' && (path == "~" || path.rfind("~/", 0) == 0)) return NativeInstallPath(home + path.substr(1));
   fs::path native = ToNativePath(path.c_str());
   std::error_code ec;
   if (native.is_relative()) native = fs::absolute(native, ec);

@@ -6,7 +6,8 @@
 namespace setup {
 
 // The one place where a folder reaches the installer: a Windows-style path ("C:\Barcode") is
-// mapped by the platform's drive rules, a folder a user typed is taken as it is; both become
+// mapped by the platform's drive rules, a folder a user typed is taken as it is ("~" and "~/..."
+// standing for the home folder, as in a shell); both become
 // absolute (against the current directory, which is never changed) with "." and ".." resolved
 // and no trailing separator.
 std::string NativeInstallPath(const std::string& path);

@@ -94,10 +94,19 @@ void WriteLibraryLocation(const std::string& systemDir) {
   WritePrivateProfileStringA("Barcode", "DLL-location", systemDir.c_str(), kIniFile);
 }
 
+namespace {
+
+// "<P>/setup" in quotes, " -U " and the removal list of P.
+std::string UninstallCommand(const std::string& programDir) {
+  return "\"" + JoinPath(programDir, "setup") + "\" -U " + JoinPath(programDir, "repair/uninstall.lst");
+}
+
+}  // namespace
+
 void WriteUninstallEntry(const std::string& programDir) {
   HKEY key = CreateKey(kUninstallKey);
   if (!key) return;
-  const std::string command = "\"" + JoinPath(programDir, "setup") + "\" -U " + JoinPath(programDir, "repair/uninstall.lst");
+  const std::string command = UninstallCommand(programDir);
   WriteRegString(key, "DisplayName", "Quellor");
   WriteRegString(key, "Publisher", "Korvane");
   WriteRegString(key, "HelpLink", kMakerAddress);
@@ -123,6 +132,11 @@ std::string UninstallEntryListPath() {
                     ERROR_SUCCESS;
   RegCloseKey(key);
   const std::string text = read ? std::string(command) : std::string();
+  // The program folder is the one that gives back the whole command, whatever it holds.
+  const std::string tail = "/setup\" -U ";
+  for (size_t at = text.find(tail); at != std::string::npos; at = text.find(tail, at + 1)) {
+    if (text[0] == '"' && UninstallCommand(text.substr(1, at - 1)) == text) return text.substr(at + tail.size());
+  }
   const size_t at = text.find(" -U ");
   return at == std::string::npos ? std::string() : text.substr(at + 4);
 }

@@ -1,5 +1,7 @@
 // A whole installation into a private root, compared with the fixture of what it must leave;
 // a second pass, repair, removal, and the second edition with its print server.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -132,21 +134,30 @@ TEST_F(InstallTest, RemovalTakesOursAndLeavesOtherFilesAndTheirFolders) {
   Spit(system + "/other.so", "someone else's");
   ScriptedBoxes boxes;
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
-  EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/DLL/libsaplpdxt.so", "dest/Barcode/DLL/other.so",
-                                                        "dest/Barcode/notes.txt"}));
+  EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/DLL/other.so", "dest/Barcode/notes.txt"}));
   EXPECT_FALSE(fs::exists(program + "/repair"));
   EXPECT_FALSE(setup::UninstallEntryExists());
   EXPECT_EQ(IniValue("Barcode", "DLL-location"), "[Barcode] DLL-location=" + system + "\n") << "INI keys stay";
 }
 
-TEST_F(InstallTest, RemovalOfAnUntouchedInstallationLeavesOnlyTheLibrarysSecondCopy) {
+// The library's second copy goes with the program folder it lies in, and stays where it lies
+// outside it.
+TEST_F(InstallTest, RemovalOfAnUntouchedInstallationLeavesNothingInTheProgramFolder) {
   InstallLibraryEdition();
   ScriptedBoxes boxes;
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
-  const std::vector<std::string> left = {"dest/Barcode/DLL/libsaplpdxt.so"};
-  EXPECT_EQ(InstalledFiles(), setup::ComputerNameIsServerName() ? std::vector<std::string>{} : left);
+  EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(program));
+  if (!setup::ComputerNameIsServerName()) {
+    system = root + "/dest/System";
+    dirs.system = system;
+    fs::create_directories(system);
+    InstallLibraryEdition();
+    setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_EQ(InstalledFiles(), std::vector<std::string>{"dest/System/libsaplpdxt.so"});
+  }
   // Without an uninstall entry nothing is removed.
-  InstallLibraryEdition(true);
+  InstallLibraryEdition();
   ASSERT_TRUE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, setup::kUninstallKey) == ERROR_SUCCESS);
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_TRUE(fs::exists(program + "/vondel"));
@@ -181,6 +192,31 @@ TEST_F(InstallTest, RemovalAndRepairStayInsideTheRecordedFolders) {
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_TRUE(fs::exists(root + "/elsewhere/libplatform.so"));
   EXPECT_FALSE(fs::exists(program + "/vondel"));
+}
+
+// A named pipe where the lists expect a file: the repair reports it and goes on, the removal
+// deletes it; neither waits for a writer that never comes.
+TEST_F(InstallTest, NamedPipesInTheInstallationNeitherBlockRepairNorRemoval) {
+  InstallLibraryEdition();
+  fs::remove(program + "/vondel");
+  fs::remove(program + "/repair/vondel");
+  ASSERT_EQ(mkfifo((program + "/repair/vondel").c_str(), 0644), 0);
+  fs::remove(system + "/libbarcode.so");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(program + "/repair/vondel");  // Cannot get file size ?
+    setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_FALSE(fs::exists(program + "/vondel"));
+  EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
+
+  fs::remove(program + "/ReadMe.txt");
+  ASSERT_EQ(mkfifo((program + "/ReadMe.txt").c_str(), 0644), 0);
+  ScriptedBoxes boxes;
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(program + "/ReadMe.txt")));
+  EXPECT_FALSE(setup::UninstallEntryExists());
 }
 
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {

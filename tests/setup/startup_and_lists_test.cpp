@@ -1,6 +1,9 @@
 // The start-up decision, the "-U" command line, reading the lists, the shortcut and the
 // registry defaults.
+#include <cstdlib>
+
 #include "setup/install_lists.h"
+#include "setup/install_paths.h"
 #include "setup/install_settings.h"
 #include "setup/shell_link.h"
 #include "setup/startup_decision.h"
@@ -10,6 +13,24 @@ namespace {
 
 using namespace setuptest;
 using namespace setup;
+
+// A folder typed as in a shell ("~/quellor", as the README suggests) lies in the home folder.
+TEST_F(SetupTest, TypedFoldersStartingWithATildeLieInTheHomeFolder) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  setenv("HOME", (root + "/home").c_str(), 1);
+  const std::string cwd = fs::current_path().string();
+  const struct {
+    const char* typed;
+    std::string native;
+  } cases[] = {{"~/quellor", root + "/home/quellor"},
+               {"~", root + "/home"},
+               {"~/a/../b/", root + "/home/b"},
+               {"~other/x", cwd + "/~other/x"},
+               {"/opt/~/x", "/opt/~/x"}};
+  for (const auto& c : cases) EXPECT_EQ(NativeInstallPath(c.typed), c.native) << c.typed;
+  setenv("HOME", savedHome.c_str(), 1);
+}
 
 TEST(StartupDecision, OffersWhatTheInstallationAndTheFolderAllow) {
   const struct {
@@ -74,6 +95,15 @@ TEST_F(SetupTest, ShortcutIsADesktopEntryNamedAfterTheProgram) {
   boxes.Expect("SetPath failed!");
   EXPECT_EQ(CreateProgramShortcut(root + "/a\nExec=evil/vondel", "Barcode Testframe", false), link.substr(0, link.size() - 14) + "vondel.desktop");
   EXPECT_EQ(Slurp(link), entry);
+}
+
+// The entry's command quotes the installer; the list path follows the quoted program, also when
+// the program folder itself holds " -U ".
+TEST_F(SetupTest, TheUninstallEntryNamesTheListAfterTheQuotedInstaller) {
+  for (const std::string& folder : {root + "/Barcode", root + "/a -U b", root + "/my \"q\""}) {
+    WriteUninstallEntry(folder);
+    EXPECT_EQ(UninstallEntryListPath(), folder + "/repair/uninstall.lst");
+  }
 }
 
 TEST_F(SetupTest, DefaultSettingsAreReadThroughTheSettingsSectionOfBarcodeIni) {

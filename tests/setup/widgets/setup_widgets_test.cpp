@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -24,6 +27,7 @@
 #include "setup/setup_app.h"
 #include "setup/setup_background.h"
 #include "setup/setup_dialogs.h"
+#include "setup/setup_message_box.h"
 #include "setup/setup_mode.h"
 #include "setup/setup_pictures.h"
 #include "setup/setup_splash.h"
@@ -103,12 +107,20 @@ void Shot(QWidget* widget, const std::string& name) {
   widget->grab().save(QString::fromStdString(folder + "/" + name + ".png"));
 }
 
+// Dialogs shown while the background is still hidden stand in the middle of the screen, not in
+// a corner where the background's title is painted later.
+void ExpectCentredOnScreen(QWidget* dialog) {
+  const QPoint offset = dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 2) << dialog->windowTitle().toStdString();
+}
+
 // Walks the three pages with the buttons a user sees; `stopAt` aborts or declines on that page.
 std::function<void(QDialog*)> WizardStep(const std::string& shotPrefix, int stopAt = -1, bool* frameShown = nullptr,
                                          QWidget* frame = nullptr) {
   return [=](QDialog* dialog) {
     auto* wizard = qobject_cast<QWizard*>(dialog);
     ASSERT_NE(wizard, nullptr);
+    ExpectCentredOnScreen(wizard);
     const struct {
       const char* caption;
       QWizard::WizardButton forward;
@@ -328,6 +340,7 @@ TEST_F(InstalledSetupWidgets, StartedInTheProgramFolderItOffersRemovalFirstAndRe
   ScriptedBoxes boxes;
   DialogScript script({[&](QDialog* dialog) {
     Shot(dialog, "choice");
+    ExpectCentredOnScreen(dialog);
     EXPECT_TRUE(Child<QRadioButton>(dialog, "choiceRemove")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(dialog, "choiceRepair")->isEnabled());
     EXPECT_FALSE(Child<QRadioButton>(dialog, "choiceInstall")->isEnabled());
@@ -401,6 +414,63 @@ TEST_F(SetupWidgets, SplashAndBackgroundShowTheirPictureAndTitle) {
   EXPECT_GT(white, 500);
   Shot(&frame, "background-uninstall");
 }
+
+// The installer's own message box: its type's buttons and answers, and owned by the window in
+// front, also between two dialogs when no window is active.
+TEST_F(SetupWidgets, MessageBoxesAnswerWithTheirButtonsAndBelongToTheWindowInFront) {
+  CMainFrame frame;
+  frame.show();
+  QDialog closed(&frame);
+  closed.show();
+  closed.hide();
+  QApplication::setActiveWindow(nullptr);
+  const struct {
+    UINT type;
+    const char* press;
+    int answer;
+  } cases[] = {{MB_OK | MB_ICONERROR, "OK", IDOK},
+               {MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONERROR, "Cancel", IDCANCEL},
+               {MB_YESNO | MB_ICONQUESTION, "Yes", IDYES},
+               {MB_YESNO | MB_ICONQUESTION, "No", IDNO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.press);
+    QPointer<QWidget> owner;
+    QTimer::singleShot(0, &frame, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      owner = box->parentWidget();
+      Click(ButtonBoxButton(box, c.press));
+    });
+    EXPECT_EQ(SetupMessageBoxHandler(nullptr, "Create directory /opt/q?", "Barcode", c.type), c.answer);
+    EXPECT_EQ(owner.data(), &frame);
+  }
+}
+
+#ifdef SETUP_MEDIA_DIR
+// The programs and the library of the media, copied where setup puts them, take the platform
+// library of that folder, never the one of the build tree they were made in.
+using SetupMedia = SetupTest;
+TEST_F(SetupMedia, InstalledProgramsTakeThePlatformLibraryBesideThem) {
+  const std::string media = SETUP_MEDIA_DIR;
+  fs::create_directories(system);
+  for (const char* name : {"setup", "vondel", "libplatform.so"}) fs::copy_file(media + "/" + name, program + "/" + name);
+  fs::copy_file(media + "/libbarcode.s_", system + "/libbarcode.so");
+  for (const std::string& file : {program + "/setup", program + "/vondel", system + "/libbarcode.so"}) {
+    SCOPED_TRACE(file);
+    std::string listing;
+    if (FILE* ldd = popen(("env -u LD_LIBRARY_PATH ldd '" + file + "'").c_str(), "r")) {
+      char buffer[4096];
+      while (size_t n = fread(buffer, 1, sizeof buffer, ldd)) listing.append(buffer, n);
+      pclose(ldd);
+    }
+    const std::string arrow = "libplatform.so => ";
+    const size_t at = listing.find(arrow);
+    ASSERT_NE(at, std::string::npos) << listing;
+    const std::string found = listing.substr(at + arrow.size(), listing.find(" (", at) - at - arrow.size());
+    EXPECT_EQ(fs::weakly_canonical(found).string(), program + "/libplatform.so") << listing;
+  }
+}
+#endif
 
 }  // namespace
 
