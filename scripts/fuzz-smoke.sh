@@ -3,9 +3,10 @@
 # targets); a finding fails the run.
 #
 # Coverage-guided runs need libFuzzer: when clang is installed, the targets are built with clang,
-# the sanitizers and -fsanitize=fuzzer-no-link in build-fuzz/ (the main builds use gcc). Without
-# clang, or when that build fails, the given build's targets run their plain driver: the seed
-# corpus is replayed, then generated inputs run for the same time.
+# the sanitizers and coverage of the library's own code in build-fuzz/ (the main builds use gcc);
+# they start from fuzz/corpus/<target>/ and the dictionary fuzz/<target>.dict. Without clang, or
+# when that build fails, the given build's targets run their plain driver: the seed corpus is
+# replayed, then generated inputs run for the same time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
@@ -23,8 +24,8 @@ per_target=$(( seconds / ${#targets[@]} ))
 fuzz_build=""
 if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
   if cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-       -DQUELLOR_SANITIZE=ON -DQUELLOR_WERROR=OFF -DQUELLOR_FUZZ=ON \
-       -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null &&
+       -DQUELLOR_SANITIZE=ON -DQUELLOR_WERROR=OFF -DQUELLOR_FUZZ=ON -DQUELLOR_FUZZ_COVERAGE=ON \
+       -DCMAKE_CXX_FLAGS= >/dev/null &&
      cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target translation_file "${targets[@]}" >build-fuzz/build.log 2>&1; then
     fuzz_build=build-fuzz
   else
@@ -39,15 +40,17 @@ for name in "${targets[@]}"; do
     mkdir -p "$work"
     # The seeds are copied in: libFuzzer writes into the folders it is given.
     [ -d "$corpus" ] && cp -n "$corpus"/* "$work"/ 2>/dev/null || true
+    dict=()
+    [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
     log="$fuzz_build/fuzz-work/$name.log"
     echo "fuzzing $name with libFuzzer for ${per_target}s (log: $log)"
     if ! "$fuzz_build/bin/$name" -max_total_time="$per_target" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
-         -print_final_stats=1 -artifact_prefix="$fuzz_build/fuzz-work/" "$work" >"$log" 2>&1; then
+         "${dict[@]}" -print_final_stats=1 -artifact_prefix="$fuzz_build/fuzz-work/" "$work" >"$log" 2>&1; then
       tail -n 80 "$log"
       echo "fuzz_smoke: $name found a problem; the input is in $fuzz_build/fuzz-work/"
       exit 1
     fi
-    grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
+    grep -E '^(Done|stat::average_exec_per_sec)' "$log" || true
   else
     bin="$build/bin/$name"
     [ -x "$bin" ] || { echo "$bin is not built"; exit 1; }

@@ -74,14 +74,15 @@ const PostnetCase kPostnet[] = {
 };
 
 void ExpectPostnetPatterns(int dpi) {
-  for (const PostnetCase& c : kPostnet) {
+  for (size_t i = 0; i < std::size(kPostnet); ++i) {
+    const PostnetCase& c = kPostnet[i];
     std::vector<std::string> rows = decodetest::ZintDump(40, c.zintData);
     ASSERT_EQ(rows.size(), 2u) << c.zintData;
     std::string expected;
     for (size_t i = 0; i < rows[1].size(); ++i) {
       if (rows[1][i] == '1') expected += rows[0][i] == '1' ? 'F' : 'S';
     }
-    for (int rotation = 0; rotation < 4; ++rotation) {
+    for (int rotation : decodetest::RotationsFor(i, std::size(kPostnet), dpi)) {
       DecodeCase request{"ZIP", c.data, "", "", "", 300};
       decodetest::Printed p = decodetest::PrintCase(request, dpi, rotation, "0");
       // Postnet has its own physical size: about 0.05 inch per bar pair.

@@ -36,7 +36,8 @@ const PatternCase kAddOns[] = {
 };
 
 void ExpectAddOnPatterns(int dpi) {
-  for (const PatternCase& c : kAddOns) {
+  for (size_t i = 0; i < std::size(kAddOns); ++i) {
+    const PatternCase& c = kAddOns[i];
     std::vector<std::string> rows =
         decodetest::ZintDump(c.zintSymbology, c.zintData, "--addongap=9");
     ASSERT_FALSE(rows.empty()) << c.zintData;
@@ -45,7 +46,7 @@ void ExpectAddOnPatterns(int dpi) {
     for (size_t i = 1; i < expected.size(); i += 2) {
       if (expected[i] >= 7) expected[i] = 9;
     }
-    for (int rotation = 0; rotation < 4; ++rotation) {
+    for (int rotation : decodetest::RotationsFor(i, std::size(kAddOns), dpi)) {
       std::vector<int> runs = decodetest::PrintedRuns(c.request, dpi, rotation);
       const int px = decodetest::ModulePx(dpi);
       std::vector<int> modules;

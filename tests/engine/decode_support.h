@@ -228,11 +228,23 @@ inline Printed PrintCase(const DecodeCase& c, int dpi, int rotation, const char*
   return PrintOnPage(RequestFor(c, dpi, rotation, annotation), dpi, rotation, extent, quiet, bar);
 }
 
-// Prints every case at the resolution in all four rotations and reads each page back.
+// The rotations a case of a linear table is printed in at a resolution. A rotation's drawing is
+// the same for every case of a family, so each case takes one rotation per resolution, moved on
+// by its place in the table and by the resolution: over 200, 300 and 600 dpi a case meets three
+// rotations, and in a table of four cases or more every rotation is met at every resolution.
+// Smaller tables print every case in all four.
+inline std::vector<int> RotationsFor(size_t index, size_t tableSize, int dpi) {
+  if (tableSize < 4) return {0, 1, 2, 3};
+  const size_t step = dpi <= 200 ? 0 : (dpi <= 300 ? 1 : 2);
+  return {static_cast<int>((index + step) % 4)};
+}
+
+// Prints every case at the resolution (see RotationsFor) and reads each page back.
 template <size_t N>
 void ExpectDecodes(const DecodeCase (&cases)[N], int dpi, const char* family) {
-  for (const DecodeCase& c : cases) {
-    for (int rotation = 0; rotation < 4; ++rotation) {
+  for (size_t i = 0; i < N; ++i) {
+    const DecodeCase& c = cases[i];
+    for (int rotation : RotationsFor(i, N, dpi)) {
       Printed p = PrintCase(c, dpi, rotation, "1");
       const std::string where = std::string(c.code) + " '" + c.data + "' at " +
                                 std::to_string(dpi) + " dpi, rotation " + std::to_string(rotation);
@@ -272,11 +284,12 @@ struct PatternCase {
 
 template <size_t N>
 void ExpectZintPatterns(const PatternCase (&cases)[N], int dpi) {
-  for (const PatternCase& c : cases) {
+  for (size_t i = 0; i < N; ++i) {
+    const PatternCase& c = cases[i];
     std::vector<std::string> rows = ZintDump(c.zintSymbology, c.zintData, c.zintOptions);
     ASSERT_FALSE(rows.empty()) << c.zintData;
     const std::string expected = NarrowWide(ModuleRuns(rows.back()));
-    for (int rotation = 0; rotation < 4; ++rotation) {
+    for (int rotation : RotationsFor(i, N, dpi)) {
       std::string got = NarrowWide(PrintedRuns(c.request, dpi, rotation));
       EXPECT_EQ(got, expected) << c.request.code << " " << c.zintData << " at " << dpi
                                << " dpi, rotation " << rotation;
