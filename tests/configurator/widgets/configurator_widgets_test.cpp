@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -61,6 +62,17 @@ void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt
            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
   QApplication::sendEvent(w, &event);
+}
+
+// Types characters as a keyboard layout delivers them: key events that carry their text, which
+// also reach characters QTest::keyClicks cannot map to a key.
+void TypeText(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
 }
 
 class ConfiguratorWidgets : public ::testing::Test {
@@ -620,6 +632,8 @@ TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
     number->selectAll();
     QTest::keyClicks(number, "100");
     QTest::keyClicks(modal->findChild<QLineEdit*>("184"), "sap.example");
+    QLineEdit* user = modal->findChild<QLineEdit*>("181");
+    TypeText(user, QString::fromUtf8("M\u00FCller\u20AC\u03A9"));
     QTest::mouseClick(modal->findChild<QCheckBox*>("207"), Qt::LeftButton);
     const QImage shot = modal->grab().toImage();
     shot.save(QString::fromStdString(g_folders.dir() + "/connection.png"));
@@ -627,9 +641,20 @@ TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
     EXPECT_TRUE(modal->isVisible());
     number->selectAll();
     QTest::keyClicks(number, "07");
+    // A character code page 1252 lacks is refused over the dialog, naming the character.
+    boxes.Expect("U+03A9");
     QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_TRUE(modal->isVisible());
+    ASSERT_EQ(boxes.Seen().size(), 2u);
+    EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(modal));
+    EXPECT_NE(boxes.Seen().back().text.find("\u03A9"), std::string::npos) << boxes.Seen().back().text;
+    EXPECT_EQ(QApplication::focusWidget(), user);
+    QTest::keyClick(user, Qt::Key_End);
+    QTest::keyClick(user, Qt::Key_Backspace);
+    QTest::keyClick(user, Qt::Key_Return);
   });
   EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(dialog.GetSapUser(), "M\xFCller\x80") << "logon fields go out as code page 1252";
   EXPECT_EQ(dialog.GetSapSystemNumber(), 7);
   EXPECT_EQ(dialog.GetSapHost(), "sap.example");
   EXPECT_EQ(dialog.GetSapPassword(), "Geheim42");
@@ -672,6 +697,16 @@ TEST_F(ConfiguratorWidgets, DeviceTypeSelection) {
     Mouse(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   });
   EXPECT_EQ(chosen, "XYZ");
+
+  // A name from SAP is code page 1252: shown as its characters, handed back as the same bytes.
+  WhenOpen([&] { EXPECT_TRUE(ChooseDeviceType({"ABC", "Z\xC4" "DEMO\x80"}, chosen)); }, [&](QWidget* modal) {
+    auto* list = modal->findChild<QListWidget*>("185");
+    const auto items = list->findItems(QString::fromUtf8("Z\u00C4DEMO\u20AC"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    list->setCurrentItem(items[0]);
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+  });
+  EXPECT_EQ(chosen, "Z\xC4" "DEMO\x80");
 }
 
 }  // namespace
