@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -72,6 +73,15 @@ void TypeText(QWidget* w, const QString& text) {
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
     QApplication::sendEvent(w, &release);
+  }
+}
+
+// Both tabs lie inside their bar, which lies inside its column, each wide enough for its label.
+void ExpectTabLabelsWhole(QTabBar* tabs) {
+  EXPECT_TRUE(tabs->parentWidget()->rect().contains(tabs->geometry()));
+  for (int i = 0; i < tabs->count(); ++i) {
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
   }
 }
 
@@ -175,11 +185,7 @@ TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
   // Both tab labels show whole, however small the user makes the dialog.
   dialog.resize(dialog.minimumSizeHint());
   QApplication::processEvents();
-  EXPECT_TRUE(tabs->parentWidget()->rect().contains(tabs->geometry().adjusted(0, 0, 5, 0)));
-  for (int i = 0; i < tabs->count(); ++i) {
-    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
-    EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
-  }
+  ExpectTabLabelsWhole(tabs);
   dialog.grab().save(QString::fromStdString(g_folders.dir() + "/configurations.png"));
 
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
@@ -200,6 +206,26 @@ TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
 
 // Start mode "import from SAP": the connection dialog each time, the import fails (no SAP link
 // yet), Retry asks again, Cancel falls back to the predefined tree; nothing is saved.
+// The main dialog with its configurator column opens whole on a 1280 x 1024 screen (with room
+// for the window frame and a panel), every label and both tab labels shown whole.
+TEST_F(ConfiguratorWidgets, MainDialogFitsA1280PixelScreen) {
+  dialog.resize(dialog.sizeHint());
+  QApplication::processEvents();
+  dialog.grab().save(QString::fromStdString(g_folders.dir() + "/main-dialog.png"));
+  EXPECT_LE(dialog.frameGeometry().width(), 1280 - 20);
+  EXPECT_LE(dialog.frameGeometry().height(), 1000);
+  QTabBar* tabs = dialog.findChild<QTabBar*>("168");
+  ASSERT_NE(tabs, nullptr);
+  ExpectTabLabelsWhole(tabs);
+  for (QWidget* w : dialog.findChildren<QWidget*>()) {
+    if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))) continue;
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) continue;
+    EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className() << " "
+                                                        << w->objectName().toStdString();
+  }
+  EXPECT_EQ(dialog.findChild<QWidget*>("135")->size(), QSize(CPreviewField::kWidth, CPreviewField::kHeight));
+}
+
 TEST_F(ConfiguratorWidgets, FailedStartUpImportRetriesThenFallsBackToTheDefaultTree) {
   ScriptedBoxes boxes;
   const std::string failed = TheTranslator().GetText(210, 10);
