@@ -125,11 +125,9 @@ void CTestData::BuildControls() {
   // Parameters.
   auto* left = new QGridLayout();
   int row = 0;
-  auto addRow = [&](const char* label, QWidget* w, QWidget* extra = nullptr) {
+  auto addRow = [&](const char* label, QWidget* w) {
     left->addWidget(new QLabel(label, this), row, 0);
-    left->addWidget(w, row, 1);
-    if (extra) left->addWidget(extra, row, 2);
-    ++row;
+    left->addWidget(w, row++, 1);
   };
   m_symbology = ListBox(this, 103, kSymbologyList, CountOf(kSymbologyList));
   addRow("Barcode", m_symbology);
@@ -140,18 +138,20 @@ void CTestData::BuildControls() {
   m_narrow = Named(new QLineEdit(this), 150);
   addRow("Width of sm. bar", m_narrow);
   m_enforce = Named(new QCheckBox("Enforce absolute width of barcode", this), 143);
-  left->addWidget(m_enforce, row++, 0, 1, 3);
+  left->addWidget(m_enforce, row++, 0, 1, 2);
   m_widthGroup = Named(new QGroupBox(this), 146);
   auto* widthLayout = new QHBoxLayout(m_widthGroup);
   widthLayout->addWidget(Named(new QLabel("Width", this), 144));
   m_width = Named(new QLineEdit(this), 105);
   widthLayout->addWidget(m_width);
   widthLayout->addWidget(Named(new QLabel("(request units)", this), 145));
-  left->addWidget(m_widthGroup, row++, 0, 1, 3);
+  left->addWidget(m_widthGroup, row++, 0, 1, 2);
   m_check = Named(new QCheckBox("With checksum", this), 116);
   m_annotate = Named(new QCheckBox("Annotate", this), 115);
-  left->addWidget(m_check, row, 0);
-  left->addWidget(m_annotate, row++, 1);
+  auto* checks = new QHBoxLayout();
+  checks->addWidget(m_check);
+  checks->addWidget(m_annotate, 1);
+  left->addLayout(checks, row++, 0, 1, 2);
   m_ratio = ListBox(this, 104, kRatioItems, CountOf(kRatioItems));
   addRow("Ratio", m_ratio);
   m_ads = Named(new QLineEdit(this), 152);
@@ -180,22 +180,27 @@ void CTestData::BuildControls() {
   m_x = Named(new QLineEdit(this), 172);
   m_xUnit = ListBox(this, 174, kUnitItemsX, CountOf(kUnitItemsX));
   m_xAbs = Named(new QCheckBox("Abs", this), 176);
-  left->addWidget(m_xOn, row, 0);
-  left->addWidget(m_x, row, 1);
-  left->addWidget(m_xUnit, row, 2);
-  left->addWidget(m_xAbs, row++, 3);
+  // The value, its unit and "Abs" share the value column, so the column of every other value
+  // is no wider than the unit lists need and the dialog fits a 1280 pixel screen.
+  auto addPosition = [&](QCheckBox* on, QLineEdit* value, QComboBox* unit, QCheckBox* absolute) {
+    auto* line = new QHBoxLayout();
+    value->setFixedWidth(value->fontMetrics().horizontalAdvance(QString(6, QLatin1Char('0'))) + 16);
+    line->addWidget(value);
+    line->addWidget(unit, 1);
+    line->addWidget(absolute);
+    left->addWidget(on, row, 0);
+    left->addLayout(line, row++, 1);
+  };
+  addPosition(m_xOn, m_x, m_xUnit, m_xAbs);
   m_yOn = Named(new QCheckBox("Y =", this), 170);
   m_y = Named(new QLineEdit(this), 173);
   m_yUnit = ListBox(this, 175, kUnitItemsY, CountOf(kUnitItemsY));
   m_yAbs = Named(new QCheckBox("Abs", this), 177);
-  left->addWidget(m_yOn, row, 0);
-  left->addWidget(m_y, row, 1);
-  left->addWidget(m_yUnit, row, 2);
-  left->addWidget(m_yAbs, row++, 3);
+  addPosition(m_yOn, m_y, m_yUnit, m_yAbs);
   m_dpi = Named(new QLineEdit(this), 212);
   addRow("Common DPI", m_dpi);
   m_killBlanks = Named(new QCheckBox("Kill blanks", this), 213);
-  left->addWidget(m_killBlanks, row++, 0, 1, 3);
+  left->addWidget(m_killBlanks, row++, 0, 1, 2);
 
   // Request, preview and answer.
   auto* middle = new QVBoxLayout();
@@ -246,6 +251,7 @@ void CTestData::BuildControls() {
   m_configurator = new QWidget(this);
   m_configurator->setMinimumWidth(kConfiguratorWidth + 60);
   auto* right = new QVBoxLayout(m_configurator);
+  right->setContentsMargins(0, 0, 0, 0);  // the dialog's own margin and spacing frame it
   m_tabs = Named(new QTabBar(m_configurator), 168);
   right->addWidget(m_tabs);
   m_tree = new CBarcodeTreeCtrl(m_configurator);

@@ -66,8 +66,7 @@ TEST(ConnectString, ValuesThatWouldAddParametersAreRefusedByField) {
       {"\"Hostname\"", [](RfcConnectionRecord& r) { r.SetHost("sapsim\nSYSNR=01"); }},
   };
   for (const Case& c : cases) {
-    ScriptedBoxes boxes;
-    boxes.Expect(c.field);
+    ScriptedBoxes boxes;  // none: the caller's failure box shows the reason
     RfcConnectionRecord r;
     r.SetClient("100");
     r.SetUser("DEMO");
@@ -126,8 +125,7 @@ TEST_F(SapSystemTest, ThePasswordNeverReachesTheLog) {
   RfcConnectionRecord blank = Logon();
   blank.SetPassword("secret pw=2");
   {
-    ScriptedBoxes boxes;
-    boxes.Expect("\"Password\"");
+    ScriptedBoxes none;  // the refusal is the caller's to show
     EXPECT_FALSE(TestSapConnection(blank));
   }
   RfcConnectionRecord right = Logon();

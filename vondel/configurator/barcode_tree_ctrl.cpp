@@ -281,7 +281,10 @@ void CBarcodeTreeCtrl::OnImportFromSap() {
   if (!ContextElement || !MainTestDialog) return;
   RfcConnectionRecord& record = MainTestDialog->GetSapConnection();
   if (!ContextElement->ImportFromSap(this, ContextItem, record, CurrentTreeList)) {
-    MessageBoxA(ConfigMessageOwner, ConfigText(200, 6).c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
+    // The reason, when there is one (a refused connect field, a failed logon), follows.
+    const std::string& reason = record.GetLastErrorText();
+    const std::string text = ConfigText(200, 6) + (reason.empty() ? "" : "\n" + ShownName(reason));
+    MessageBoxA(ConfigMessageOwner, text.c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
     return;
   }
   // The import gives the configuration the device type's name.

@@ -309,8 +309,7 @@ std::string BuildConnectString(RfcConnectionRecord& record) {
     if (!IsSafeConnectValue(*field.value)) {
       const std::string text = SapFormat(kModule, 89, false, "s", field.label);
       LogTextLine(1, text);
-      SetRfcLastErrorText(record, text);
-      MessageBoxA(nullptr, text.c_str(), SapText(kModule, 64), MB_OK | MB_ICONSTOP);
+      SetRfcLastErrorText(record, text);  // the caller's failure box shows it, over its window
       record.connectString.clear();
       return std::string();
     }

@@ -11,12 +11,14 @@
 
 #include "platform/win32.h"
 #include "vondel/data_exchange.h"
+#include "vondel/library_text.h"
 #include "vondel/vondel_app.h"
 
 namespace {
 
-QLineEdit* Edit(QWidget* parent, int id, const std::string& text) {
-  auto* edit = new QLineEdit(QString::fromStdString(text), parent);
+// The settings and the names from SAP are code page 1252 bytes, like every request.
+QLineEdit* Edit(QWidget* parent, int id, const std::string& bytes) {
+  auto* edit = new QLineEdit(FromLibraryBytes(bytes), parent);
   edit->setObjectName(QString::number(id));
   edit->setMaxLength(99);
   return edit;
@@ -30,8 +32,6 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
 }
-
-std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
@@ -76,24 +76,33 @@ CSapConnectionDialog::CSapConnectionDialog(SapConnectionSettings& settings, QWid
 }
 
 void CSapConnectionDialog::accept() {
+  auto refuse = [this](QLineEdit* edit, const std::string& message) {
+    MessageBoxA(WindowHandle(this), message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
+    edit->setFocus();
+    edit->selectAll();
+  };
   int number = 0;
   std::string message;
-  if (!ExchangeInt(TextOf(m_systemNumber), 0, 99, number, message)) {
-    MessageBoxA(WindowHandle(this), message.c_str(), "Vondel", MB_OK | MB_ICONEXCLAMATION);
-    m_systemNumber->setFocus();
-    m_systemNumber->selectAll();
+  if (!ExchangeInt(m_systemNumber->text().toStdString(), 0, 99, number, message)) {
+    refuse(m_systemNumber, message);
     return;
   }
-  m_settings.systemName = TextOf(m_systemName);
-  m_settings.systemNumber = number;
-  m_settings.user = TextOf(m_user);
-  m_settings.password = TextOf(m_password);
-  m_settings.client = TextOf(m_client);
-  m_settings.host = TextOf(m_host);
-  m_settings.loadBalancing = m_loadBalancing->isChecked() ? 1 : 0;
-  m_settings.messageServer = TextOf(m_messageServer);
-  m_settings.group = TextOf(m_group);
-  m_settings.routerString = TextOf(m_router);
+  // Every field is converted before any is taken, so a refusal leaves the settings as they were.
+  SapConnectionSettings taken = m_settings;
+  const std::pair<QLineEdit*, std::string*> fields[] = {
+      {m_systemName, &taken.systemName}, {m_user, &taken.user},
+      {m_password, &taken.password},     {m_client, &taken.client},
+      {m_host, &taken.host},             {m_messageServer, &taken.messageServer},
+      {m_group, &taken.group},           {m_router, &taken.routerString}};
+  for (const auto& [edit, bytes] : fields) {
+    if (!ToLibraryBytes(edit->text(), *bytes, message)) {
+      refuse(edit, message);
+      return;
+    }
+  }
+  taken.systemNumber = number;
+  taken.loadBalancing = m_loadBalancing->isChecked() ? 1 : 0;
+  m_settings = taken;
   QDialog::accept();
 }
 
@@ -119,11 +128,14 @@ int CSAPDeviceSelectDialog::exec() {
 
 void CSAPDeviceSelectDialog::OnInitDialog() {
   m_list->clear();
-  for (const std::string& name : OrderDeviceTypes(m_names)) m_list->addItem(QString::fromStdString(name));
+  for (const std::string& name : OrderDeviceTypes(m_names)) {
+    auto* item = new QListWidgetItem(FromLibraryBytes(name), m_list);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));  // the name as SAP sent it
+  }
 }
 
 void CSAPDeviceSelectDialog::accept() {
   QListWidgetItem* item = m_list->currentItem();
-  m_selected = item && item->isSelected() ? item->text().toStdString() : std::string();
+  m_selected = item && item->isSelected() ? item->data(Qt::UserRole).toByteArray().toStdString() : std::string();
   QDialog::accept();
 }

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "platform/win32.h"
+#include "vondel/configurator/config_text.h"
 #include "vondel/configurator/rfc_client.h"
 #include "vondel/configurator/rfc_connection.h"
 #include "vondel/configurator/sap_table.h"
@@ -71,7 +72,7 @@ bool SelectDeviceType(const std::vector<std::string>& names, std::string& select
     selected.clear();
     if (!ChooseDeviceType(names, selected)) return false;
     if (!selected.empty()) return true;
-    MessageBoxA(nullptr, SapText(kModule, 30), kProgramTitle, MB_OK);
+    MessageBoxA(ConfigMessageOwner, SapText(kModule, 30), kProgramTitle, MB_OK);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -61,6 +63,26 @@ void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt
            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
   QApplication::sendEvent(w, &event);
+}
+
+// Types characters as a keyboard layout delivers them: key events that carry their text, which
+// also reach characters QTest::keyClicks cannot map to a key.
+void TypeText(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+// Both tabs lie inside their bar, which lies inside its column, each wide enough for its label.
+void ExpectTabLabelsWhole(QTabBar* tabs) {
+  EXPECT_TRUE(tabs->parentWidget()->rect().contains(tabs->geometry()));
+  for (int i = 0; i < tabs->count(); ++i) {
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+  }
 }
 
 class ConfiguratorWidgets : public ::testing::Test {
@@ -163,11 +185,7 @@ TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
   // Both tab labels show whole, however small the user makes the dialog.
   dialog.resize(dialog.minimumSizeHint());
   QApplication::processEvents();
-  EXPECT_TRUE(tabs->parentWidget()->rect().contains(tabs->geometry().adjusted(0, 0, 5, 0)));
-  for (int i = 0; i < tabs->count(); ++i) {
-    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
-    EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
-  }
+  ExpectTabLabelsWhole(tabs);
   dialog.grab().save(QString::fromStdString(g_folders.dir() + "/configurations.png"));
 
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
@@ -188,6 +206,26 @@ TEST_F(ConfiguratorWidgets, DefaultTreeAndItsTwoViews) {
 
 // Start mode "import from SAP": the connection dialog each time, the import fails (no SAP link
 // yet), Retry asks again, Cancel falls back to the predefined tree; nothing is saved.
+// The main dialog with its configurator column opens whole on a 1280 x 1024 screen (with room
+// for the window frame and a panel), every label and both tab labels shown whole.
+TEST_F(ConfiguratorWidgets, MainDialogFitsA1280PixelScreen) {
+  dialog.resize(dialog.sizeHint());
+  QApplication::processEvents();
+  dialog.grab().save(QString::fromStdString(g_folders.dir() + "/main-dialog.png"));
+  EXPECT_LE(dialog.frameGeometry().width(), 1280 - 20);
+  EXPECT_LE(dialog.frameGeometry().height(), 1000);
+  QTabBar* tabs = dialog.findChild<QTabBar*>("168");
+  ASSERT_NE(tabs, nullptr);
+  ExpectTabLabelsWhole(tabs);
+  for (QWidget* w : dialog.findChildren<QWidget*>()) {
+    if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))) continue;
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) continue;
+    EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className() << " "
+                                                        << w->objectName().toStdString();
+  }
+  EXPECT_EQ(dialog.findChild<QWidget*>("135")->size(), QSize(CPreviewField::kWidth, CPreviewField::kHeight));
+}
+
 TEST_F(ConfiguratorWidgets, FailedStartUpImportRetriesThenFallsBackToTheDefaultTree) {
   ScriptedBoxes boxes;
   const std::string failed = TheTranslator().GetText(210, 10);
@@ -620,6 +658,8 @@ TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
     number->selectAll();
     QTest::keyClicks(number, "100");
     QTest::keyClicks(modal->findChild<QLineEdit*>("184"), "sap.example");
+    QLineEdit* user = modal->findChild<QLineEdit*>("181");
+    TypeText(user, QString::fromUtf8("M\u00FCller\u20AC\u03A9"));
     QTest::mouseClick(modal->findChild<QCheckBox*>("207"), Qt::LeftButton);
     const QImage shot = modal->grab().toImage();
     shot.save(QString::fromStdString(g_folders.dir() + "/connection.png"));
@@ -627,9 +667,20 @@ TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
     EXPECT_TRUE(modal->isVisible());
     number->selectAll();
     QTest::keyClicks(number, "07");
+    // A character code page 1252 lacks is refused over the dialog, naming the character.
+    boxes.Expect("U+03A9");
     QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_TRUE(modal->isVisible());
+    ASSERT_EQ(boxes.Seen().size(), 2u);
+    EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(modal));
+    EXPECT_NE(boxes.Seen().back().text.find("\u03A9"), std::string::npos) << boxes.Seen().back().text;
+    EXPECT_EQ(QApplication::focusWidget(), user);
+    QTest::keyClick(user, Qt::Key_End);
+    QTest::keyClick(user, Qt::Key_Backspace);
+    QTest::keyClick(user, Qt::Key_Return);
   });
   EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(dialog.GetSapUser(), "M\xFCller\x80") << "logon fields go out as code page 1252";
   EXPECT_EQ(dialog.GetSapSystemNumber(), 7);
   EXPECT_EQ(dialog.GetSapHost(), "sap.example");
   EXPECT_EQ(dialog.GetSapPassword(), "Geheim42");
@@ -672,6 +723,16 @@ TEST_F(ConfiguratorWidgets, DeviceTypeSelection) {
     Mouse(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   });
   EXPECT_EQ(chosen, "XYZ");
+
+  // A name from SAP is code page 1252: shown as its characters, handed back as the same bytes.
+  WhenOpen([&] { EXPECT_TRUE(ChooseDeviceType({"ABC", "Z\xC4" "DEMO\x80"}, chosen)); }, [&](QWidget* modal) {
+    auto* list = modal->findChild<QListWidget*>("185");
+    const auto items = list->findItems(QString::fromUtf8("Z\u00C4DEMO\u20AC"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    list->setCurrentItem(items[0]);
+    QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+  });
+  EXPECT_EQ(chosen, "Z\xC4" "DEMO\x80");
 }
 
 }  // namespace

@@ -198,6 +198,18 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
     ContextElement = CBarcodeTreeCtrl::GetElement(other);
     ContextItem = other;
     {
+      // A connect field that would add a parameter fails the import with one box, over the
+      // tree's dialog, naming the field.
+      ScriptedBoxes boxes;
+      boxes.Expect(TheTranslator().GetText(200, 6));
+      dialog.SetSapPassword("demo 1234");
+      tree->OnImportFromSap();
+      dialog.SetSapPassword("demo1234");
+      ASSERT_EQ(boxes.Seen().size(), 1u);
+      EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree->window()));
+      EXPECT_NE(boxes.Seen()[0].text.find("\"Password\""), std::string::npos) << boxes.Seen()[0].text;
+    }
+    {
       // A cancelled selection fails the import, with a box over the tree's dialog.
       ScriptedBoxes boxes;
       boxes.Expect(TheTranslator().GetText(200, 6));
@@ -207,9 +219,16 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
       ASSERT_EQ(boxes.Seen().size(), 1u);
       EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree->window()));
     }
-    ModalDialogs menuImport({Choose("ZQSHELF")});
-    tree->OnImportFromSap();
-    ASSERT_TRUE(menuImport.Done());
+    {
+      // OK without a device type asks for one over the tree's dialog, then the list opens again.
+      ScriptedBoxes boxes;
+      boxes.Expect(TheTranslator().GetText(202, 30));
+      ModalDialogs menuImport({{"118", [](QWidget* dialog) { ClickOk(dialog); }}, Choose("ZQSHELF")});
+      tree->OnImportFromSap();
+      ASSERT_TRUE(menuImport.Done());
+      ASSERT_EQ(boxes.Seen().size(), 1u);
+      EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree->window()));
+    }
     auto* config = dynamic_cast<CConfigTreeElement*>(CBarcodeTreeCtrl::GetElement(other));
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->GetName(), "ZQSHELF");
