@@ -11,21 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/run_command.h"
 #include "support/test_folders.h"
 
 namespace {
 
 testsupport::TestFolders g_folders("font-matches");
 
-int RunCommand(const std::string& command, std::string* out) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[1024];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunCommand;
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

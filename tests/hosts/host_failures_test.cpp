@@ -18,6 +18,7 @@
 
 #include "barcode/frontend/barcode.h"
 #include "platform/win32.h"
+#include "support/run_command.h"
 #include "support/test_folders.h"
 
 // Allocation failure on demand: the n-th operator new after arming throws. This program's
@@ -171,23 +172,14 @@ TEST(HostFailures, NoFontRefusesBeforeDrawing) {
     conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n";
   }
   const std::string bcprint = std::string("'") + QUELLOR_BINARY_DIR "/bin/bcprint' --page 60x30 ";
-  auto run = [](const std::string& command, std::string* out) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
   std::string out;
-  const int status = run("FONTCONFIG_FILE='" + dir + "/no-fonts.conf' " + bcprint + "-o '" + dir +
+  const int status = testsupport::RunCommand("FONTCONFIG_FILE='" + dir + "/no-fonts.conf' " + bcprint + "-o '" + dir +
                              "/no-font.png' 'C=128,A=1,H=10,d=NOFONT'",
                          &out);
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("-26: No font found for the human-readable text"), std::string::npos) << out;
   std::string blankOut;
-  ASSERT_EQ(run(bcprint + "-o '" + dir + "/blank.png' 'C=128,d='", &blankOut), 0) << blankOut;
+  ASSERT_EQ(testsupport::RunCommand(bcprint + "-o '" + dir + "/blank.png' 'C=128,d='", &blankOut), 0) << blankOut;
   auto bytes = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -196,7 +188,7 @@ TEST(HostFailures, NoFontRefusesBeforeDrawing) {
 
   // Without text the symbol needs no font and prints.
   out.clear();
-  EXPECT_EQ(run("FONTCONFIG_FILE='" + dir + "/no-fonts.conf' " + bcprint + "-o '" + dir +
+  EXPECT_EQ(testsupport::RunCommand("FONTCONFIG_FILE='" + dir + "/no-fonts.conf' " + bcprint + "-o '" + dir +
                     "/no-text.png' 'C=128,A=0,H=10,d=NOTEXT'",
                 &out),
             0)
