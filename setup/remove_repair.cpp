@@ -28,11 +28,12 @@ struct RecordedFolders {
   explicit RecordedFolders(const std::string& listPath) {
     const std::string listFolder = ParentFolder(listPath);
     if (EqualIgnoringCase(FileNameOf(listFolder), kRepairFolder)) program = ParentFolder(listFolder);
-    if (program == "/") program.clear();
+    // The root, also when reached through a link, is never a recorded folder.
+    if (!program.empty() && ResolvedPath(program) == "/") program.clear();
     char location[1001] = {};
     GetPrivateProfileStringA("Barcode", "DLL-location", "", location, sizeof location, kIniFile);
     system = location[0] ? NativeInstallPath(location) : std::string();
-    if (system == "/") system.clear();
+    if (!system.empty() && ResolvedPath(system) == "/") system.clear();
   }
 
   bool Allows(const std::string& path) const {
