@@ -27,6 +27,7 @@
 #include "vondel/test_data.h"
 #include "vondel/vondel_app.h"
 #include "vondel_test_support.h"
+#include "widget_lookup.h"
 
 testsupport::TestFolders g_folders("rfc-widgets");
 
@@ -35,12 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using vondeltest::ScriptedBoxes;
 
-template <typename W>
-W* Find(QWidget* parent, int id) {
-  W* w = parent->findChild<W*>(QString::number(id));
-  EXPECT_NE(w, nullptr) << "control " << id;
-  return w;
-}
+using vondeltest::Find;
 
 // The user replaces an edit's text by typing.
 void TypeInto(QWidget* parent, int id, const char* text) {
