@@ -104,6 +104,11 @@ TEST(Rename, ConfigurationsRefuseTakenNamesSilently) {
   EXPECT_FALSE(d->CanRename());
   EXPECT_TRUE(f.a->CanRename());
   EXPECT_TRUE(f.x->CanRename());
+  // Read-only nodes keep their names.
+  f.b->SetReadOnly(true);
+  f.z->SetReadOnly(true);
+  EXPECT_FALSE(f.b->CanRename());
+  EXPECT_FALSE(f.z->CanRename());
 }
 
 TEST(Copy, NamesMadeUniqueInTheTarget) {

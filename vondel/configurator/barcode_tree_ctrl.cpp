@@ -88,6 +88,9 @@ class CTreeItemDelegate : public QStyledItemDelegate {
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // The node decides at the start of every edit (F2 or Rename), not only when it was shown.
+    const CTreeElement* node = CBarcodeTreeCtrl::GetElement(m_tree->itemFromIndex(index));
+    if (!node || !node->CanRename()) return nullptr;
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
       edit->setMaxLength(CBarcodeTreeCtrl::kLabelLimit);

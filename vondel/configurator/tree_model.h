@@ -141,7 +141,8 @@ class CConfigTreeElement : public CTreeElement {
   bool ImportFromSap(ITreeView* view, TreeItem item, RfcConnectionRecord& connection, CTreeList* model) override;
   void AddChild(CTreeElement* node) override;
   void RemoveChild(CTreeElement* node) override;
-  bool CanRename() const override { return true; }
+  // A read-only node keeps its name, as it keeps its codes.
+  bool CanRename() const override { return !IsReadOnly(); }
   bool Rename(const std::string& newName) override;
   bool ValidateName(const std::string& name, std::string& reason) const override;
   bool CanDrop(const CTreeElement* source, bool copy) const override;
@@ -174,7 +175,7 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   void ShowContextMenu(ITreeView* view, int x, int y) override;
   CTreeElement* CopyTo(ITreeView* view, TreeItem parentItem, CTreeElement* target) override;
   void OnDelete(ITreeView* view, TreeItem item) override;
-  bool CanRename() const override { return true; }
+  bool CanRename() const override { return !IsReadOnly(); }
   bool ValidateName(const std::string& name, std::string& reason) const override;
   bool CanDrag(bool) const override { return true; }
   bool IsModified() const override;

@@ -504,6 +504,48 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   EXPECT_FALSE(tree->topLevelItem(0)->child(0)->flags() & Qt::ItemIsEditable);
 }
 
+// F2 edits the label of what may be renamed; read-only configurations and their codes keep
+// their names, as their menus and drags already do.
+TEST_F(ConfiguratorWidgets, F2EditsOnlyWhatMayBeRenamed) {
+  ScriptedBoxes boxes;
+  struct Case {
+    const char* name;
+    const char* parent;
+    bool editable;
+    const char* renamed;
+  };
+  const Case cases[] = {{"BUILTIN", nullptr, false, "ZBUILT"},
+                        {"C39", "BUILTIN", false, "ZC39"},
+                        {"CURRENT", nullptr, false, "ZCUR"},
+                        {"PARAMS", "CURRENT", false, "ZPAR"},
+                        {"C93", "ZBARCODE", true, "ZC93"},
+                        {"ZBARCODE", nullptr, true, "ZFIRST"}};
+  for (const Case& c : cases) {
+    QTreeWidgetItem* item = Item(c.name, c.parent);
+    ASSERT_NE(item, nullptr) << c.name;
+    CTreeElement* node = CBarcodeTreeCtrl::GetElement(item);
+    const bool wasModified = node->ModifiedFlag();
+    Click(item);
+    ASSERT_EQ(tree->currentItem(), item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    const QModelIndex index = tree->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    EXPECT_EQ(editor != nullptr, c.editable) << c.name;
+    if (editor) {
+      editor->selectAll();
+      QTest::keyClicks(editor, c.renamed);
+      QTest::keyClick(editor, Qt::Key_Return);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->indexWidget(index); })) << c.name;
+    }
+    EXPECT_EQ(node->GetName(), c.editable ? c.renamed : c.name);
+    EXPECT_EQ(item->text(0).toStdString(), node->GetName());
+    if (!c.editable) {
+      EXPECT_EQ(node->ModifiedFlag(), wasModified) << c.name;
+    }
+  }
+  EXPECT_TRUE(boxes.Seen().empty());
+}
+
 TEST_F(ConfiguratorWidgets, DragAndDropMovesCopiesAndRefuses) {
   ScriptedBoxes boxes;
   CurrentTreeList->CreateNewConfig();
