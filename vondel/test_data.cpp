@@ -108,7 +108,7 @@ void CTestData::BuildControls() {
   auto* outer = new QHBoxLayout(this);
   m_menu = new QMenuBar(this);
   QMenu* file = m_menu->addMenu("&File");
-  file->addAction("E&xit", this, [this] { done(kDialogCancel); });
+  file->addAction("E&xit", this, [this] { reject(); });
   QMenu* sap = m_menu->addMenu("&SAP");
   QAction* connection = sap->addAction("&Connection...");
   connection->setObjectName(QString::number(kMenuSapConnection));
@@ -243,7 +243,7 @@ void CTestData::BuildControls() {
   }
   auto* exitButton = Named(new QPushButton("Exit", this), 2);
   exitButton->setAutoDefault(false);
-  connect(exitButton, &QPushButton::clicked, this, [this] { done(kDialogCancel); });
+  connect(exitButton, &QPushButton::clicked, this, [this] { reject(); });
   buttons->addWidget(exitButton);
   middle->addLayout(buttons);
 
@@ -313,7 +313,14 @@ int CTestData::exec() {
   return QDialog::exec();
 }
 
-void CTestData::reject() { done(kDialogCancel); }
+void CTestData::reject() {
+  // The configurator's tree lives only in this program: changes would be lost unasked.
+  if (m_configuratorShown && CurrentTreeList && CurrentTreeList->HasChanges() &&
+      MessageBoxA(WindowHandle(this), TheTranslator().GetText(210, 60), TheTranslator().GetText(210, 61),
+                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  done(kDialogCancel);
+}
 
 void CTestData::OnInitDialog() {
   LoadFactoryDefaults();

@@ -275,6 +275,14 @@ class CTreeList {
   void InsertDefinitionsIntoTree(ITreeView* view, TreeItem parent);
   void RefreshTree(ITreeView* view);
 
+  // What the user can change, as one text: the configurations shown with their named codes
+  // (names and effective codes) and the definitions' fields. Equal texts, equal trees.
+  std::string Contents() const;
+  // The tree as it is now counts as unchanged (the builders mark what they built).
+  void MarkUnchanged() { m_unchanged = Contents(); }
+  // True when the user changed the tree since it was marked: nothing of it is stored anywhere.
+  bool HasChanges() const { return Contents() != m_unchanged; }
+
   // The built-in tables.
   void CreateSystemDefinitions();
   void AddDefaultNamedCodes(CConfigTreeElement* config, bool readOnly);
@@ -290,6 +298,7 @@ class CTreeList {
   std::vector<CConfigTreeElement*> m_configs;
   std::vector<CNamedCodeDefinitionTreeElement*> m_definitions;
   int m_configFile = -1;
+  std::string m_unchanged;
 };
 
 // The model the configurator shows; null before start-up built one.
