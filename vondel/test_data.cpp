@@ -681,15 +681,27 @@ void CTestData::ShowNamedCode(INamedCode* node, const std::string& codeName, con
   // old ones back.
   if (m_maxicode) m_maxicode->DoDataExchange(false);
   DoDataExchange(false);
-  m_codeName = codeName;
-  m_configName = configName;
   m_namedCode = node;
   m_namedCodeState.Select(stored, ParametersFor(stored), effective, ParametersFor(effective));
-  // The names are code page 1252 bytes; the title field shows text.
-  m_settings.title = QString::fromStdU32String(FromCodePage1252(configName + " - " + codeName)).toStdString();
+  SetNamedCodeTitle(codeName, configName);
   EnableSymbologyControls(false);
   UpdatePreview();
   DoDataExchange(false);
+}
+
+void CTestData::SetNamedCodeTitle(const std::string& codeName, const std::string& configName) {
+  m_codeName = codeName;
+  m_configName = configName;
+  // The names are code page 1252 bytes; the title field shows text.
+  m_settings.title = QString::fromStdU32String(FromCodePage1252(configName + " - " + codeName)).toStdString();
+}
+
+void CTestData::NamesChanged() {
+  if (!m_namedCode) return;
+  const std::string codeName = m_namedCode->CodeName(), configName = m_namedCode->ConfigName();
+  if (codeName == m_codeName && configName == m_configName) return;
+  SetNamedCodeTitle(codeName, configName);
+  m_title->setText(Q(m_settings.title));
 }
 
 std::string CTestData::ParametersFor(const std::string& list) const {

@@ -292,6 +292,7 @@ void CBarcodeTreeCtrl::OnImportFromSap() {
   }
   // The import gives the configuration the device type's name.
   if (ContextItem) ContextItem->setText(0, Label(ContextElement->GetName()));
+  if (NamedCodeHost) NamedCodeHost->NamesChanged();
   if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
 }
 
@@ -315,6 +316,7 @@ bool CBarcodeTreeCtrl::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text
   }
   if (!node->Rename(name)) return false;
   if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
+  if (NamedCodeHost) NamedCodeHost->NamesChanged();
   return true;
 }
 
@@ -454,6 +456,12 @@ bool CBarcodeTreeCtrl::MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParen
   }
   node->UpdateTree(this);
   // A named code has no child items; its new item holds the node's children already.
-  if (moved) DeleteItem(item);
+  if (moved) {
+    // The moved code stays the one shown: without this, removing its old item would make a
+    // neighbour current and show that one instead.
+    if (currentItem() == item) setCurrentItem(ItemOf(node->GetTreeItem()));
+    DeleteItem(item);
+    if (NamedCodeHost) NamedCodeHost->NamesChanged();
+  }
   return moved;
 }

@@ -266,7 +266,7 @@ CNamedCodeTreeElement::CNamedCodeTreeElement(const std::string& name) : CTreeEle
 }
 
 void CNamedCodeTreeElement::OnSelect() {
-  if (NamedCodeHost) NamedCodeHost->ShowNamedCode(this, m_name, m_parent ? m_parent->GetName() : std::string());
+  if (NamedCodeHost) NamedCodeHost->ShowNamedCode(this, CodeName(), ConfigName());
 }
 
 void CNamedCodeTreeElement::ShowContextMenu(ITreeView* view, int x, int y) {

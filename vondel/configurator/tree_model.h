@@ -198,6 +198,8 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   std::string StoredParameterList() const override { return m_code; }
   // Keeps the text as the edit when it differs from the code, else drops the edit.
   void SetEditedCode(const std::string& parameters) override;
+  std::string CodeName() const override { return m_name; }
+  std::string ConfigName() const override { return m_parent ? m_parent->GetName() : std::string(); }
 
  private:
   std::string m_code;

@@ -546,6 +546,49 @@ TEST_F(ConfiguratorWidgets, F2EditsOnlyWhatMayBeRenamed) {
   EXPECT_TRUE(boxes.Seen().empty());
 }
 
+// The title names the shown code as it is called now: after it is renamed, after its
+// configuration is renamed and after it moves to another configuration.
+TEST_F(ConfiguratorWidgets, TitleFollowsTheShownCodesNames) {
+  ScriptedBoxes boxes;
+  CurrentTreeList->CreateNewConfig();
+  dialog.ShowTreeView(2);
+  tree->expandAll();
+  QLineEdit* title = dialog.findChild<QLineEdit*>("187");
+  auto renameWithF2 = [&](QTreeWidgetItem* item, const char* name) {
+    tree->setCurrentItem(item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    const QModelIndex index = tree->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->indexWidget(index); }));
+  };
+  Click(Item("C39", "ZBARCODE"));
+  EXPECT_EQ(title->text().toStdString(), "ZBARCODE - C39");
+  renameWithF2(Item("C39", "ZBARCODE"), "C39Q");
+  EXPECT_EQ(title->text().toStdString(), "ZBARCODE - C39Q");
+  renameWithF2(Item("ZBARCODE"), "ZFIRST");
+  EXPECT_EQ(title->text().toStdString(), "ZFIRST - C39Q");
+
+  // Dragged into the new configuration.
+  const QPoint from = At(Item("C39Q", "ZFIRST"));
+  Mouse(tree->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Mouse(tree->viewport(), QEvent::MouseMove, from + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(tree->Dragging());
+  const QPoint to = At(Item("ZNEW"));
+  Mouse(tree->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  Mouse(tree->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  ASSERT_NE(Item("C39Q", "ZNEW"), nullptr);
+  EXPECT_EQ(title->text().toStdString(), "ZNEW - C39Q");
+  // Selecting it again shows it as it is, with the same title.
+  Click(Item("C39Q", "ZNEW"));
+  EXPECT_EQ(title->text().toStdString(), "ZNEW - C39Q");
+  dialog.grab().save(QString::fromStdString(g_folders.dir() + "/title-after-move.png"));
+  EXPECT_TRUE(boxes.Seen().empty());
+}
+
 TEST_F(ConfiguratorWidgets, DragAndDropMovesCopiesAndRefuses) {
   ScriptedBoxes boxes;
   CurrentTreeList->CreateNewConfig();
