@@ -70,9 +70,8 @@ class CTreeItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem opt = option;
     QTreeWidgetItem* item = m_tree->itemFromIndex(index);
-    const bool dropTarget = item && item == m_tree->m_dropItem;
-    const bool highlighted = ((opt.state & QStyle::State_Selected) && m_tree->hasFocus()) || dropTarget;
-    if (dropTarget) opt.state |= QStyle::State_Selected | QStyle::State_Active;
+    const bool highlighted = m_tree->Highlighted(item, opt.state & QStyle::State_Selected);
+    if (highlighted) opt.state |= QStyle::State_Selected | QStyle::State_Active;
     if (!highlighted) {
       opt.state &= ~QStyle::State_Selected;
       QColor text = opt.palette.color(QPalette::WindowText);
@@ -143,6 +142,23 @@ CBarcodeTreeCtrl::~CBarcodeTreeCtrl() {
     ContextItem = nullptr;
     ContextElement = nullptr;
   }
+}
+
+bool CBarcodeTreeCtrl::Highlighted(const QTreeWidgetItem* item, bool selected) const {
+  return (item && item == m_dropItem) || (selected && hasFocus());
+}
+
+void CBarcodeTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  // The view paints the selection left of the item (indentation and branch) itself; a row
+  // without the highlight gets the plain background there as well.
+  QTreeWidgetItem* item = itemFromIndex(index);
+  if (Highlighted(item, selectionModel()->isSelected(index))) {
+    QTreeWidget::drawRow(painter, option, index);
+    return;
+  }
+  QStyleOptionViewItem opt = option;
+  opt.palette.setBrush(QPalette::Highlight, opt.palette.brush(QPalette::Base));
+  QTreeWidget::drawRow(painter, opt, index);
 }
 
 CTreeElement* CBarcodeTreeCtrl::GetElement(const QTreeWidgetItem* item) {

@@ -337,6 +337,43 @@ TEST_F(ConfiguratorWidgets, ItemsPaintedInTheirNodesColours) {
   EXPECT_EQ(blueInCode, 0) << "named codes in the default colour";
 }
 
+// Without the focus the selected row is painted whole in its node's colours: no highlight
+// anywhere in it, left of the icon included, and the label in the node's text colour.
+TEST_F(ConfiguratorWidgets, SelectedRowWithoutFocusPaintedWhole) {
+  QLineEdit* data = dialog.findChild<QLineEdit*>("102");
+  const struct {
+    const char* name;
+    const char* parent;
+    bool blueText;
+  } rows[] = {{"ZBARCODE", nullptr, true}, {"C39", "ZBARCODE", false}};
+  for (const auto& r : rows) {
+    QTreeWidgetItem* item = Item(r.name, r.parent);
+    ASSERT_NE(item, nullptr);
+    tree->setCurrentItem(item);
+    data->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->hasFocus(); }));
+    tree->scrollToItem(item);
+    const QImage shot = tree->viewport()->grab().toImage();
+    shot.save(QString::fromStdString(g_folders.dir() + "/unfocused-" + r.name + ".png"));
+    const QRect row(0, tree->visualItemRect(item).top(), tree->viewport()->width(), tree->visualItemRect(item).height());
+    const QColor base = tree->palette().color(QPalette::Base);
+    int highlight = 0, blue = 0, background = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = row.left(); x <= row.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+          if (c == tree->palette().color(g, QPalette::Highlight)) ++highlight;
+        }
+        if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+        if (c == base) ++background;
+      }
+    }
+    EXPECT_EQ(highlight, 0) << r.name;
+    EXPECT_EQ(blue > 10, r.blueText) << r.name;
+    EXPECT_GT(background, row.width() * row.height() / 2) << r.name;
+  }
+}
+
 TEST_F(ConfiguratorWidgets, ContextMenusPerNodeKind) {
   EXPECT_EQ(MenuAt(At(Item("C39", "ZBARCODE"))), "117: 32772 32773 32774");
   EXPECT_EQ(MenuAt(At(Item("ZBARCODE"))), "118: 32772 32773 32774 32777 32775 32780");
