@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/win32.h"
@@ -31,6 +32,19 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
+}
+
+// At start-up these dialogs open before their owner, the main dialog, is shown: centred over
+// an owner that has no place yet they would land in the screen's top-left corner.
+void CentreWhileOwnerHidden(QDialog* dialog) {
+  const QWidget* owner = dialog->parentWidget();
+  if (owner && owner->window()->isVisible()) return;  // centred over the owner as usual
+  const QScreen* screen = dialog->screen();
+  if (!screen) return;
+  dialog->adjustSize();
+  QRect placed(QPoint(), dialog->size());
+  placed.moveCenter(screen->availableGeometry().center());
+  dialog->move(placed.topLeft());
 }
 
 }  // namespace
@@ -73,6 +87,11 @@ CSapConnectionDialog::CSapConnectionDialog(SapConnectionSettings& settings, QWid
   routerForm->addRow("Router String", m_router);
   layout->addLayout(routerForm);
   layout->addWidget(OkCancel(this));
+}
+
+int CSapConnectionDialog::exec() {
+  CentreWhileOwnerHidden(this);
+  return QDialog::exec();
 }
 
 void CSapConnectionDialog::accept() {
@@ -123,6 +142,7 @@ void CSAPDeviceSelectDialog::SetDeviceTypes(const std::vector<std::string>& name
 
 int CSAPDeviceSelectDialog::exec() {
   OnInitDialog();
+  CentreWhileOwnerHidden(this);
   return QDialog::exec();
 }
 
