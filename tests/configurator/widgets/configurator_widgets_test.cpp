@@ -821,6 +821,38 @@ TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
   EXPECT_EQ(LoadSapConnectionSettings().password, "");
 }
 
+// SAP takes only code page 1252 in its logon fields: a character outside it is refused with a
+// text that names the field and SAP, and the settings stay as they were.
+TEST_F(ConfiguratorWidgets, LogonFieldRefusesCharactersSapCannotTake) {
+  QAction* menu = dialog.findChild<QAction*>("32776");
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    int id;
+    const char* label;
+  } fields[] = {{179, "Systemname"}, {181, "User"}, {182, "Password"}, {209, "Groupname"}, {185, "Router String"}};
+  const SapConnectionSettings before = LoadSapConnectionSettings();
+  for (const auto& f : fields) {
+    ScriptedBoxes boxes;
+    boxes.Expect("\"" + std::string(f.label) + "\"");
+    WhenOpen([&] { menu->trigger(); }, [&](QWidget* modal) {
+      auto* edit = modal->findChild<QLineEdit*>(QString::number(f.id));
+      ASSERT_NE(edit, nullptr);
+      TypeText(edit, QString::fromUtf8("\u0141"));
+      QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+      EXPECT_TRUE(modal->isVisible()) << f.label;
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(boxes.AllAnswered()) << f.label;
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    const std::string& text = boxes.Seen()[0].text;
+    EXPECT_NE(text.find("U+0141"), std::string::npos) << text;
+    EXPECT_NE(text.find("SAP"), std::string::npos) << text;
+    EXPECT_EQ(text.find("library"), std::string::npos) << text;
+  }
+  EXPECT_EQ(dialog.GetSapUser(), before.user);
+  EXPECT_EQ(dialog.GetSapSystemName(), before.systemName);
+}
+
 TEST_F(ConfiguratorWidgets, DeviceTypeSelection) {
   std::string chosen = "unset";
   ASSERT_TRUE(static_cast<bool>(ChooseDeviceType));
