@@ -167,6 +167,21 @@ class ConfiguratorWidgets : public ::testing::Test {
     EXPECT_TRUE(chosen);
   }
   CConfigTreeElement* Config(int i) { return CurrentTreeList->Configs().at(i); }
+  // Selects the item and presses F2; when an editor opens, types the name and Enter and waits
+  // for the edit to end. False when no editor opened.
+  bool RenameWithF2(QTreeWidgetItem* item, const char* name) {
+    Click(item);
+    EXPECT_EQ(tree->currentItem(), item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    const QModelIndex index = tree->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    if (!editor) return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->indexWidget(index); })) << "the edit ended";
+    return true;
+  }
 
   CTestData dialog;
   CBarcodeTreeCtrl* tree = nullptr;
@@ -562,18 +577,7 @@ TEST_F(ConfiguratorWidgets, F2EditsOnlyWhatMayBeRenamed) {
     ASSERT_NE(item, nullptr) << c.name;
     CTreeElement* node = CBarcodeTreeCtrl::GetElement(item);
     const bool wasModified = node->ModifiedFlag();
-    Click(item);
-    ASSERT_EQ(tree->currentItem(), item);
-    QTest::keyClick(tree, Qt::Key_F2);
-    const QModelIndex index = tree->currentIndex();
-    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
-    EXPECT_EQ(editor != nullptr, c.editable) << c.name;
-    if (editor) {
-      editor->selectAll();
-      QTest::keyClicks(editor, c.renamed);
-      QTest::keyClick(editor, Qt::Key_Return);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->indexWidget(index); })) << c.name;
-    }
+    EXPECT_EQ(RenameWithF2(item, c.renamed), c.editable) << c.name;
     EXPECT_EQ(node->GetName(), c.editable ? c.renamed : c.name);
     EXPECT_EQ(item->text(0).toStdString(), node->GetName());
     if (!c.editable) {
@@ -591,22 +595,11 @@ TEST_F(ConfiguratorWidgets, TitleFollowsTheShownCodesNames) {
   dialog.ShowTreeView(2);
   tree->expandAll();
   QLineEdit* title = dialog.findChild<QLineEdit*>("187");
-  auto renameWithF2 = [&](QTreeWidgetItem* item, const char* name) {
-    tree->setCurrentItem(item);
-    QTest::keyClick(tree, Qt::Key_F2);
-    const QModelIndex index = tree->currentIndex();
-    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->indexWidget(index); }));
-  };
   Click(Item("C39", "ZBARCODE"));
   EXPECT_EQ(title->text().toStdString(), "ZBARCODE - C39");
-  renameWithF2(Item("C39", "ZBARCODE"), "C39Q");
+  ASSERT_TRUE(RenameWithF2(Item("C39", "ZBARCODE"), "C39Q"));
   EXPECT_EQ(title->text().toStdString(), "ZBARCODE - C39Q");
-  renameWithF2(Item("ZBARCODE"), "ZFIRST");
+  ASSERT_TRUE(RenameWithF2(Item("ZBARCODE"), "ZFIRST"));
   EXPECT_EQ(title->text().toStdString(), "ZFIRST - C39Q");
 
   // Dragged into the new configuration.
