@@ -282,7 +282,7 @@ class CTreeList {
   std::string Contents() const;
   // The tree as it is now counts as unchanged (the builders mark what they built).
   void MarkUnchanged() { m_unchanged = Contents(); }
-  // True when the user changed the tree since it was marked: nothing of it is stored anywhere.
+  // True when the user changed the tree since it was marked.
   bool HasChanges() const { return Contents() != m_unchanged; }
 
   // The built-in tables.
