@@ -18,6 +18,8 @@ const DecodeCase kCode39And93[] = {
     {"93", "CODE 93", "P=1", "Code93", "CODE 93", 120},
     {"93", "TEST93", "P=2", "Code93", "TEST93", 110},
     {"93X", "Hello, World!", "P=1", "Code93", "Hello, World!", 260},
+    // Shift bytes given in the data, with the last letter each shift takes: (/)Z and (/)O.
+    {"93", "A\xAFZ\xAFO", "P=1", "Code93", "A:/", 110},
 };
 
 }  // namespace
