@@ -765,21 +765,32 @@ void CTestData::OnPrint() {
     return;
   }
   QPrinter printer;
-  if (choosePrinter ? choosePrinter(printer) : ChoosePrinterWithDialog(printer)) {
+  std::string printerName;
+  if (choosePrinter ? choosePrinter(printer, printerName) : ChoosePrinterWithDialog(printer)) {
     // The device context is made from what the user chose: printer or file, paper, copies.
+    if (printerName.empty()) printerName = printer.printerName().toStdString();
     const std::string device = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
                                    ? "FILE:" + printer.outputFileName().toStdString()
-                                   : printer.printerName().toStdString();
+                                   : printerName;
     const QPageLayout layout = printer.pageLayout();
     const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
-    const DEVMODEA mode = PrinterMode(paper.width(), paper.height(),
-                                      layout.orientation() == QPageLayout::Landscape, printer.copyCount());
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    short duplex = DMDUP_SIMPLEX;
+    switch (printer.duplex()) {
+      case QPrinter::DuplexLongSide: duplex = DMDUP_VERTICAL; break;
+      case QPrinter::DuplexShortSide: duplex = DMDUP_HORIZONTAL; break;
+      case QPrinter::DuplexAuto: duplex = landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL; break;
+      default: break;
+    }
+    const DEVMODEA mode = PrinterMode(paper.width(), paper.height(), landscape, printer.copyCount(), duplex);
+    // A print that reached no printer shows why, as a failed print of the library does.
     RenderResult r;
-    if (!device.empty() && PrintOnDevice(device, &mode, m_settings, TheBinding().libraryFeatureFlags, r)) {
+    PrintOnDevice(device, &mode, m_settings, TheBinding().libraryFeatureFlags, r);
+    if (!r.parameterView.empty()) {
       m_parameterView = r.parameterView;
       m_hexView = r.hexView;
-      m_response = r.response;
     }
+    m_response = r.response;
   }
   DoDataExchange(false);
 }

@@ -278,7 +278,7 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
   // Paper: in the print dialog the user chooses a file, A5 landscape and two copies.
   const std::string pdf = g_folders.dir() + "/printed.pdf";
   int asked = 0;
-  dialog.choosePrinter = [&](QPrinter& printer) {
+  dialog.choosePrinter = [&](QPrinter& printer, std::string&) {
     ++asked;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
@@ -323,7 +323,7 @@ TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
   Click(&dialog, 171);  // X and Y on: their fields take input
   Click(&dialog, 170);
   int printed = 0;
-  dialog.choosePrinter = [&](QPrinter&) {
+  dialog.choosePrinter = [&](QPrinter&, std::string&) {
     ++printed;
     return false;
   };
