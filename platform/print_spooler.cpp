@@ -16,7 +16,16 @@ namespace {
 std::mutex g_spoolerMutex;
 QuellorPrintSpooler g_spooler;
 
-QuellorSpoolStatus StatusOfLastCupsError() {
+// CUPS reports a queue it could not ask about as one that does not exist: a failure is taken
+// as the server's when the server does not answer.
+QuellorSpoolStatus StatusOfLastCupsError(std::string& reason) {
+  reason = cupsLastErrorString();
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) {
+    reason = std::string("The print service at ") + cupsServer() + " does not answer.";
+    return QuellorSpoolStatus::Unreachable;
+  }
+  httpClose(http);
   switch (cupsLastError()) {
     case IPP_STATUS_ERROR_NOT_FOUND: return QuellorSpoolStatus::UnknownPrinter;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
@@ -57,15 +66,18 @@ QuellorSpoolStatus CupsLookup(const std::string& printer, const std::string& ins
                               std::string& reason) {
   cups_dest_t* dest =
       cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), instance.empty() ? nullptr : instance.c_str());
-  if (!dest) {
-    reason = cupsLastErrorString();
-    return StatusOfLastCupsError();
-  }
-  // CUPS falls back to the queue itself for an instance nobody saved.
-  if (!instance.empty() && (!dest->instance || strcasecmp(dest->instance, instance.c_str()) != 0)) {
-    cupsFreeDests(1, dest);
-    reason = "no instance \"" + instance + "\" of \"" + printer + "\"";
-    return QuellorSpoolStatus::UnknownPrinter;
+  if (!dest) return StatusOfLastCupsError(reason);
+  // CUPS names any instance asked for; only a saved one is in the list of destinations.
+  if (!instance.empty()) {
+    cups_dest_t* all = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &all);
+    const bool saved = cupsGetDest(printer.c_str(), instance.c_str(), count, all) != nullptr;
+    cupsFreeDests(count, all);
+    if (!saved) {
+      cupsFreeDests(1, dest);
+      reason = "No instance \"" + instance + "\" of \"" + printer + "\" is saved.";
+      return QuellorSpoolStatus::UnknownPrinter;
+    }
   }
   queue = QuellorPrintQueue{};
   for (int i = 0; i < dest->num_options; ++i) {
@@ -102,8 +114,7 @@ QuellorSpoolStatus CupsSubmit(const QuellorPrintJob& job, std::string& reason) {
   const int id = cupsPrintFile(job.printer.c_str(), job.file.c_str(), job.title.c_str(), count, options);
   cupsFreeOptions(count, options);
   if (id > 0) return QuellorSpoolStatus::Ok;
-  reason = cupsLastErrorString();
-  return StatusOfLastCupsError();
+  return StatusOfLastCupsError(reason);
 }
 
 QuellorPrintSpooler Current() {

@@ -584,6 +584,7 @@ void CTestData::Refuse(QWidget* field, const char* label, const std::string& mes
 void CTestData::SetResponse(const std::string& response) {
   m_response = response;
   m_response147->setText(FromLibraryBytes(response));
+  m_response147->setCursorPosition(0);  // a long answer shows its beginning
   m_response147->setEnabled(!response.empty());
   m_response147->setStyleSheet(response.empty() ? QString()
                                                 : "QLineEdit { color: white; background-color: rgb(255, 0, 40); }");
