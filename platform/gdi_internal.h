@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -146,6 +147,7 @@ struct Dc : Object {
   // Documents and printers.
   bool isSvg = false;
   std::string outputPath;  // PDF/SVG file being written
+  FILE* outputFile = nullptr;  // a printer's PDF, while it is written
   std::string printerName;  // CUPS destination; empty for "FILE:"
   std::string printerInstance;  // a CUPS instance of it, or empty
   QuellorPrintOptions jobOptions;  // what the job asks of the queue

@@ -6,6 +6,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -199,6 +201,23 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
   return HandleOf<HDC>(dc);
 }
 
+// The PDF goes out through our own writes, so that a full disk makes a failed print rather
+// than a short file.
+cairo_status_t WriteOutput(void* closure, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Closes the output file; false when what was written did not all reach it.
+bool CloseOutput(Dc* dc) {
+  if (!dc->outputFile) return true;
+  // A write that failed earlier leaves nothing to flush, only the error mark.
+  const bool flushed = std::fflush(dc->outputFile) == 0 && !std::ferror(dc->outputFile);
+  const bool closed = std::fclose(dc->outputFile) == 0;
+  dc->outputFile = nullptr;
+  return flushed && closed;
+}
+
 void DropSurface(Dc* dc) {
   cairo_surface_t* s = dc->surface;
   AttachSurface(dc, nullptr);
@@ -213,6 +232,7 @@ void DropSurface(Dc* dc) {
 
 void AbortPrinterDc(Dc* dc) {
   DropSurface(dc);
+  CloseOutput(dc);
   // An abandoned document leaves no file behind.
   if (dc->inDoc && !dc->outputPath.empty()) unlink(dc->outputPath.c_str());
   dc->inDoc = dc->inPage = false;
@@ -224,7 +244,7 @@ bool FinishDocumentSurface(Dc* dc) {
   cairo_surface_finish(s);
   const bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   DropSurface(dc);
-  return ok;
+  return CloseOutput(dc) && ok;
 }
 
 }  // namespace quellor::gdi
@@ -265,14 +285,22 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi) {
     path = buf.data();
     dc->tempOutput = true;
   }
-  cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), dc->physWidth * 72.0 / dc->dpiX,
-                                                dc->physHeight * 72.0 / dc->dpiY);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, path + ": " + cairo_status_to_string(cairo_surface_status(s)));
-    cairo_surface_destroy(s);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    quellor::sys::SetLastErrorWithReason(quellor::sys::ErrorFromErrno(errno), path);
     if (dc->tempOutput) unlink(path.c_str());
     return SP_ERROR;
   }
+  cairo_surface_t* s = cairo_pdf_surface_create_for_stream(&WriteOutput, file, dc->physWidth * 72.0 / dc->dpiX,
+                                                           dc->physHeight * 72.0 / dc->dpiY);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, path + ": " + cairo_status_to_string(cairo_surface_status(s)));
+    cairo_surface_destroy(s);
+    std::fclose(file);
+    if (dc->tempOutput) unlink(path.c_str());
+    return SP_ERROR;
+  }
+  dc->outputFile = file;
   dc->outputPath = path;
   dc->ownsSurface = true;
   AttachSurface(dc, s);
@@ -301,6 +329,11 @@ int WINAPI EndPage(HDC hdc) {
   for (int copy = 1; copy < dc->copies; ++copy) cairo_copy_page(dc->cr);
   cairo_show_page(dc->cr);
   dc->inPage = false;
+  const cairo_status_t status = cairo_surface_status(dc->surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, dc->outputPath + ": " + cairo_status_to_string(status));
+    return SP_ERROR;
+  }
   return 1;
 }
 
@@ -314,7 +347,7 @@ int WINAPI EndDoc(HDC hdc) {
   dc->inDoc = false;
   int result = 1;
   if (!written) {
-    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, dc->outputPath);
+    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, dc->outputPath + ": the document could not be written");
     result = SP_ERROR;
   }
   if (written && !dc->printerName.empty() && dc->pagesStarted > 0) {

@@ -19,6 +19,7 @@ QuellorPrintSpooler g_spooler;
 // CUPS reports a queue it could not ask about as one that does not exist: a failure is taken
 // as the server's when the server does not answer.
 QuellorSpoolStatus StatusOfLastCupsError(std::string& reason) {
+  const ipp_status_t status = cupsLastError();
   reason = cupsLastErrorString();
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
   if (!http) {
@@ -26,7 +27,7 @@ QuellorSpoolStatus StatusOfLastCupsError(std::string& reason) {
     return QuellorSpoolStatus::Unreachable;
   }
   httpClose(http);
-  switch (cupsLastError()) {
+  switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND: return QuellorSpoolStatus::UnknownPrinter;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_INTERNAL:

@@ -784,7 +784,8 @@ void CTestData::OnPrint() {
       default: break;
     }
     const DEVMODEA mode = PrinterMode(paper.width(), paper.height(), landscape, printer.copyCount(), duplex);
-    // A print that reached no printer shows why, as a failed print of the library does.
+    // Printed or not, the response tells: why nothing reached the printer (in the warning
+    // colours, as a failed print of the library), else the library's answer.
     RenderResult r;
     PrintOnDevice(device, &mode, m_settings, TheBinding().libraryFeatureFlags, r);
     if (!r.parameterView.empty()) {

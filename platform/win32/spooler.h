@@ -3,8 +3,8 @@
 // CreateDCA/CreateICA look the printer up: "name" or "name/instance" (a CUPS instance, whose
 // saved options go with every job). EndDoc submits the finished PDF with the job's options,
 // named as CUPS names them: the queue's saved options, then what the DEVMODE chose ("media",
-// "orientation-requested", "copies", "sides") and "printer-resolution" when the queue named
-// the DC's resolution. A failure sets the last error; FormatMessageA adds the spooler's reason.
+// "orientation-requested", "copies", "sides") and "printer-resolution" when the queue or the
+// DEVMODE named the DC's resolution. A failure sets the last error; FormatMessageA adds the spooler's reason.
 #pragma once
 
 #include <functional>

@@ -118,6 +118,36 @@ TEST(GdiPrinter, AbandonedDocumentsLeaveNoFile) {
   }
 }
 
+// A PDF that cannot be written is a failed document, not a short file: where the folder is
+// missing StartDocA fails, on a full device EndDoc does.
+TEST(GdiPrinter, AFileThatCannotBeWrittenFailsTheDocument) {
+  const struct {
+    const char* device;
+    bool started;
+    DWORD code;
+    const char* text;
+  } cases[] = {{"FILE:/nonexistent-folder/x.pdf", false, ERROR_FILE_NOT_FOUND,
+                "The system cannot find the file specified. (/nonexistent-folder/x.pdf)"},
+               {"FILE:/dev/full", true, ERROR_WRITE_FAULT,
+                "The system cannot write to the specified device. (/dev/full: the document could not be written)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    HDC dc = CreateDCA(nullptr, c.device, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    SetLastError(0);
+    ASSERT_EQ(StartDocA(dc, nullptr) > 0, c.started);
+    if (c.started) {
+      ASSERT_GT(StartPage(dc), 0);
+      EXPECT_TRUE(PatBlt(dc, 60, 60, 600, 600, BLACKNESS));
+      ASSERT_GT(EndPage(dc), 0);
+      EXPECT_LE(EndDoc(dc), 0);
+    }
+    EXPECT_EQ(GetLastError(), c.code);
+    EXPECT_EQ(testsupport::LastErrorText(), c.text);
+    DeleteDC(dc);
+  }
+}
+
 TEST(GdiPrinter, UnusableDevicesAreRefused) {
   EXPECT_EQ(CreateDCA(nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(CreateDCA(nullptr, "", nullptr, nullptr), nullptr);

@@ -401,7 +401,8 @@ TEST_F(VondelWidgets, PrintToAPrinterInstanceCarriesTheChoicesAtThePrintersResol
 
 // A print that reaches no printer says why in the response field, in the warning colours, as
 // a failed print of the library does: no device context (CUPS not reachable, an unknown
-// printer), a document that cannot start, a job the queue refuses.
+// printer), a document that cannot start, a job the queue refuses, a file the disk cannot
+// take.
 TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
   BindTheLibrary();
   testsupport::FakeSpooler spooler;
@@ -411,7 +412,7 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
   dialog.show();
   ScriptedBoxes boxes;
   const struct {
-    const char* what;
+    const char* what;     // for a file, its path
     const char* printer;  // null: a file
     QuellorSpoolStatus lookup, submit;
     int text;
@@ -423,8 +424,10 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
        "The printer name is invalid. (The printer or class does not exist.)"},
       {"queue rejects jobs", "QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Refused, 63,
        "The system cannot write to the specified device. (Destination \"QPDF\" is not accepting jobs.)"},
-      {"file cannot be written", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 61,
-       "The system cannot write to the specified device. (/nonexistent-folder/x.pdf: "},
+      {"/nonexistent-folder/x.pdf", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 61,
+       "The system cannot find the file specified. (/nonexistent-folder/x.pdf)"},
+      {"/dev/full", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 63,
+       "The system cannot write to the specified device. (/dev/full: the document could not be written)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -439,7 +442,7 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
         name = c.printer;
       } else {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName("/nonexistent-folder/x.pdf");
+        printer.setOutputFileName(c.what);
       }
       return true;
     };
