@@ -28,6 +28,7 @@
 #include "common/translate.h"
 #include "support/fake_spooler.h"
 #include "support/test_folders.h"
+#include "support/widget_waits.h"
 #include "vondel/configurator/barcode_tree_ctrl.h"
 #include "vondel/configurator/tree_model.h"
 #include "vondel/library_binding.h"
@@ -133,7 +134,8 @@ std::string ReadBytes(QWidget* widget, const std::string& name, const std::strin
   return bytes;
 }
 
-// Answers the modal dialogs of a run, one step per dialog in the order they open.
+// Answers the modal dialogs of a run, one step per dialog in the order they open, each once it
+// is active.
 class ModalScript {
  public:
   explicit ModalScript(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
@@ -147,6 +149,7 @@ class ModalScript {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == m_last || m_next >= m_steps.size()) return;
     m_last = modal;
+    EXPECT_TRUE(testsupport::WaitForActive(modal)) << modal->windowTitle().toStdString() << " never became active";
     m_steps[m_next++](modal);
   }
   std::vector<std::function<void(QWidget*)>> m_steps;
@@ -661,7 +664,6 @@ TEST_F(VondelWidgets, NumbersAreTypedSignFirstAndRefusedOnlyWhenFinished) {
   ScriptedBoxes boxes;
   std::string afterTyping, afterEmptied;
   ModalScript script({[&](QWidget* main) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     QCheckBox* xOn = Find<QCheckBox>(main, 171);
     QTest::mouseClick(xOn, Qt::LeftButton, {}, QPoint(6, xOn->height() / 2));  // on its box
     const auto retype = [&](int id, const char* keys) {
@@ -815,14 +817,13 @@ TEST_F(VondelWidgets, MaxicodeDialogTakesInputWhileTheMainDialogRunsModally) {
   QRect mainFrame, maxiFrame;
   ModalScript script({[&](QWidget* main) {
     ASSERT_EQ(main, &dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     QComboBox* symbology = Find<QComboBox>(main, 103);
     symbology->setFocus();
     QTest::keyClick(symbology, Qt::Key_M);  // the first name with M
     ASSERT_EQ(symbology->currentText(), "Maxicode");
     CMaxicodeDlg* maxi = dialog.MaxicodeDialog();
     ASSERT_NE(maxi, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(maxi));
+    ASSERT_TRUE(testsupport::WaitForActive(maxi)) << "the side dialog takes the keys as it opens";
     EXPECT_EQ(maxi->parentWidget(), main);
     EXPECT_FALSE(blocked.IsBlocked(maxi)) << "the modal main dialog leaves its own side dialog open to input";
     mainFrame = main->frameGeometry();
