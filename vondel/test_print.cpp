@@ -156,23 +156,23 @@ bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const TestSe
                    RenderResult& out) {
   out = RenderResult{};
   HDC dc = CreateDCA(nullptr, device.c_str(), nullptr, mode);
-  if (!dc) return Failed(60, out);
+  if (!dc) return Failed(70, out);
   DOCINFOA info{};
   info.cbSize = sizeof info;
   info.lpszDocName = TheTranslator().GetText(210, 5);
   if (StartDocA(dc, &info) <= 0) {
-    Failed(61, out);
+    Failed(71, out);
     DeleteDC(dc);
     return false;
   }
   if (StartPage(dc) <= 0) {
-    Failed(62, out);
+    Failed(72, out);
     DeleteDC(dc);  // abandons the document
     return false;
   }
   out = RenderTestRequest(dc, s, featureFlags, true);
-  bool printed = EndPage(dc) > 0 || Failed(62, out);
-  if (printed && EndDoc(dc) <= 0) printed = Failed(63, out);
+  bool printed = EndPage(dc) > 0 || Failed(72, out);
+  if (printed && EndDoc(dc) <= 0) printed = Failed(73, out);
   DeleteDC(dc);
   return printed;
 }

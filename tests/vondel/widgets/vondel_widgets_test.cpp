@@ -492,15 +492,15 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
     int text;
     const char* reason;
   } cases[] = {
-      {"CUPS not reachable", "QPDF", QuellorSpoolStatus::Unreachable, QuellorSpoolStatus::Ok, 60,
+      {"CUPS not reachable", "QPDF", QuellorSpoolStatus::Unreachable, QuellorSpoolStatus::Ok, 70,
        "The device is not ready. (Connection refused)"},
-      {"unknown printer", "Nowhere", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 60,
+      {"unknown printer", "Nowhere", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 70,
        "The printer name is invalid. (The printer or class does not exist.)"},
-      {"queue rejects jobs", "QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Refused, 63,
+      {"queue rejects jobs", "QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Refused, 73,
        "The system cannot write to the specified device. (Destination \"QPDF\" is not accepting jobs.)"},
-      {"/nonexistent-folder/x.pdf", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 61,
+      {"/nonexistent-folder/x.pdf", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 71,
        "The system cannot find the file specified. (/nonexistent-folder/x.pdf)"},
-      {"/dev/full", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 63,
+      {"/dev/full", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 73,
        "The system cannot write to the specified device. (/dev/full: the document could not be written)"},
   };
   for (const auto& c : cases) {
