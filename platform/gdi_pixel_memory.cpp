@@ -4,6 +4,7 @@
 // freed bitmap and gives it to its next one.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/gdi_internal.h"
 
@@ -66,7 +67,9 @@ cairo_surface_t* NewPixelSurface(int width, int height) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
   if (stride <= 0 || width <= 0 || height <= 0) return nullptr;
   const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
-  auto* block = new Block{TakeMemory(bytes), bytes};
+  auto* block = new (std::nothrow) Block{nullptr, bytes};
+  if (!block) return nullptr;
+  block->data = TakeMemory(bytes);
   if (!block->data) {
     delete block;
     return nullptr;
