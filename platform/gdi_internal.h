@@ -199,6 +199,11 @@ Bitmap* StockBitmap();
 void InitialiseDcState(Dc* dc);
 Bitmap* NewBitmap(int width, int height, int bitsPixel);  // black, registered
 
+// ---- pixel memory (gdi_pixel_memory.cpp)
+// An RGB24 image surface with every pixel 0, on memory the calling thread's last freed one
+// left where it fits; null when there is no memory.
+cairo_surface_t* NewPixelSurface(int width, int height);
+
 // ---- mapping (gdi_mapping.cpp)
 void LogicalToDevice(const Dc* dc, double x, double y, double* dx, double* dy);
 void DeviceToLogical(const Dc* dc, double dx, double dy, double* x, double* y);
