@@ -64,6 +64,7 @@ void AttachSurface(Dc* dc, cairo_surface_t* s) {
   if (dc->cr) cairo_destroy(dc->cr);
   dc->cr = nullptr;
   dc->surface = s;
+  dc->blank = Dc::Blank{};
   dc->pixels = nullptr;
   dc->pixelStride = dc->pixelWidth = dc->pixelHeight = 0;
   if (s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) {

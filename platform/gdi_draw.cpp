@@ -3,8 +3,10 @@
 // get the nearest cairo drawing.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -57,6 +59,7 @@ Raster BeginRaster(Dc* dc) {
 
 void EndRaster(Dc* dc, int x, int y, int w, int h) {
   cairo_surface_mark_dirty_rectangle(dc->surface, x, y, w, h);
+  NoteWritten(dc, x, y, x + w, y + h);
 }
 
 bool Clip(const Raster& r, PixelRect* pr) {
@@ -156,6 +159,7 @@ COLORREF ToMono(COLORREF c) {
 COLORREF EffectiveColor(const Dc* dc, COLORREF c) { return dc->monochrome() ? ToMono(c) : c; }
 
 void SetSourceColor(Dc* dc, COLORREF c) {
+  ForgetBlank(dc);  // cairo is about to draw: where, it does not say
   c = EffectiveColor(dc, c);
   cairo_set_source_rgb(dc->cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
@@ -223,6 +227,117 @@ void FillSolid(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t 
   }
 }
 
+inline bool IsSolid(uint8_t code) { return code == 0xF0 || code == 0x00 || code == 0xFF; }
+inline uint32_t SolidValue(uint8_t code, uint32_t p) { return code == 0xF0 ? p : (code == 0xFF ? kWhite : 0); }
+
+// True when every pixel of r still holds the value a blanking fill left there.
+bool StillBlank(const Dc* dc, const PixelRect& r) {
+  const Dc::Blank& b = dc->blank;
+  if (!b.known || r.left < b.left || r.top < b.top || r.right > b.right || r.bottom > b.bottom) return false;
+  for (const std::array<int, 4>& w : b.written)
+    if (r.left < w[2] && w[0] < r.right && r.top < w[3] && w[1] < r.bottom) return false;
+  return true;
+}
+
+// The last-level cache this core can use: a surface larger than it is, as a rule, not in it.
+// The kernel's cache description counts a cache shared by a group of cores once (the C library
+// may add up all of them).
+size_t LastLevelCache() {
+  static const size_t bytes = [] {
+    size_t best = 0;
+    int bestLevel = 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i) + "/";
+      int level = 0;
+      unsigned long size = 0;
+      char unit = 0;
+      if (FILE* f = std::fopen((dir + "level").c_str(), "r")) {
+        if (std::fscanf(f, "%d", &level) != 1) level = 0;
+        std::fclose(f);
+      }
+      if (FILE* f = std::fopen((dir + "size").c_str(), "r")) {
+        if (std::fscanf(f, "%lu%c", &size, &unit) < 1) size = 0;
+        std::fclose(f);
+      }
+      size <<= unit == 'K' ? 10 : unit == 'M' ? 20 : 0;
+      if (level > bestLevel && size > 0) best = size, bestLevel = level;
+    }
+    return best > 0 ? best : size_t{32} << 20;
+  }();
+  return bytes;
+}
+
+#if defined(__SSE2__)
+// Solid rectangles of one colour on a surface known to hold one value under all of them, and
+// too large for the cache. Bars are narrow: filled one by one, every cache line they touch is
+// first read from memory. Here each row of a band (rows that the same rectangles cover) is
+// built once, spaces included, and written whole; the whole 64-byte lines go past the cache,
+// so they are never read. The spaces get the value they already hold: the pixels are the same.
+void FillRowsStreamed(const Raster& ras, const std::vector<PixelRect>& rects, const PixelRect& bounds, uint32_t v,
+                      uint32_t space) {
+  struct Edge {
+    int y;
+    int index;  // the rectangle starts here (>= 0) or ends here (-1 - index)
+  };
+  thread_local std::vector<Edge> edges;
+  thread_local std::vector<int> cover;
+  thread_local std::vector<uint32_t> row;
+  edges.clear();
+  for (size_t i = 0; i < rects.size(); ++i) {
+    edges.push_back(Edge{rects[i].top, static_cast<int>(i)});
+    edges.push_back(Edge{rects[i].bottom, -1 - static_cast<int>(i)});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y < b.y; });
+  const int width = bounds.right - bounds.left;
+  cover.assign(static_cast<size_t>(width), 0);
+  row.resize(static_cast<size_t>(width));
+  for (size_t k = 0; k < edges.size();) {
+    const int y = edges[k].y;
+    for (; k < edges.size() && edges[k].y == y; ++k) {
+      const bool starts = edges[k].index >= 0;
+      const PixelRect& r = rects[static_cast<size_t>(starts ? edges[k].index : -1 - edges[k].index)];
+      int* c = cover.data() + (r.left - bounds.left);
+      for (int x = 0; x < r.right - r.left; ++x) c[x] += starts ? 1 : -1;
+    }
+    if (k == edges.size()) break;
+    int covered = 0;
+    for (int x = 0; x < width; ++x) {
+      const bool bar = cover[static_cast<size_t>(x)] != 0;
+      row[static_cast<size_t>(x)] = bar ? v : space;
+      covered += bar;
+    }
+    if (covered * 4 < width) {
+      // A few bars (guard bars beside a text): the lines stay in the cache for what comes next.
+      for (int x = 0; x < width;) {
+        while (x < width && !cover[static_cast<size_t>(x)]) ++x;
+        const int from = x;
+        while (x < width && cover[static_cast<size_t>(x)]) ++x;
+        if (from < x)
+          FillSolid(ras.data + static_cast<size_t>(y) * ras.stride + bounds.left + from, ras.stride, x - from,
+                    edges[k].y - y, v);
+      }
+      continue;
+    }
+    for (int y1 = y; y1 < edges[k].y; ++y1) {
+      uint32_t* p = ras.data + static_cast<size_t>(y1) * ras.stride + bounds.left;
+      uint32_t* const end = p + width;
+      const uint32_t* from = row.data();
+      for (; p < end && (reinterpret_cast<uintptr_t>(p) & 63); ++p, ++from) *p = *from;
+      for (; end - p >= 16; p += 16, from += 16) {
+        __m128i* d = reinterpret_cast<__m128i*>(p);
+        const __m128i* s = reinterpret_cast<const __m128i*>(from);
+        _mm_stream_si128(d, _mm_loadu_si128(s));
+        _mm_stream_si128(d + 1, _mm_loadu_si128(s + 1));
+        _mm_stream_si128(d + 2, _mm_loadu_si128(s + 2));
+        _mm_stream_si128(d + 3, _mm_loadu_si128(s + 3));
+      }
+      for (; p < end; ++p, ++from) *p = *from;
+    }
+  }
+  _mm_sfence();  // the streamed lines reach memory before anyone reads the surface
+}
+#endif
+
 // The pixels of r (inside the surface) through a raster operation with the pattern colour p.
 void FillPixels(const Raster& ras, const PixelRect& r, uint8_t code, uint32_t p) {
   uint32_t* first = ras.data + static_cast<size_t>(r.top) * ras.stride + r.left;
@@ -251,6 +366,14 @@ BOOL FillDeviceRect(Dc* dc, const PixelRect& rect, DWORD rop, COLORREF pattern, 
     if (!Clip(ras, &r)) return TRUE;
     FillPixels(ras, r, code, p);
     EndRaster(dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (IsSolid(code) && dc->ownsSurface &&
+        2 * int64_t{r.right - r.left} * (r.bottom - r.top) >= int64_t{ras.width} * ras.height) {
+      Dc::Blank& b = dc->blank;
+      b.known = true;
+      b.left = r.left, b.top = r.top, b.right = r.right, b.bottom = r.bottom;
+      b.value = SolidValue(code, p);
+      b.written.clear();
+    }
     return TRUE;
   }
   if (r.left >= r.right || r.top >= r.bottom) return TRUE;
@@ -270,6 +393,31 @@ BOOL FillDeviceRect(Dc* dc, const PixelRect& rect, DWORD rop, COLORREF pattern, 
   cairo_fill(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   return TRUE;
+}
+
+void NoteWritten(Dc* dc, int left, int top, int right, int bottom) {
+  Dc::Blank& b = dc->blank;
+  if (!b.known || right <= b.left || b.right <= left || bottom <= b.top || b.bottom <= top) return;
+  // A symbol's bars and texts lie side by side: one box for both keeps the list short, where it
+  // claims little that was not written (a box larger than what was written only means less is
+  // known).
+  if (!b.written.empty()) {
+    std::array<int, 4>& last = b.written.back();
+    const std::array<int, 4> both{std::min(last[0], left), std::min(last[1], top), std::max(last[2], right),
+                                  std::max(last[3], bottom)};
+    const auto area = [](int l, int t, int r, int btm) { return int64_t{r - l} * (btm - t); };
+    if (8 * (area(last[0], last[1], last[2], last[3]) + area(left, top, right, bottom)) >=
+        7 * area(both[0], both[1], both[2], both[3])) {
+      last = both;
+      return;
+    }
+  }
+  constexpr size_t kMaxWritten = 256;
+  if (b.written.size() == kMaxWritten) {
+    b.known = false;
+    return;
+  }
+  b.written.push_back({left, top, right, bottom});
 }
 
 }  // namespace quellor::gdi
@@ -319,8 +467,43 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   PixelRect bounds{ras.width, ras.height, 0, 0, false, false};
   // Decided once for the batch: the mapping (a shift, as a rule) and a solid fill.
   const bool shift = MapsByShift(dc);
-  const bool solid = code == 0xF0 || code == 0x00 || code == 0xFF;
-  const uint32_t v = code == 0xF0 ? p : (code == 0xFF ? kWhite : 0);
+  const bool solid = IsSolid(code);
+  const uint32_t v = SolidValue(code, p);
+#if defined(__SSE2__)
+  // Bars on a page too large for the cache, left blank where they go: rows written whole. Only
+  // tall bars (linear symbols) pay for building the rows; and the lines leave the cache, so
+  // modules drawn next to them (stacked and matrix symbols) would fetch them again.
+  if (solid && count > 1 && dc->blank.known &&
+      size_t(ras.stride) * static_cast<size_t>(ras.height) * sizeof(uint32_t) > LastLevelCache()) {
+    constexpr int kMinBarRows = 64;  // on average, per rectangle
+    thread_local std::vector<PixelRect> inside;
+    inside.clear();
+    int64_t rows = 0;
+    for (DWORD i = 0; i < count; ++i) {
+      const POLYPATBLT& r = rects[i];
+      const long x1 = long{r.nXLeft} + r.nWidth, y1 = long{r.nYLeft} + r.nHeight;
+      const POINT a = shift ? ShiftToDevice(dc, r.nXLeft, r.nYLeft) : ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
+      const POINT b = shift ? ShiftToDevice(dc, x1, y1) : ToDeviceWhole(dc, x1, y1);
+      PixelRect d = DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y);
+      if (!Clip(ras, &d)) continue;
+      inside.push_back(d);
+      rows += d.bottom - d.top;
+      bounds.left = std::min(bounds.left, d.left);
+      bounds.top = std::min(bounds.top, d.top);
+      bounds.right = std::max(bounds.right, d.right);
+      bounds.bottom = std::max(bounds.bottom, d.bottom);
+    }
+    if (inside.empty()) return TRUE;
+    if (rows >= kMinBarRows * static_cast<int64_t>(inside.size()) && StillBlank(dc, bounds))
+      FillRowsStreamed(ras, inside, bounds, v, dc->blank.value);
+    else
+      for (const PixelRect& d : inside)
+        FillSolid(ras.data + static_cast<size_t>(d.top) * ras.stride + d.left, ras.stride, d.right - d.left,
+                  d.bottom - d.top, v);
+    EndRaster(dc, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    return TRUE;
+  }
+#endif
   for (DWORD i = 0; i < count; ++i) {
     const POLYPATBLT& r = rects[i];
     const long x1 = long{r.nXLeft} + r.nWidth, y1 = long{r.nYLeft} + r.nHeight;
@@ -469,6 +652,7 @@ BOOL BlitToVector(Dc* d, const PixelRect& dr, const std::vector<uint32_t>& src, 
     }
   cairo_surface_mark_dirty(img);
   cairo_t* cr = d->cr;
+  ForgetBlank(d);
   cairo_save(cr);
   cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
   cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -165,6 +166,16 @@ struct Dc : Object {
   int pixelStride = 0;         // in pixels
   int pixelWidth = 0, pixelHeight = 0;
 
+  // What a page surface of its own is known to hold: one value over a rectangle (left by a fill
+  // that blanked most of the page), except where anything was written since. Lets a batch of
+  // bars write whole rows, spaces included, where the result is the same pixel for pixel.
+  struct Blank {
+    bool known = false;
+    int left = 0, top = 0, right = 0, bottom = 0;  // half-open
+    uint32_t value = 0;
+    std::vector<std::array<int, 4>> written;  // left, top, right, bottom; boxes that hold all writes
+  } blank;
+
   bool monochrome() const { return type == DcType::Memory && st.bitmap && st.bitmap->bitsPixel == 1; }
   bool raster() const { return pixels != nullptr; }  // pixels can be read and written directly
 };
@@ -260,6 +271,9 @@ void AttachSurface(Dc* dc, cairo_surface_t* s);  // (re)creates the cairo contex
 bool CanDraw(const Dc* dc);      // refuse drawing on information contexts
 bool HasTarget(const Dc* dc);    // a surface exists (screens have none: drawing is a no-op)
 BOOL FillDeviceRect(Dc* dc, const PixelRect& r, DWORD rop, COLORREF pattern, bool patternNull);
+// Every write to a surface's pixels notes where it wrote; one that cannot say forgets all.
+void NoteWritten(Dc* dc, int left, int top, int right, int bottom);
+inline void ForgetBlank(Dc* dc) { dc->blank.known = false; }
 
 // ---- fonts (gdi_fonts.cpp)
 // Largest em, in device pixels and in surface units alike: far beyond any real font, and

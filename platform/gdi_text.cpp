@@ -290,6 +290,7 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
   }
   cairo_surface_mark_dirty_rectangle(dc->surface, bounds.left, bounds.top, bounds.right - bounds.left,
                                      bounds.bottom - bounds.top);
+  NoteWritten(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
   return true;
 }
 
