@@ -126,7 +126,6 @@ IniText ReadIni(const std::string& path) {
   return ini;
 }
 
-
 bool WriteIni(const std::string& path, const IniText& ini) {
   std::string text;
   for (const Line& line : ini.lines) text += line.raw + ini.eol;
@@ -176,7 +175,7 @@ struct ProfileReads {
   int depth = 0;
   std::map<std::string, ProfileFile> files;  // by Windows directory and name as given
   std::map<std::string, IniText> texts;      // by path
-  std::map<std::string, Mapping> mappings;   // by path and section in lower case
+  std::map<std::string, Mapping> mappings;   // by path and section name in lower case
   void Clear() {
     files.clear();
     texts.clear();
@@ -276,8 +275,8 @@ Mapping FindMappingNow(const ProfileFile& file, const std::string& section) {
 
 Mapping FindMapping(const ProfileFile& file, const std::string& section) {
   if (t_reads.depth == 0) return FindMappingNow(file, section);
-  std::string key = file.path + '\n' + section;
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string key = file.path + '\n';
+  for (char c : section) key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   if (auto it = t_reads.mappings.find(key); it != t_reads.mappings.end()) return it->second;
   return t_reads.mappings.emplace(key, FindMappingNow(file, section)).first->second;
 }
