@@ -200,8 +200,7 @@ std::vector<POINT> Places(const Symbology& s) {
   const int columns = std::max(1, kPageWidthPx / pitchX), rows = std::max(1, kPageHeightPx / pitchY);
   std::vector<POINT> places;
   for (int i = 0; i < kBlock; ++i) {
-    // Down the columns first, then across, so that neighbours in time are far apart in memory
-    // only as far as the page allows.
+    // Down the first column, then the next: every print of a block lands on memory of its own.
     const int column = (i / rows) % columns, row = i % rows;
     places.push_back(POINT{kX - box.left + kMargin / 2 + column * pitchX, kY - box.top + kMargin / 2 + row * pitchY});
   }

@@ -24,7 +24,7 @@ if [ -n "$cpus" ] && command -v taskset >/dev/null; then pin=(taskset -c "$cpus"
 
 if command -v strace >/dev/null; then
   windir=$(mktemp -d)
-  trace="$windir/first-print.strace"
+  trace=$(mktemp)
   if QUELLOR_WINDIR="$windir" strace -f -qq -o "$trace" "$bench" --first-print Code128 --marks >/dev/null 2>&1; then
     # The calls between the two marks, by name.
     awk '/first print begins/ {on = 1; next} /first print ends/ {on = 0} on && !/resumed>/' "$trace" |
@@ -33,5 +33,5 @@ if command -v strace >/dev/null; then
   else
     echo "strace could not trace the first print" >&2
   fi
-  rm -rf "$windir"
+  rm -rf "$windir" "$trace"
 fi
