@@ -70,6 +70,7 @@ class CTestData : public QDialog, public INamedCodeHost {
   std::string GetParameterString() const;
   void ShowNamedCode(INamedCode* node, const std::string& codeName, const std::string& configName) override;
   std::string CurrentParameters() const override { return GetParameterString(); }
+  void NamesChanged() override;
   void ApplyDeviceParameters(const std::string& list);
   void EnableSymbologyControls(bool changed);
   void ShowWidthControls();
@@ -113,8 +114,9 @@ class CTestData : public QDialog, public INamedCodeHost {
   void OnFactoryDefaults();
 
   // Sets up the printer for "Print" as the user chooses; false = cancelled. The default shows
-  // the print dialog; tests put their own.
-  std::function<bool(QPrinter&)> choosePrinter;
+  // the print dialog; tests put their own. A name put into `printerName` stands for the
+  // printer's own: Qt takes only the names of printers it can reach.
+  std::function<bool(QPrinter& printer, std::string& printerName)> choosePrinter;
 
   TestSettings& Settings() { return m_settings; }
   const QImage& PreviewImage() const;
@@ -135,6 +137,8 @@ class CTestData : public QDialog, public INamedCodeHost {
   QWidget* Control(int id) const;
   void BuildStartTree();
   void ForgetNamedCode();
+  // The title names the shown code and its configuration as they are called now.
+  void SetNamedCodeTitle(const std::string& codeName, const std::string& configName);
   // The parameter string the dialog would show for a named code's list.
   std::string ParametersFor(const std::string& list) const;
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -27,6 +28,7 @@
 
 #include "common/translate.h"
 #include "support/test_folders.h"
+#include "support/widget_waits.h"
 #include "vondel/configurator/barcode_tree_ctrl.h"
 #include "vondel/configurator/rfc_connection.h"
 #include "vondel/configurator/sap_dialogs.h"
@@ -43,7 +45,8 @@ namespace {
 
 using vondeltest::ScriptedBoxes;
 
-// Runs `act` on the next modal dialog or popup menu that opens while `open` runs.
+// Runs `act` on the next modal dialog or popup menu that opens while `open` runs, once it is
+// active.
 void WhenOpen(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
   bool done = false;
   QTimer timer;
@@ -52,6 +55,7 @@ void WhenOpen(const std::function<void()>& open, const std::function<void(QWidge
     if (!w) w = QApplication::activeModalWidget();
     if (!w || done || !w->isVisible()) return;
     done = true;
+    EXPECT_TRUE(testsupport::WaitForActive(w)) << w->windowTitle().toStdString() << " never became active";
     act(w);
   });
   timer.start(10);
@@ -99,6 +103,7 @@ class ConfiguratorWidgets : public ::testing::Test {
     dialog.OnInitDialog();
     dialog.resize(1400, 700);
     dialog.show();
+    ASSERT_TRUE(testsupport::WaitForActive(&dialog));
     tree = dialog.TreeControl();
     tree->expandAll();
   }
@@ -122,13 +127,16 @@ class ConfiguratorWidgets : public ::testing::Test {
     QApplication::sendEvent(tree->viewport(), &event);
   }
   // The menu shown for a right click there: its id and its items' command ids (disabled ones
-  // marked "-"); the menu is closed with Esc.
+  // marked "-"); the menu is closed with Esc once it is active.
   std::string MenuAt(QPoint pos) {
     std::string seen = "none";
+    bool shown = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
+      if (!menu || shown) return;
+      shown = true;
+      EXPECT_TRUE(testsupport::WaitForActive(menu)) << "menu never became active";
       seen = menu->objectName().toStdString() + ":";
       for (QAction* a : menu->actions()) {
         if (!a->isSeparator()) seen += (a->isEnabled() ? " " : " -") + a->objectName().toStdString();
@@ -140,7 +148,7 @@ class ConfiguratorWidgets : public ::testing::Test {
     QApplication::processEvents();
     return seen;
   }
-  // Right-clicks the item and chooses the command with the keyboard.
+  // Right-clicks the item and chooses the command with the keyboard once the menu is active.
   void Command(QPoint pos, int command, const std::function<void(QWidget*)>& thenModal = nullptr) {
     bool chosen = false;
     QTimer timer;
@@ -148,6 +156,7 @@ class ConfiguratorWidgets : public ::testing::Test {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu || chosen) return;
       chosen = true;
+      EXPECT_TRUE(testsupport::WaitForActive(menu)) << "menu never became active";
       QAction* action = menu->findChild<QAction*>(QString::number(command));
       if (!action) {
         ADD_FAILURE() << "no command " << command << " in menu " << menu->objectName().toStdString();
@@ -166,7 +175,37 @@ class ConfiguratorWidgets : public ::testing::Test {
     QApplication::processEvents();
     EXPECT_TRUE(chosen);
   }
+  // The label editor, once Rename has opened it (after the menu has closed).
+  QLineEdit* LabelEditor() {
+    QLineEdit* editor = nullptr;
+    testsupport::WaitUntil([&] {
+      editor = tree->findChild<QLineEdit*>("label-edit");
+      return editor && editor->isVisible();
+    });
+    return editor;
+  }
+  // Ends the edit with the key; the edit ends through the event loop, and the editor goes.
+  static void EndEdit(QLineEdit* editor, Qt::Key key) {
+    QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, key);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return open.isNull(); })) << "the edit did not end";
+  }
   CConfigTreeElement* Config(int i) { return CurrentTreeList->Configs().at(i); }
+  // Selects the item and presses F2; when an editor opens, types the name and Enter and waits
+  // for the edit to end. False when no editor opened.
+  bool RenameWithF2(QTreeWidgetItem* item, const char* name) {
+    Click(item);
+    EXPECT_EQ(tree->currentItem(), item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    const QModelIndex index = tree->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    if (!editor) return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->indexWidget(index); })) << "the edit ended";
+    return true;
+  }
 
   CTestData dialog;
   CBarcodeTreeCtrl* tree = nullptr;
@@ -301,7 +340,6 @@ TEST_F(ConfiguratorWidgets, SelectedNamedCodeDrivesTheRequestAndThePreview) {
 TEST_F(ConfiguratorWidgets, ItemsPaintedInTheirNodesColours) {
   QTreeWidgetItem* config = Item("ZBARCODE");
   tree->setCurrentItem(config);
-  QApplication::setActiveWindow(&dialog);
   tree->setFocus();
   QApplication::processEvents();
   ASSERT_TRUE(tree->hasFocus());
@@ -335,6 +373,43 @@ TEST_F(ConfiguratorWidgets, ItemsPaintedInTheirNodesColours) {
       if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blueInCode;
     }
   EXPECT_EQ(blueInCode, 0) << "named codes in the default colour";
+}
+
+// Without the focus the selected row is painted whole in its node's colours: no highlight
+// anywhere in it, left of the icon included, and the label in the node's text colour.
+TEST_F(ConfiguratorWidgets, SelectedRowWithoutFocusPaintedWhole) {
+  QLineEdit* data = dialog.findChild<QLineEdit*>("102");
+  const struct {
+    const char* name;
+    const char* parent;
+    bool blueText;
+  } rows[] = {{"ZBARCODE", nullptr, true}, {"C39", "ZBARCODE", false}};
+  for (const auto& r : rows) {
+    QTreeWidgetItem* item = Item(r.name, r.parent);
+    ASSERT_NE(item, nullptr);
+    tree->setCurrentItem(item);
+    data->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->hasFocus(); }));
+    tree->scrollToItem(item);
+    const QImage shot = tree->viewport()->grab().toImage();
+    shot.save(QString::fromStdString(g_folders.dir() + "/unfocused-" + r.name + ".png"));
+    const QRect row(0, tree->visualItemRect(item).top(), tree->viewport()->width(), tree->visualItemRect(item).height());
+    const QColor base = tree->palette().color(QPalette::Base);
+    int highlight = 0, blue = 0, background = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = row.left(); x <= row.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+          if (c == tree->palette().color(g, QPalette::Highlight)) ++highlight;
+        }
+        if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+        if (c == base) ++background;
+      }
+    }
+    EXPECT_EQ(highlight, 0) << r.name;
+    EXPECT_EQ(blue > 10, r.blueText) << r.name;
+    EXPECT_GT(background, row.width() * row.height() / 2) << r.name;
+  }
 }
 
 TEST_F(ConfiguratorWidgets, ContextMenusPerNodeKind) {
@@ -427,13 +502,12 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   // Rename from the menu edits the item whose menu was opened, not the selected one.
   Click(Item("C39", "ZBARCODE"));
   Command(At(Item("C93", "ZBARCODE")), kCmdRename);
-  auto* editor = tree->findChild<QLineEdit*>("label-edit");
+  auto* editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->maxLength(), 30);
   editor->selectAll();
   QTest::keyClicks(editor, "C93NEW  ");
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();  // the edit ends through the event loop
+  EndEdit(editor, Qt::Key_Return);
   EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
   EXPECT_NE(Item("C39", "ZBARCODE"), nullptr);
   EXPECT_TRUE(dialog.isVisible()) << "Enter stayed in the editor";
@@ -441,60 +515,54 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   // Names are code page 1252 bytes: a character outside it is refused, one inside it is one byte.
   boxes.Expect(TheTranslator().GetText(208, 6));
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->setText(QString::fromUtf8("C93\u20AC\u0141"));
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Return);
   EXPECT_TRUE(boxes.AllAnswered());
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->setText(QString::fromUtf8("M\u00FCLLER\u20AC\u00C4"));  // 8 characters
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Return);
   QTreeWidgetItem* renamed = Item("M\u00FCLLER\u20AC\u00C4", "ZBARCODE");
   ASSERT_NE(renamed, nullptr);
   EXPECT_EQ(CBarcodeTreeCtrl::GetElement(renamed)->GetName(), "M\xFCLLER\x80\xC4");
   Command(At(renamed), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->setText("C93NEW");
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Return);
 
   // A refused name is shown as the user typed it, in a box the main dialog owns.
   boxes.Expect("\"M\u00FC'\u00DF\u20AC\"");
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->setText(QString::fromUtf8("M\u00FC'\u00DF\u20AC"));
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Return);
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(&dialog));
 
   // A refused name: the message, label and model unchanged.
   boxes.Expect(TheTranslator().GetText(205, 8));
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, std::string(40, 'X').c_str());
   EXPECT_EQ(editor->text().size(), 30);
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();  // the edit ends through the event loop
+  EndEdit(editor, Qt::Key_Return);
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
 
   // Esc cancels inside the editor; Delete empties the field.
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   QTest::keyClick(editor, Qt::Key_Delete);
   EXPECT_EQ(editor->text(), "");
-  QTest::keyClick(editor, Qt::Key_Escape);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Escape);
   EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
   EXPECT_TRUE(dialog.isVisible()) << "Esc did not close the dialog";
 
@@ -502,6 +570,69 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   EXPECT_TRUE(Item("ZBARCODE")->flags() & Qt::ItemIsEditable);
   dialog.ShowTreeView(3);
   EXPECT_FALSE(tree->topLevelItem(0)->child(0)->flags() & Qt::ItemIsEditable);
+}
+
+// F2 edits the label of what may be renamed; read-only configurations and their codes keep
+// their names, as their menus and drags already do.
+TEST_F(ConfiguratorWidgets, F2EditsOnlyWhatMayBeRenamed) {
+  ScriptedBoxes boxes;
+  struct Case {
+    const char* name;
+    const char* parent;
+    bool editable;
+    const char* renamed;
+  };
+  const Case cases[] = {{"BUILTIN", nullptr, false, "ZBUILT"},
+                        {"C39", "BUILTIN", false, "ZC39"},
+                        {"CURRENT", nullptr, false, "ZCUR"},
+                        {"PARAMS", "CURRENT", false, "ZPAR"},
+                        {"C93", "ZBARCODE", true, "ZC93"},
+                        {"ZBARCODE", nullptr, true, "ZFIRST"}};
+  for (const Case& c : cases) {
+    QTreeWidgetItem* item = Item(c.name, c.parent);
+    ASSERT_NE(item, nullptr) << c.name;
+    CTreeElement* node = CBarcodeTreeCtrl::GetElement(item);
+    const bool wasModified = node->ModifiedFlag();
+    EXPECT_EQ(RenameWithF2(item, c.renamed), c.editable) << c.name;
+    EXPECT_EQ(node->GetName(), c.editable ? c.renamed : c.name);
+    EXPECT_EQ(item->text(0).toStdString(), node->GetName());
+    if (!c.editable) {
+      EXPECT_EQ(node->ModifiedFlag(), wasModified) << c.name;
+    }
+  }
+  EXPECT_TRUE(boxes.Seen().empty());
+}
+
+// The title names the shown code as it is called now: after it is renamed, after its
+// configuration is renamed and after it moves to another configuration.
+TEST_F(ConfiguratorWidgets, TitleFollowsTheShownCodesNames) {
+  ScriptedBoxes boxes;
+  CurrentTreeList->CreateNewConfig();
+  dialog.ShowTreeView(2);
+  tree->expandAll();
+  QLineEdit* title = dialog.findChild<QLineEdit*>("187");
+  Click(Item("C39", "ZBARCODE"));
+  EXPECT_EQ(title->text().toStdString(), "ZBARCODE - C39");
+  ASSERT_TRUE(RenameWithF2(Item("C39", "ZBARCODE"), "C39Q"));
+  EXPECT_EQ(title->text().toStdString(), "ZBARCODE - C39Q");
+  ASSERT_TRUE(RenameWithF2(Item("ZBARCODE"), "ZFIRST"));
+  EXPECT_EQ(title->text().toStdString(), "ZFIRST - C39Q");
+
+  // Dragged into the new configuration.
+  const QPoint from = At(Item("C39Q", "ZFIRST"));
+  Mouse(tree->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Mouse(tree->viewport(), QEvent::MouseMove, from + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(tree->Dragging());
+  const QPoint to = At(Item("ZNEW"));
+  Mouse(tree->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  Mouse(tree->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  ASSERT_NE(Item("C39Q", "ZNEW"), nullptr);
+  EXPECT_EQ(title->text().toStdString(), "ZNEW - C39Q");
+  // Selecting it again shows it as it is, with the same title.
+  Click(Item("C39Q", "ZNEW"));
+  EXPECT_EQ(title->text().toStdString(), "ZNEW - C39Q");
+  dialog.grab().save(QString::fromStdString(g_folders.dir() + "/title-after-move.png"));
+  EXPECT_TRUE(boxes.Seen().empty());
 }
 
 TEST_F(ConfiguratorWidgets, DragAndDropMovesCopiesAndRefuses) {
@@ -697,6 +828,38 @@ TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
   EXPECT_EQ(dialog.GetSapHost(), "sap.example");
   dialog.SaveSapConnection();
   EXPECT_EQ(LoadSapConnectionSettings().password, "");
+}
+
+// SAP takes only code page 1252 in its logon fields: a character outside it is refused with a
+// text that names the field and SAP, and the settings stay as they were.
+TEST_F(ConfiguratorWidgets, LogonFieldRefusesCharactersSapCannotTake) {
+  QAction* menu = dialog.findChild<QAction*>("32776");
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    int id;
+    const char* label;
+  } fields[] = {{179, "Systemname"}, {181, "User"}, {182, "Password"}, {209, "Groupname"}, {185, "Router String"}};
+  const SapConnectionSettings before = LoadSapConnectionSettings();
+  for (const auto& f : fields) {
+    ScriptedBoxes boxes;
+    boxes.Expect("\"" + std::string(f.label) + "\"");
+    WhenOpen([&] { menu->trigger(); }, [&](QWidget* modal) {
+      auto* edit = modal->findChild<QLineEdit*>(QString::number(f.id));
+      ASSERT_NE(edit, nullptr);
+      TypeText(edit, QString::fromUtf8("\u0141"));
+      QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+      EXPECT_TRUE(modal->isVisible()) << f.label;
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(boxes.AllAnswered()) << f.label;
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    const std::string& text = boxes.Seen()[0].text;
+    EXPECT_NE(text.find("U+0141"), std::string::npos) << text;
+    EXPECT_NE(text.find("SAP"), std::string::npos) << text;
+    EXPECT_EQ(text.find("library"), std::string::npos) << text;
+  }
+  EXPECT_EQ(dialog.GetSapUser(), before.user);
+  EXPECT_EQ(dialog.GetSapSystemName(), before.systemName);
 }
 
 TEST_F(ConfiguratorWidgets, DeviceTypeSelection) {
