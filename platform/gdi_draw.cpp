@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -268,6 +269,15 @@ size_t LastLevelCache() {
 }
 
 #if defined(__SSE2__)
+// Bars of a linear symbol, as a rule: rectangles 64 rows tall on average (rows as the device
+// counts them when the mapping is a shift).
+bool TallBars(const POLYPATBLT* rects, DWORD count) {
+  constexpr int64_t kMinRows = 64;
+  int64_t rows = 0;
+  for (DWORD i = 0; i < count; ++i) rows += std::abs(int64_t{rects[i].nHeight});
+  return rows >= kMinRows * count;
+}
+
 // Solid rectangles of one colour on a surface known to hold one value under all of them, and
 // too large for the cache. Bars are narrow: filled one by one, every cache line they touch is
 // first read from memory. Here each row of a band (rows that the same rectangles cover) is
@@ -473,12 +483,10 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   // Bars on a page too large for the cache, left blank where they go: rows written whole. Only
   // tall bars (linear symbols) pay for building the rows; and the lines leave the cache, so
   // modules drawn next to them (stacked and matrix symbols) would fetch them again.
-  if (solid && count > 1 && dc->blank.known &&
+  if (solid && shift && count > 1 && dc->blank.known && TallBars(rects, count) &&
       size_t(ras.stride) * static_cast<size_t>(ras.height) * sizeof(uint32_t) > LastLevelCache()) {
-    constexpr int kMinBarRows = 64;  // on average, per rectangle
     thread_local std::vector<PixelRect> inside;
     inside.clear();
-    int64_t rows = 0;
     for (DWORD i = 0; i < count; ++i) {
       const POLYPATBLT& r = rects[i];
       const long x1 = long{r.nXLeft} + r.nWidth, y1 = long{r.nYLeft} + r.nHeight;
@@ -487,14 +495,13 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
       PixelRect d = DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y);
       if (!Clip(ras, &d)) continue;
       inside.push_back(d);
-      rows += d.bottom - d.top;
       bounds.left = std::min(bounds.left, d.left);
       bounds.top = std::min(bounds.top, d.top);
       bounds.right = std::max(bounds.right, d.right);
       bounds.bottom = std::max(bounds.bottom, d.bottom);
     }
     if (inside.empty()) return TRUE;
-    if (rows >= kMinBarRows * static_cast<int64_t>(inside.size()) && StillBlank(dc, bounds))
+    if (StillBlank(dc, bounds))
       FillRowsStreamed(ras, inside, bounds, v, dc->blank.value);
     else
       for (const PixelRect& d : inside)
