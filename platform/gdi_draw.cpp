@@ -3,17 +3,16 @@
 // get the nearest cairo drawing.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/cpu_cache.h"
 #include "platform/gdi_internal.h"
 #include "platform/win32/kernel.h"
 
@@ -231,6 +230,13 @@ void FillSolid(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t 
 inline bool IsSolid(uint8_t code) { return code == 0xF0 || code == 0x00 || code == 0xFF; }
 inline uint32_t SolidValue(uint8_t code, uint32_t p) { return code == 0xF0 ? p : (code == 0xFF ? kWhite : 0); }
 
+#if defined(__SSE2__)
+// A surface larger than the last-level cache is, as a rule, not in it.
+size_t LastLevelCache() {
+  static const size_t bytes = LastLevelCacheBytes();
+  return bytes;
+}
+
 // True when every pixel of r still holds the value a blanking fill left there.
 bool StillBlank(const Dc* dc, const PixelRect& r) {
   const Dc::Blank& b = dc->blank;
@@ -240,35 +246,6 @@ bool StillBlank(const Dc* dc, const PixelRect& r) {
   return true;
 }
 
-// The last-level cache this core can use: a surface larger than it is, as a rule, not in it.
-// The kernel's cache description counts a cache shared by a group of cores once (the C library
-// may add up all of them).
-size_t LastLevelCache() {
-  static const size_t bytes = [] {
-    size_t best = 0;
-    int bestLevel = 0;
-    for (int i = 0; i < 8; ++i) {
-      const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i) + "/";
-      int level = 0;
-      unsigned long size = 0;
-      char unit = 0;
-      if (FILE* f = std::fopen((dir + "level").c_str(), "r")) {
-        if (std::fscanf(f, "%d", &level) != 1) level = 0;
-        std::fclose(f);
-      }
-      if (FILE* f = std::fopen((dir + "size").c_str(), "r")) {
-        if (std::fscanf(f, "%lu%c", &size, &unit) < 1) size = 0;
-        std::fclose(f);
-      }
-      size <<= unit == 'K' ? 10 : unit == 'M' ? 20 : 0;
-      if (level > bestLevel && size > 0) best = size, bestLevel = level;
-    }
-    return best > 0 ? best : size_t{32} << 20;
-  }();
-  return bytes;
-}
-
-#if defined(__SSE2__)
 // Bars of a linear symbol, as a rule: rectangles 64 rows tall on average (rows as the device
 // counts them when the mapping is a shift).
 bool TallBars(const POLYPATBLT* rects, DWORD count) {
@@ -479,6 +456,20 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   const bool shift = MapsByShift(dc);
   const bool solid = IsSolid(code);
   const uint32_t v = SolidValue(code, p);
+  // A rectangle in device pixels, clipped to the surface (false when nothing is left) and taken
+  // into the bounds.
+  const auto place = [&](const POLYPATBLT& r, PixelRect* d) {
+    const long x1 = long{r.nXLeft} + r.nWidth, y1 = long{r.nYLeft} + r.nHeight;
+    const POINT a = shift ? ShiftToDevice(dc, r.nXLeft, r.nYLeft) : ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
+    const POINT b = shift ? ShiftToDevice(dc, x1, y1) : ToDeviceWhole(dc, x1, y1);
+    *d = DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y);
+    if (!Clip(ras, d)) return false;
+    bounds.left = std::min(bounds.left, d->left);
+    bounds.top = std::min(bounds.top, d->top);
+    bounds.right = std::max(bounds.right, d->right);
+    bounds.bottom = std::max(bounds.bottom, d->bottom);
+    return true;
+  };
 #if defined(__SSE2__)
   // Bars on a page too large for the cache, left blank where they go: rows written whole. Only
   // tall bars (linear symbols) pay for building the rows; and the lines leave the cache, so
@@ -488,17 +479,8 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
     thread_local std::vector<PixelRect> inside;
     inside.clear();
     for (DWORD i = 0; i < count; ++i) {
-      const POLYPATBLT& r = rects[i];
-      const long x1 = long{r.nXLeft} + r.nWidth, y1 = long{r.nYLeft} + r.nHeight;
-      const POINT a = shift ? ShiftToDevice(dc, r.nXLeft, r.nYLeft) : ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
-      const POINT b = shift ? ShiftToDevice(dc, x1, y1) : ToDeviceWhole(dc, x1, y1);
-      PixelRect d = DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y);
-      if (!Clip(ras, &d)) continue;
-      inside.push_back(d);
-      bounds.left = std::min(bounds.left, d.left);
-      bounds.top = std::min(bounds.top, d.top);
-      bounds.right = std::max(bounds.right, d.right);
-      bounds.bottom = std::max(bounds.bottom, d.bottom);
+      PixelRect d;
+      if (place(rects[i], &d)) inside.push_back(d);
     }
     if (inside.empty()) return TRUE;
     if (StillBlank(dc, bounds))
@@ -512,21 +494,13 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   }
 #endif
   for (DWORD i = 0; i < count; ++i) {
-    const POLYPATBLT& r = rects[i];
-    const long x1 = long{r.nXLeft} + r.nWidth, y1 = long{r.nYLeft} + r.nHeight;
-    const POINT a = shift ? ShiftToDevice(dc, r.nXLeft, r.nYLeft) : ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
-    const POINT b = shift ? ShiftToDevice(dc, x1, y1) : ToDeviceWhole(dc, x1, y1);
-    PixelRect d = DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y);
-    if (!Clip(ras, &d)) continue;
+    PixelRect d;
+    if (!place(rects[i], &d)) continue;
     if (solid)
       FillSolid(ras.data + static_cast<size_t>(d.top) * ras.stride + d.left, ras.stride, d.right - d.left,
                 d.bottom - d.top, v);
     else
       FillPixels(ras, d, code, p);
-    bounds.left = std::min(bounds.left, d.left);
-    bounds.top = std::min(bounds.top, d.top);
-    bounds.right = std::max(bounds.right, d.right);
-    bounds.bottom = std::max(bounds.bottom, d.bottom);
   }
   if (bounds.left < bounds.right)
     EndRaster(dc, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);

@@ -1,37 +1,16 @@
 // Tall bars drawn together on a page larger than the processor's cache, blanked whole before:
 // the rows go out whole, spaces included, wherever the page still holds what the blank left.
 // Whatever the page held before, the pixels equal PatBlt's, rectangle by rectangle.
-#include <cstdio>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "gdi_test_support.h"
+#include "platform/cpu_cache.h"
 
 namespace {
 
 // Rows enough for a page of 2480 pixels a row to outgrow the last-level cache of this machine.
-int RowsBeyondCache() {
-  unsigned long best = 32ul << 20;
-  int bestLevel = 0;
-  for (int i = 0; i < 8; ++i) {
-    const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i) + "/";
-    int level = 0;
-    unsigned long size = 0;
-    char unit = 0;
-    if (FILE* f = std::fopen((dir + "level").c_str(), "r")) {
-      if (std::fscanf(f, "%d", &level) != 1) level = 0;
-      std::fclose(f);
-    }
-    if (FILE* f = std::fopen((dir + "size").c_str(), "r")) {
-      if (std::fscanf(f, "%lu%c", &size, &unit) < 1) size = 0;
-      std::fclose(f);
-    }
-    size <<= unit == 'K' ? 10 : unit == 'M' ? 20 : 0;
-    if (level > bestLevel && size > 0) best = size, bestLevel = level;
-  }
-  return static_cast<int>(best / (2480 * 4)) + 64;
-}
+int RowsBeyondCache() { return static_cast<int>(quellor::LastLevelCacheBytes() / (2480 * 4)) + 64; }
 
 // A linear symbol's bars from x: narrow and wide, two guard bars reaching below the others, and
 // one bar wider than a cache line.
