@@ -301,11 +301,18 @@ TEST_F(SetupWidgets, WithoutMediaOrChoiceSetupSaysSoOrEndsWithExitCodeOne) {
   // Installed, started where nothing is offered: OK without a choice asks again, Cancel ends.
   setup::WriteUninstallEntry(program);
   ScriptedBoxes boxes;
-  auto nothingOffered = [](QDialog* dialog) {
+  auto nothingOffered = [this](QDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Barcode Software");
     for (const char* name : {"choiceRemove", "choiceRepair", "choiceInstall"}) {
       EXPECT_FALSE(Child<QRadioButton>(dialog, name)->isEnabled()) << name;
     }
+    // The dialog says why, and what to run instead.
+    auto* why = Child<QLabel>(dialog, "nothingToChoose");
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_NE(why->text().toStdString().find("Nothing can be chosen here"), std::string::npos);
+    EXPECT_NE(why->text().toStdString().find("run \"" + program + "/setup\" -U " + program + "/repair/uninstall.lst"),
+              std::string::npos)
+        << why->text().toStdString();
   };
   DialogScript script({[&](QDialog* dialog) {
                          nothingOffered(dialog);
