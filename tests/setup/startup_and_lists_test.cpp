@@ -31,6 +31,19 @@ TEST_F(SetupTest, TypedFoldersStartingWithATildeLieInTheHomeFolder) {
                {"~other/x", cwd + "/~other/x"},
                {"/opt/~/x", "/opt/~/x"}};
   for (const auto& c : cases) EXPECT_EQ(NativeInstallPath(c.typed), c.native) << c.typed;
+  // A relative destination lies in the home folder, never in the folder setup started in (the
+  // installation media); without a home folder it is refused.
+  const struct {
+    const char* typed;
+    std::string destination;
+  } destinations[] = {{"quellor", root + "/home/quellor"},
+                      {"a/../b", root + "/home/b"},
+                      {"~/q", root + "/home/q"},
+                      {"/opt/q/", "/opt/q"}};
+  fs::create_directories(root + "/home");
+  for (const auto& c : destinations) EXPECT_EQ(DestinationFolder(c.typed), c.destination) << c.typed;
+  unsetenv("HOME");
+  EXPECT_EQ(DestinationFolder("quellor"), "");
   setenv("HOME", savedHome.c_str(), 1);
 }
 
