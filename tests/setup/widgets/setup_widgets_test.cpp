@@ -32,6 +32,7 @@
 #include "setup/setup_pictures.h"
 #include "setup/setup_splash.h"
 #include "setup_test_support.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -476,6 +477,36 @@ TEST_F(SetupMedia, InstalledProgramsTakeThePlatformLibraryBesideThem) {
     const std::string found = listing.substr(at + arrow.size(), listing.find(" (", at) - at - arrow.size());
     EXPECT_EQ(fs::weakly_canonical(found).string(), program + "/libplatform.so") << listing;
   }
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Installed by setup, the library finds its data file wherever the program that loads it was
+// started: here a print host started in another folder, with the installation's platform library.
+TEST_F(SetupMedia, AnInstallationPrintsFromAnyFolder) {
+  std::string out;
+  if (testsupport::RunCommand("command -v ZXingReader", &out) != 0) GTEST_SKIP() << "no ZXingReader";
+  setup::InstallDirectories dirs{SETUP_MEDIA_DIR, program, system};
+  fs::create_directories(root + "/dest");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + program + "?");
+    setup::InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+  }
+  const std::string elsewhere = root + "/elsewhere", png = elsewhere + "/page.png";
+  fs::create_directories(elsewhere);
+  out.clear();
+  const int status = testsupport::RunCommand(
+      "cd " + Quote(elsewhere) + " && env -u QUELLOR_SYSDIR LD_LIBRARY_PATH=" + Quote(program) + " " +
+          Quote(QUELLOR_BINARY_DIR "/bin/bcprint") + " --library " + Quote(system + "/libbarcode.so") +
+          " --page 100x40 --at 60,400 -o " + Quote(png) + " 'C=128,H=10,d=ANYWHERE'",
+      &out);
+  ASSERT_EQ(status, 0) << out;
+  std::string read;
+  testsupport::RunCommand("ZXingReader -noscale " + Quote(png), &read);
+  EXPECT_NE(read.find("Text:       \"ANYWHERE\""), std::string::npos) << read;
 }
 #endif
 
