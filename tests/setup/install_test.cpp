@@ -310,21 +310,27 @@ TEST_F(InstallTest, ARemovalThatCannotActSaysWhy) {
 
 // What a user keeps inside and beside the installation's folders, and an outside folder that
 // the system-files folder has been turned into a link to, come through repair and removal
-// byte for byte; the installation's own files go.
+// byte for byte: once the installation is removed, every file below the root is as it was
+// before it was installed (the Windows directory aside, which holds the settings that stay).
 TEST_F(InstallTest, RepairAndRemovalLeaveEverythingOfTheUsersAsItWas) {
   const std::string outside = root + "/outside";
-  const std::vector<std::string> users = {
-      "dest/ReadMe.txt",        "dest/setup",           "dest/Barcode.dat",     "dest/Barcode/Manual.pdf",
-      "dest/Barcode/notes.txt", "outside/libbarcode.so", "outside/Barcode.dat", "outside/libsaplpdxt.so",
-      "outside/libmavret32.so", "home-share/applications/vondel.desktop"};
-  std::map<std::string, std::string> before;
-  for (const std::string& file : users) {
-    before[file] = FileBytes("the user's " + file, 300);
-    Spit(root + "/" + file, before[file]);
+  for (const char* file :
+       {"dest/ReadMe.txt", "dest/setup", "dest/Barcode.dat", "dest/Barcode/Manual.pdf", "dest/Barcode/notes.txt",
+        "outside/libbarcode.so", "outside/Barcode.dat", "outside/libsaplpdxt.so", "outside/libmavret32.so",
+        "home-share/applications/vondel.desktop"}) {
+    Spit(root + "/" + file, FileBytes(std::string("the user's ") + file, 300));
   }
-  fs::create_directories(program);
+  const auto everything = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      const std::string name = fs::relative(e.path(), root).string();
+      if (e.is_regular_file() && !e.is_symlink() && name.rfind("win/", 0) != 0) files[name] = Slurp(e.path());
+    }
+    return files;
+  };
+  const std::map<std::string, std::string> before = everything();
   InstallLibraryEdition(true);
-  EXPECT_EQ(Slurp(program + "/Manual.pdf"), before["dest/Barcode/Manual.pdf"]);
+  EXPECT_EQ(Slurp(program + "/Manual.pdf"), before.at("dest/Barcode/Manual.pdf"));
   fs::remove_all(system);
   fs::create_directory_symlink(outside, system);
 
@@ -346,13 +352,10 @@ TEST_F(InstallTest, RepairAndRemovalLeaveEverythingOfTheUsersAsItWas) {
     EXPECT_TRUE(boxes.AllAnswered());
     EXPECT_NE(boxes.Seen().at(0).text.find(system + "/libbarcode.so"), std::string::npos);
   }
-  for (const std::string& file : users) EXPECT_EQ(Slurp(root + "/" + file), before[file]) << file;
-  std::vector<std::string> expected;
-  for (const std::string& file : users) {
-    if (file.rfind("dest/", 0) == 0 || file.rfind("home-share/", 0) == 0) expected.push_back(file);
-  }
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(InstalledFiles(), expected) << "of the installation only the link is left";
+  const std::map<std::string, std::string> after = everything();
+  EXPECT_TRUE(after == before);
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+  for (const auto& [name, bytes] : after) EXPECT_TRUE(before.count(name)) << "left behind: " << name;
   EXPECT_TRUE(fs::is_symlink(system));
   EXPECT_FALSE(fs::exists(program + "/repair"));
 }
