@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstddef>
 #include <ctime>
 #include <map>
 
@@ -73,7 +74,16 @@ bool Parse(const std::vector<std::string>& lines, std::vector<Statement>& statem
           return false;
         }
         if (current.tokens.empty()) current.line = number;
-        current.tokens.push_back(Token{true, literal});
+        // "'a' & 'b'" is one literal: long values go on over several lines this way.
+        const size_t n = current.tokens.size();
+        const bool joined = n >= 2 && !current.tokens[n - 1].literal && current.tokens[n - 1].text == "&" &&
+                            current.tokens[n - 2].literal;
+        if (joined) {
+          current.tokens.pop_back();
+          current.tokens.back().text += literal;
+        } else {
+          current.tokens.push_back(Token{true, literal});
+        }
         i = j;
       } else if (c == '"') {
         break;  // comment to the end of the line
@@ -100,7 +110,7 @@ bool Parse(const std::vector<std::string>& lines, std::vector<Statement>& statem
 const std::map<std::string, size_t>& Forms() {
   static const std::map<std::string, size_t> forms = {
       {"BEGIN_EXPORT", 0}, {"REPORT_RESULT", 0}, {"DT_BEGIN", 0}, {"DT_ATTR", 2}, {"DT_TEXT", 1},
-      {"DT_CREATE", 1},    {"DT_END", 0},        {"DT_SELECT", 1}, {"PC", 5}};
+      {"DT_CREATE", 1},    {"DT_END", 0},        {"DT_SELECT", 1}, {"PC", 5}, {"PC_DELETE", 2}};
   return forms;
 }
 
@@ -169,11 +179,11 @@ class Run {
     std::vector<std::string> args;
     for (size_t i = 3; i < s.tokens.size(); ++i) args.push_back(s.tokens[i].text);
     if (form == "BEGIN_EXPORT") {
-      m_controls = m_created = 0;
+      m_controls = m_removed = m_created = 0;
     } else if (form == "REPORT_RESULT") {
       char line[200];
-      std::snprintf(line, sizeof line, "Export finished: %d print controls saved, %d device types created.",
-                    m_controls, m_created);
+      std::snprintf(line, sizeof line, "Export finished: %d print controls saved, %d removed, %d device types created.",
+                    m_controls, m_removed, m_created);
       output.push_back(line);
     } else if (form == "DT_BEGIN") {
       m_pending = Pending{};
@@ -193,6 +203,9 @@ class Run {
       m_selected = args[0];
     } else if (form == "PC") {
       if (!SetPrintControl(args)) return Fail("Print control of " + args[0] + " " + args[1] + " not set.", output);
+    } else if (form == "PC_DELETE") {
+      if (!DeletePrintControl(args[0], args[1]))
+        return Fail("Print control of " + args[0] + " " + args[1] + " not deleted.", output);
     }
     return true;
   }
@@ -286,12 +299,29 @@ class Run {
     return true;
   }
 
+  // A print control that is not there counts as deleted.
+  bool DeletePrintControl(const std::string& type, const std::string& name) {
+    SimTable* controls = Table(kPrintControlTable);
+    if (!controls || type != m_selected || !DeviceTypeExists(type)) return false;
+    auto& rows = controls->rows;
+    const size_t before = rows.size();
+    for (size_t r = rows.size(); r-- > 0;)
+      if (Field(*controls, r, "PATYPE") == type && Field(*controls, r, "PRINTCTRL") == name)
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+    if (rows.size() != before) {
+      ++m_removed;
+      m_changed = true;
+    }
+    return true;
+  }
+
   SimSystem& m_system;
   std::vector<SimTable> m_tables;
   std::string m_user;
   Pending m_pending;
   std::string m_selected;
   int m_controls = 0;
+  int m_removed = 0;
   int m_created = 0;
   bool m_changed = false;
 };

@@ -190,12 +190,18 @@ SymbolHandle BackendCreateSymbol(int* mode, int type, int rotation, int color, i
   return 0;
 }
 
-int32_t BackendMeasureSymbol(int* mode, CbcHDC* surface, SymbolHandle handle, const char* data,
-                             const char* text) {
-  if (*mode >= kBackendInternal) return InternalEngineMeasure(surface, handle, data, text);
-  if (*mode == kBackendLegacy) return g_legacy.measure(surface->GetHDC(), handle, data, text);
+SymbolExtent BackendMeasureSymbol(int* mode, CbcHDC* surface, SymbolHandle handle,
+                                  const char* data, const char* text) {
+  if (*mode >= kBackendInternal) return InternalEngineMeasureExtent(surface, handle, data, text);
+  if (*mode == kBackendLegacy) {
+    // The older library packs the size as (height << 16) | width.
+    const int32_t packed = g_legacy.measure(surface->GetHDC(), handle, data, text);
+    if (packed < 0) return {packed, 0, 0};
+    const uint32_t bits = static_cast<uint32_t>(packed);
+    return {kEngineOk, static_cast<int32_t>(bits & 0xFFFF), static_cast<int32_t>(bits >> 16)};
+  }
   LogTranslated(1, 108, 10, "d", *mode);
-  return 0;
+  return {};
 }
 
 int BackendDrawSymbol(int* mode, CbcHDC* surface, int x, int y, int anchor, SymbolHandle handle,
@@ -260,25 +266,28 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
                                options->qrVersion, options->qrErrorLevel, options->qrFnc1Position,
                                options->qrKanjiPairing);
   };
-  auto widthOf = [](int32_t measure) { return static_cast<int>(static_cast<uint32_t>(measure) & 0xFFFF); };
-  auto heightOf = [](int32_t measure) { return static_cast<int>((static_cast<uint32_t>(measure) >> 16) & 0xFFFF); };
 
   int moduleWidth = request->narrowBarWidth;
   const int barHeight = request->height < 0 ? -request->height : request->height;
   const int total = request->width;
   if (total != 0) {
     int w1 = 0;
+    bool unmeasured = false;
     if (ads != 0 || adb != 0) {
       SymbolHandle probe = create(1, barHeight, 0, ads, adb);
       if (!probe) return 0;
-      w1 = widthOf(BackendMeasureSymbol(mode, surface, probe, data, text));
+      const SymbolExtent e = BackendMeasureSymbol(mode, surface, probe, data, text);
+      unmeasured = e.error != 0;
+      w1 = e.width;
       LogTranslated(5, 106, 33, "dddd", 1, adb, ads, w1);
       if (w1 == 0) w1 = 1;
       BackendFreeSymbol(mode, probe);
     }
     SymbolHandle probe = create(1, barHeight, 0, 0, 0);
     if (!probe) return 0;
-    int w0 = widthOf(BackendMeasureSymbol(mode, surface, probe, data, text));
+    const SymbolExtent e0 = BackendMeasureSymbol(mode, surface, probe, data, text);
+    unmeasured = unmeasured || e0.error != 0;
+    int w0 = e0.width;
     LogTranslated(5, 106, 2, "dd", 1, w0);
     if (w0 == 0) w0 = 1;
     int available = total;
@@ -288,7 +297,8 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
       available = total - d;
     }
     moduleWidth = available / w0;
-    if (moduleWidth == 0) moduleWidth = 1;
+    // A symbol that cannot be built is made at module width 1: its draw reports why.
+    if (moduleWidth == 0 || unmeasured) moduleWidth = 1;
     BackendFreeSymbol(mode, probe);
     // The estimate takes the extra dots and the wide elements at module width 1, where the
     // element rule may switch the extra dots off or cut a wide element shorter than at the
@@ -296,10 +306,11 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
     while (moduleWidth > 1) {
       SymbolHandle fitted = create(moduleWidth, barHeight, 0, ads, adb);
       if (!fitted) return 0;
-      const int32_t size = BackendMeasureSymbol(mode, surface, fitted, data, text);
+      const SymbolExtent size = BackendMeasureSymbol(mode, surface, fitted, data, text);
       BackendFreeSymbol(mode, fitted);
-      if (size < 0 && size != kErrTooMuchData) break;  // not built: the draw reports it
-      const int64_t width = size < 0 ? int64_t{0x10000} : widthOf(size);
+      if (size.error != 0 && size.error != kErrTooMuchData) break;  // not built: the draw reports it
+      // The older library cannot report a width beyond 16 bits: it counts as the next one up.
+      const int64_t width = size.error != 0 ? int64_t{0x10000} : size.width;
       if (width <= total) break;
       const int smaller = static_cast<int>(int64_t{moduleWidth} * total / width);
       moduleWidth = std::max(1, std::min(smaller, moduleWidth - 1));
@@ -309,7 +320,7 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
   if (request->height < 0) {
     SymbolHandle probe = create(moduleWidth, barHeight, 0, ads, adb);
     if (!probe) return 0;
-    int h = heightOf(BackendMeasureSymbol(mode, surface, probe, data, text));
+    const int h = BackendMeasureSymbol(mode, surface, probe, data, text).height;
     request->height = barHeight;
     switch (rotation) {
       case 0: request->y += h; break;
@@ -325,9 +336,9 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
   SymbolHandle handle = create(moduleWidth, barHeight, textPosition, ads, adb);
   if (!handle) return 0;
   if (LogWouldWrite(5)) {
-    int32_t size = BackendMeasureSymbol(mode, surface, handle, data, text);
-    LogTranslated(5, 106, 4, "ddd", moduleWidth, widthOf(size), total);
-    LogTranslated(5, 106, 5, "d", heightOf(size));
+    const SymbolExtent size = BackendMeasureSymbol(mode, surface, handle, data, text);
+    LogTranslated(5, 106, 4, "ddd", moduleWidth, size.width, total);
+    LogTranslated(5, 106, 5, "d", size.height);
   }
   return handle;
 }

@@ -27,8 +27,8 @@ SymbolHandle BackendCreateSymbol(int* mode, int type, int rotation, int color, i
                                  int checkSum, int pdfSecurity, int forcedRow, int forcedCol,
                                  int ads, int adb, int dmm, int dme, int dmf, int dmc, int qrMode,
                                  int qrVersion, int qrErrorLevel, int qrFnc1, int qrKanji);
-int32_t BackendMeasureSymbol(int* mode, CbcHDC* surface, SymbolHandle handle, const char* data,
-                             const char* text);
+SymbolExtent BackendMeasureSymbol(int* mode, CbcHDC* surface, SymbolHandle handle,
+                                  const char* data, const char* text);
 int BackendDrawSymbol(int* mode, CbcHDC* surface, int x, int y, int anchor, SymbolHandle handle,
                       const char* data, const char* text);
 int BackendCopySymbolToClipboard(int* mode, int xResolution, int yResolution, SymbolHandle handle,

@@ -135,6 +135,14 @@ enum : int32_t {
 // Opaque symbol handle: pointer-sized so that the address of a record survives the trip.
 typedef uintptr_t SymbolHandle;
 
+// A measured symbol: its width and height with margins in logical units, or the engine error
+// that stopped its build (and no size).
+struct SymbolExtent {
+  int32_t error = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 // Height, width and overhangs of a text in the selected font.
 struct TextExtent {
   int32_t height = 0;

@@ -142,15 +142,15 @@ int InternalEngineFree(SymbolHandle handle) {
   return 1;
 }
 
-int32_t InternalEngineMeasure(CbcHDC* surface, SymbolHandle handle, const char* data,
-                              const char* text) {
-  if (!surface || !surface->IsValid()) return kErrInvalidSurface;
-  if (!handle) return kErrBadType;
+SymbolExtent InternalEngineMeasureExtent(CbcHDC* surface, SymbolHandle handle, const char* data,
+                                         const char* text) {
+  if (!surface || !surface->IsValid()) return {kErrInvalidSurface, 0, 0};
+  if (!handle) return {kErrBadType, 0, 0};
   SymbolParams* params = ParamsFromHandle(handle);
   ScaledCall call(surface, params);
   call.SwitchToPixels();
   CBarcodeObject symbol(*params, data ? data : "", text ? text : "");
-  if (symbol.m_error) return symbol.m_error;
+  if (symbol.m_error) return {symbol.m_error, 0, 0};
   symbol.LayoutHumanReadable(surface);
   SIZE size{};
   symbol.GetSymbolSize(&size, true);
@@ -158,10 +158,17 @@ int32_t InternalEngineMeasure(CbcHDC* surface, SymbolHandle handle, const char* 
   int width = size.cx, height = size.cy;
   call.ToLogical(&width, &height);
   symbol.ReleaseTextFont(surface);
-  if (width < 0 || width > 0xFFFF) return kErrTooMuchData;
-  if (height < 0 || height > 0x7FFF) return kErrBarHeight;
-  return static_cast<int32_t>((static_cast<uint32_t>(height) << 16) |
-                              (static_cast<uint32_t>(width) & 0xFFFF));
+  return {kEngineOk, width, height};
+}
+
+int32_t InternalEngineMeasure(CbcHDC* surface, SymbolHandle handle, const char* data,
+                              const char* text) {
+  const SymbolExtent e = InternalEngineMeasureExtent(surface, handle, data, text);
+  if (e.error) return e.error;
+  if (e.width < 0 || e.width > 0xFFFF) return kErrTooMuchData;
+  if (e.height < 0 || e.height > 0x7FFF) return kErrBarHeight;
+  return static_cast<int32_t>((static_cast<uint32_t>(e.height) << 16) |
+                              (static_cast<uint32_t>(e.width) & 0xFFFF));
 }
 
 int InternalEngineDraw(CbcHDC* surface, int x, int y, int anchor, SymbolHandle handle,

@@ -20,6 +20,10 @@ int InternalEngineFree(SymbolHandle handle);
 // not fit its 16 bits is an error, never a wrapped number.
 int32_t InternalEngineMeasure(CbcHDC* surface, SymbolHandle handle, const char* data,
                               const char* text);
+// The same size unpacked, without the 16-bit limits: for callers that need the width of a
+// symbol whatever its height.
+SymbolExtent InternalEngineMeasureExtent(CbcHDC* surface, SymbolHandle handle, const char* data,
+                                         const char* text);
 int InternalEngineDraw(CbcHDC* surface, int x, int y, int anchor, SymbolHandle handle,
                        const char* data, const char* text);
 int InternalEngineCopyToClipboard(int xResolution, int yResolution, SymbolHandle handle,

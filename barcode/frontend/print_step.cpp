@@ -106,6 +106,7 @@ const char* ErrorTextForCode(int code) {
   // The engine's own codes beyond the table that a request can cause: they name its key.
   switch (code) {
     case kErrDmModuleSize: return "%d: Data Matrix module size (S1=, B=) out of range or symbol too large";
+    case kErrQrVersion: return "%d: QR Code version (QRV=) out of range";
     case kErrQrModuleSize: return "%d: QR Code module size (S1=, B=) out of range or symbol too large";
     case kErrQrQuietZone: return "%d: QR Code quiet zone (DMM=) out of range";
     default: break;

@@ -198,6 +198,30 @@ TEST(Removal, DeleteAndMoveKeepTheAllChildrenLists) {
   EXPECT_EQ(f.a->AllChildren().size(), 2u);
 }
 
+// Only a deletion of a code that SAP holds changes the device type: a move leaves the print
+// control where it is, and a code SAP never had leaves nothing to remove.
+TEST(Removal, DeletingACodeThatSapHoldsModifiesItsConfiguration) {
+  Fixture f;
+  f.a->SetExistsInSap(true);
+  f.b->SetExistsInSap(true);
+  for (CNamedCodeTreeElement* code : {f.x, f.y, f.z}) code->SetExistsInSap(true);
+  auto* added = f.Code(f.a, "NEW", "C=39");
+  added->OnDelete(nullptr, nullptr);  // never in SAP
+  f.a->RemoveChild(f.y);              // moved to B
+  f.b->AddChild(f.y);
+  EXPECT_FALSE(f.a->IsModified());
+  EXPECT_TRUE(f.a->CodesDeletedFromSap().empty());
+
+  f.x->OnDelete(nullptr, nullptr);
+  EXPECT_TRUE(f.a->IsModified());
+  EXPECT_EQ(f.a->CodesDeletedFromSap(), std::vector<CNamedCodeTreeElement*>{f.x});
+  EXPECT_FALSE(f.x->IsModified());
+  EXPECT_FALSE(f.b->IsModified());
+  // A configuration that is no device type in SAP has no print control to remove.
+  f.a->SetExistsInSap(false);
+  EXPECT_FALSE(f.a->IsModified());
+}
+
 TEST(Drag, WhatMayBeDraggedAndWhereItMayDrop) {
   Fixture f;
   CNamedCodeDefinitionTreeElement* d = f.model.Make<CNamedCodeDefinitionTreeElement>("D");

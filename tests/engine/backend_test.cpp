@@ -151,6 +151,25 @@ TEST_F(Backend, WidthFitting) {
   }
 }
 
+// The fitting takes the symbol's width alone: a bar height whose measure does not fit 16 bits
+// must not switch it off, and a negative one moves the origin by the whole height.
+TEST_F(Backend, FittingHoldsForTallBars) {
+  Page page(100, 100, 300);
+  CbcWinHDC surface(page.dc);
+  const int w0 = MeasuredWidth(&surface, kTypeCode128, 1, 0, 0, "A");
+  for (int height : {100, 32767, 100000, -100000, 2000000}) {
+    Request r(9, 2);  // Code 128
+    r.item.width = w0 * 5 + 3;
+    r.item.height = height;
+    int mode = kBackendInternal;
+    SymbolHandle h = CreateFittedSymbol(&r.item, &r.options, &surface, "A", "A", &mode);
+    ASSERT_NE(h, 0u) << height;
+    EXPECT_EQ(ParamsOf(h).moduleWidth, 5) << height;
+    EXPECT_EQ(r.item.y, 400 + (height < 0 ? -height : 0)) << height;
+    InternalEngineFree(h);
+  }
+}
+
 TEST_F(Backend, NegativeHeightShiftsOrigin) {
   Page page(100, 100, 300);
   CbcWinHDC surface(page.dc);
@@ -220,7 +239,10 @@ TEST_F(Backend, OlderLibraryTakesWhatTheEngineRefuses) {
   ASSERT_NE(h, 0u);
   EXPECT_EQ(lastType(), 20);
   EXPECT_EQ(mode, kBackendLegacy);
-  EXPECT_EQ(BackendMeasureSymbol(&mode, &surface, h, "AB", "AB"), (100 << 16) | 80);
+  const SymbolExtent measured = BackendMeasureSymbol(&mode, &surface, h, "AB", "AB");
+  EXPECT_EQ(measured.error, 0);
+  EXPECT_EQ(measured.width, 80);
+  EXPECT_EQ(measured.height, 100);
   EXPECT_EQ(BackendDrawSymbol(&mode, &surface, 10, 10, 6, h, "AB", "AB"), 0);
   EXPECT_EQ(BackendCopySymbolToClipboard(&mode, 300, 300, h, "AB", "AB"), -21);
   EXPECT_EQ(BackendFreeSymbol(&mode, h), 1);

@@ -14,10 +14,14 @@ const DecodeCase kCode39And93[] = {
     {"39", "ABC123", "P=1,RA=20", "Code39", "ABC123$", 130},
     {"39X", "Hello!", "P=0,RA=20", "Code39", "H+E+L+L+O/A", 190},
     {"39X", "a[1", "P=0,RA=20", "Code39", "+A%K1", 130},
+    // An umlaut mapped before the encoder (u-umlaut to "}", written %R) still prints.
+    {"39X", "\xFC" "1", "P=0,RA=20,UML=1", "Code39", "%R1", 100},
     {"HIBC", "A123BJC5D6E71", "RA=20", "Code39", "+A123BJC5D6E71G", 260},
     {"93", "CODE 93", "P=1", "Code93", "CODE 93", 120},
     {"93", "TEST93", "P=2", "Code93", "TEST93", 110},
     {"93X", "Hello, World!", "P=1", "Code93", "Hello, World!", 260},
+    // Shift bytes given in the data, with the last letter each shift takes: (/)Z and (/)O.
+    {"93", "A\xAFZ\xAFO", "P=1", "Code93", "A:/", 110},
 };
 
 }  // namespace

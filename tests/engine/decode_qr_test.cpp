@@ -214,15 +214,13 @@ TEST(DecodeQr, BadRequestsReachRecordAndPage) {
   const std::string tooLong = Letters(1664);  // one past the byte capacity of 40-Q
   const std::string invalid = "-9: Bar Code Generation error (Invalid char for this Barcode?)\n";
   const std::string quietZone = "-134: QR Code quiet zone (DMM=) out of range\n";
-  auto generic = [](int code, const char* data) {
-    return "Quellor: generic: unknown error " + std::to_string(code) + " on \"" + data + "\"\n";
-  };
+  const std::string version = "-131: QR Code version (QRV=) out of range\n";
   struct Case {
     std::string request;
     std::string expected;
   } cases[] = {
-      {"C=QR,QRV=41,D=ABC", generic(-131, "ABC")},
-      {"C=QR,QRV=-1,D=ABC", generic(-131, "ABC")},
+      {"C=QR,QRV=41,D=ABC", version},
+      {"C=QR,QRV=-1,D=ABC", version},
       {"C=QR,QRM=NUMERIC,D=12AB", invalid},
       {"C=QR,QRM=ALPHA,D=AB-c", invalid},
       {"C=QR,QRM=KANJI,D=\\x93\\x5FA", invalid},

@@ -33,6 +33,12 @@ TEST(FailureReport, EngineErrorsReachRecordAndPage) {
       {"C=UPCE,B=0,D=0123456", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
       {"C=128C,B=0,D=12AB", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
       {"C=CODA,B=0,D=A12B34B", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      // Data a symbol would lose or misprint is refused rather than printed without it.
+      {"ESC=1,UML=0,C=39X,B=0,S1=2,D=12\\x8034", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=ZIP,D=123456789012345678901234567890", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=ZIP,D=123456789012", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"ESC=1,C=93X,B=0,S1=2,A=0,D=AB\\xAF", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=93,B=0,D=A\xA4" "1", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
       {tooLong, tooLongText},
       {gs1TooLong, gs1Text},
       {"C=39,B=0,P=3,D=ABC", "-7: checkSum out of range\n"},

@@ -44,7 +44,6 @@ TEST(LinearCode39, MatchesZintElements) {
       {kCode39Ext, "a[", 0, "-b 8", "+A%K", 0, "lower a and [ become +A%K"},
       {kCode39Ext, "Hello, World!", 0, "-b 9", "Hello, World!", 0, "Full ASCII"},
       {kCode39Ext, std::string("\x01\x1f\x7f@`~", 6), 1, "-b 9 --vers=1", std::string("\x01\x1f\x7f@`~", 6), 0, "controls, check over the rewritten text"},
-      {kCode39Ext, "\xe9" "AB\xff", 0, "-b 8", "AB", 0, "characters above 127 disappear"},
       {kHibc, "A123BJC5D6E71", 1, "-b 99", "A123BJC5D6E71", 0, "HIBC: + in front, mod 43", 3},
   };
   for (const auto& item : data) {
@@ -76,6 +75,7 @@ TEST(LinearCode93, MatchesZintModules) {
       {kCode93, "TEST93", 0, "TEST93", 0, "option 0 writes C and K as well"},
       {kCode93, "abc", 1, "ABC", 0, "lower case as capitals"},
       {kCode93, "\xa5" "A", 1, std::string("\x1b", 1), 0, "shift byte (%) then A is ESC"},
+      {kCode93, "\xaf" "z", 1, ":", 0, "(/) then Z is a colon; a lower-case partner counts as its capital"},
       {kCode93Ext, "Hello, World!", 1, "Hello, World!", 0, "full ASCII"},
       {kCode93Ext, std::string("\x01\x1f\x7f@`~$%+/", 10), 1, std::string("\x01\x1f\x7f@`~$%+/", 10), 0, "controls and the shifted specials"},
   };
@@ -96,7 +96,7 @@ TEST(LinearCode93, CheckCharacterIsC) {
   EXPECT_EQ(SymbolCheckChar, '+');
   // A C value of 43 to 46 is a shift character, stored as its byte.
   ResetLinearState();
-  ASSERT_EQ(EncodeCode93("\xab", 1), kEncodeOk);  // (+) alone: C = 46
+  ASSERT_EQ(EncodeCode93("AQ", 1), kEncodeOk);  // C = Q(26) * 1 + A(10) * 2 = 46
   EXPECT_EQ(SymbolCheckChar, kCode93ShiftPlus);
   ResetLinearState();
   ASSERT_EQ(EncodeCode93("TEST93", 0), kEncodeOk);
@@ -117,6 +117,18 @@ TEST(LinearCode39, Refusals) {
       {kCode93, "A*B", "asterisk"},
       {kCode93, "A\x01", "control character"},
       {kCode93Ext, "A\xe9", "byte above 127 other than a shift byte"},
+      // Full ASCII Code 39 has no place for them either: refused, not dropped.
+      {kCode39Ext, "12\x80" "34", "byte above 127"},
+      {kCode39Ext, "\xff", "byte above 127 alone"},
+      // A shift character needs its letter after it, or no reader decodes the symbol.
+      {kCode93, "AB\xaf", "shift byte at the end"},
+      {kCode93Ext, "AB\xaf", "shift byte at the end"},
+      {kCode93, "\xab", "shift byte alone"},
+      {kCode93, "\xa4" "1B", "shift byte before a digit"},
+      {kCode93, "\xa5\xa5" "A", "shift byte before a shift byte"},
+      {kCode93, "\xa4-", "shift byte before a special character"},
+      {kCode93, "\xaf" "P", "(/) takes only A to O and Z"},
+      {kCode93Ext, "\xab" "a", "raw shift byte before a rewritten lower-case letter"},
   };
   for (const auto& item : data) {
     SCOPED_TRACE(item.data + " " + item.comment);

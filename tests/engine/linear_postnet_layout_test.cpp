@@ -44,7 +44,6 @@ TEST(LinearPostnet, BarsMatchZint) {
       {"123456", "123456000", 52},      // padded to nine
       {"123456789", "123456789", 52},
       {"12345678901", "12345678901", 62},
-      {"123456789012", "12345678901", 62},  // cut to eleven
       {"", "00000", 32},                // five zeros, check digit 0
       {"98765", "98765", 32},
   };
@@ -140,7 +139,10 @@ TEST(LinearPostnet, Errors) {
       {4, "12345", kErrRotation},
       {-1, "12345", kErrRotation},
       {7, "12a", kErrEncoding},  // the encoding error comes last
-      {0, "123456789012A", 0},   // the letter is cut off with the twelfth digit on
+      // Eleven digits at most: longer data is refused, never cut.
+      {0, "123456789012", kErrEncoding},
+      {0, "123456789012345678901234567890", kErrEncoding},
+      {7, "123456789012", kErrEncoding},
   };
   for (const auto& item : data) {
     SCOPED_TRACE(item.data);

@@ -89,6 +89,7 @@ TEST_F(PrintStep, ErrorTexts) {
       {-99, "x", "-99: NULL,"},
       {-120, "ABC", "Quellor: generic: unknown error -120 on \"ABC\""},
       {-122, "x", "-122: Data Matrix module size (S1=, B=) out of range or symbol too large"},
+      {-131, "x", "-131: QR Code version (QRV=) out of range"},
       {-133, "x", "-133: QR Code module size (S1=, B=) out of range or symbol too large"},
       {-134, "x", "-134: QR Code quiet zone (DMM=) out of range"},
       {INT_MIN, "ABC", "Quellor: generic: unknown error -2147483648 on \"ABC\""},

@@ -206,7 +206,14 @@ TEST_F(SapTransferTest, RefusedRenameKeepsTheConfigurationOutOfTheExport) {
   list.AddConfig(config);
   config->SetExportFlag(true);
   choices_ = {"ZQDEMO"};
-  EXPECT_TRUE(config->ImportFromSap(nullptr, nullptr, record_, &list));
+  {
+    // The user learns that the configuration left the export, and why.
+    ScriptedBoxes boxes;
+    boxes.Expect("another configuration is already named ZQDEMO");
+    EXPECT_TRUE(config->ImportFromSap(nullptr, nullptr, record_, &list));
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_NE(boxes.Seen().at(0).text.find("\"Config\" no longer takes part in \"Export to SAP\""), std::string::npos);
+  }
   EXPECT_EQ(config->GetName(), "Config");
   EXPECT_FALSE(config->ExportFlag());
   EXPECT_FALSE(config->ExistsInSap());
@@ -300,6 +307,7 @@ TEST_F(SapTransferTest, ExportFailures) {
   };
   const std::string summary = Text(201, 190);
   const std::string failed = Text(201, 18);
+  const std::string refusedC128 = "\"C128\" of the configuration \"ZQDEMO\" cannot be exported:\n";
   const std::vector<Case> cases = {
       {"logon refused", "", {{Text(201, 5), IDOK}}, false,
        [](CTreeList&, RfcConnectionRecord& r) { r.SetPassword("wrong123"); }},
@@ -307,21 +315,30 @@ TEST_F(SapTransferTest, ExportFailures) {
        {{Text(1, 63), IDOK}, {"Connection to partner broken", IDOK}}, false, nullptr},
       {"no remote runs", "RFC_ABAP_INSTALL_AND_RUN=message", {{Text(1, 80), IDOK}}, false, nullptr},
       {"the user says no", "", {{summary, IDNO}}, false, nullptr},
-      {"invalid code name", "", {{"\"TOOLONGNAME\"", IDOK}}, false,
+      {"invalid code name", "", {{"\"TOOLONGNAME\" of the configuration \"ZQDEMO\"", IDOK}}, false,
        [](CTreeList& m, RfcConnectionRecord&) {
          CNamedCodeTreeElement* c = m.Make<CNamedCodeTreeElement>("TOOLONGNAME");
          c->SetEditedCode("C=39,d=");
          m.Configs().front()->AddChild(c);
        }},
-      {"value with a line break", "", {{summary, IDYES}, {Text(1, 95), IDOK}}, false,
+      {"print-control name with a line break", "", {{summary, IDYES}, {refusedC128 + Text(1, 95), IDOK}}, false,
        [](CTreeList& m, RfcConnectionRecord&) {
-         m.Configs().front()->NamedCodes().front()->SetEditedCode("C=128,d=\nPERFORM DT_END.");
+         CNamedCodeTreeElement* c = m.Configs().front()->NamedCodes().front();
+         c->SetPrintControls("SBP01\nX", "");
+         c->SetEditedCode("C=128,d=");
        }},
-      {"value too long for a line", "", {{summary, IDYES}, {Text(1, 91), IDOK}}, false,
+      {"print-control name too long for a line", "", {{summary, IDYES}, {refusedC128 + Text(1, 91), IDOK}}, false,
+       [](CTreeList& m, RfcConnectionRecord&) {
+         CNamedCodeTreeElement* c = m.Configs().front()->NamedCodes().front();
+         c->SetPrintControls(std::string(40, 'P'), "");
+         c->SetEditedCode("C=128,d=");
+       }},
+      {"value longer than SAP's field", "", {{summary, IDYES}, {"Print control of ZQDEMO SBP01 not set.", IDOK}}, true,
        [](CTreeList& m, RfcConnectionRecord&) {
          m.Configs().front()->NamedCodes().front()->SetEditedCode("C=128," + std::string(70, 'H') + "d=");
        }},
-      {"tables of the device type missing", "", {{summary, IDYES}, {Text(202, 69), IDOK}}, false,
+      {"tables of the device type missing", "", {{summary, IDYES}, {"device type ZQDEMO could not be read", IDOK}},
+       false,
        [](CTreeList&, RfcConnectionRecord&) {
          SapPrintControlTable.Clear();
          const std::string path = getenv("QUELLOR_SAPSIM_DATA");
@@ -360,6 +377,147 @@ TEST_F(SapTransferTest, ExportFailures) {
     EXPECT_EQ(ProgramSent(), c.sent);
     std::ofstream(data_, std::ios::trunc) << before;  // a failed run changed nothing; start over
   }
+}
+
+// Values as long as SAP's field holds (79 characters with the leading "b%"), apostrophes
+// anywhere, go on over continuation lines and come back byte for byte.
+TEST_F(SapTransferTest, LongValuesGoOnOverContinuationLines) {
+  struct Case {
+    const char* name;
+    std::string code;
+    size_t valueLines;  // program lines after the print-control line
+  };
+  const std::vector<Case> cases = {
+      {"FITS", std::string(63, 'x') + "'", 1},  // 65 characters quoted: the most that fit one line
+      {"PLAIN", "C=128,B=0,H=20,S1=6,d=" + std::string(55, 'x'), 3},
+      // An apostrophe that would be doubled across the end of the first piece moves on whole.
+      {"BORDER", std::string(65, 'x') + "'" + std::string(11, 'y'), 3},
+      {"QUOTES", "A=" + std::string(75, '\''), 4},
+  };
+  auto model = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(model);
+  CConfigTreeElement* config = model->Configs().front();
+  for (const Case& c : cases) {
+    ASSERT_LE(c.code.size(), 77u) << c.name;
+    CNamedCodeTreeElement* code = model->Make<CNamedCodeTreeElement>(c.name);
+    code->SetEditedCode(c.code);
+    config->AddChild(code);
+  }
+  ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
+
+  const std::vector<std::string> program = JournaledProgramLines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string head = std::string("PERFORM PC USING 'ZQDEMO' '") + c.name + "' '5' ' '";
+    const auto at = std::find(program.begin(), program.end(), head);
+    ASSERT_NE(at, program.end());
+    auto end = at + 1;
+    while (end != program.end() && end->back() != '.') ++end;
+    ASSERT_NE(end, program.end());
+    EXPECT_EQ(static_cast<size_t>(end - at), c.valueLines);
+    for (auto line = at; line <= end; ++line) EXPECT_LE(line->size(), 72u) << *line;
+  }
+  auto again = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(again);
+  for (const Case& c : cases) {
+    const CNamedCodeTreeElement* code = Code(again->Configs().front(), c.name);
+    ASSERT_NE(code, nullptr) << c.name;
+    EXPECT_EQ(code->GetCode(), c.code) << c.name;
+  }
+}
+
+// A control byte never enters the program text: the value goes hex-encoded with the hex flag,
+// as SAP keeps such values, and comes back byte for byte.
+TEST_F(SapTransferTest, ValueWithAControlByteGoesHexEncoded) {
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"GS", "C=128,S1=4,GS=\x1d,d="},
+      {"BREAK", "C=39,d=\nPERFORM DT_END."},  // would end the statement in plain text
+      {"LONG", "C=128,A=\x01," + std::string(24, 'x')},  // 39 bytes with "b%": two hex lines
+  };
+  auto model = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(model);
+  for (const auto& [name, value] : values) {
+    CNamedCodeTreeElement* code = model->Make<CNamedCodeTreeElement>(name);
+    code->SetEditedCode(value);
+    model->Configs().front()->AddChild(code);
+  }
+  ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
+  const std::vector<std::string> program = JournaledProgramLines();
+  for (const std::string& line : program)
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }))
+        << line;
+  EXPECT_NE(std::find(program.begin(), program.end(), "PERFORM PC USING 'ZQDEMO' 'GS' '5' 'X'"), program.end());
+  const std::string row = "row\tZBCPCTRL\tZQDEMO\tGS\t5\tX\t6225433D3132382C53313D342C47533D1D2C643D\n";
+  EXPECT_NE(rfctest::ReadFile(data_).find(row), std::string::npos) << "SAP keeps it hex-encoded with the hex flag";
+
+  auto again = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(again);
+  for (const auto& [name, value] : values) {
+    const CNamedCodeTreeElement* code = Code(again->Configs().front(), name);
+    ASSERT_NE(code, nullptr) << name;
+    EXPECT_EQ(code->GetCode(), value) << name;
+  }
+}
+
+// A device type with a value as long as SAP's field holds and apostrophes in it, and one with a
+// control byte that SAP keeps hex-encoded: delete a code, edit one, export, import again, and
+// the tree is the one exported.
+TEST_F(SapTransferTest, ExportedTreeComesBackExactly) {
+  std::string longValue = "b%C=39,B=0,H=15,S1=4,A='O''NEIL',T='";
+  longValue.resize(77, 'x');
+  longValue += "',";
+  ASSERT_EQ(longValue.size(), 79u);
+  AddToSystem(
+      "row\tZBCPCTRL\tZQDEMO\tSBP10\t5\t\t" + longValue + "\n"
+      "row\tZBCPCTRL\tZQDEMO\tSBP11\t5\tX\t6225433D3132382C47533D1D2C643D\n");  // "b%C=128,GS=<GS>,d="
+  auto model = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(model);
+  CConfigTreeElement* config = model->Configs().front();
+  ASSERT_EQ(CodeNames(config), (std::vector<std::string>{"C128", "EAN13", "QRCODE", "SBP09", "SBP10", "SBP11"}));
+  ASSERT_EQ(Code(config, "SBP10")->GetCode(), longValue.substr(2));
+  ASSERT_EQ(Code(config, "SBP11")->GetCode(), "C=128,GS=\x1d,d=");
+
+  Code(config, "SBP09")->OnDelete(nullptr, nullptr);
+  EXPECT_TRUE(config->IsModified()) << "a deleted code that SAP holds is a change";
+  std::string edited = "C=128,B=0,H=30,T='" + std::string(20, '\'') + "',";
+  edited.resize(77, 'y');
+  Code(config, "C128")->SetEditedCode(edited);
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(Text(201, 190), IDYES);
+    boxes.Expect("1 device type exported");
+    ASSERT_TRUE(ExportTreeToSap(*model, record_));
+    ASSERT_FALSE(boxes.Seen().empty());
+    const std::string summary = boxes.Seen().front().text;
+    EXPECT_NE(summary.find("1 changed named code"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("1 removed named code"), std::string::npos) << summary;
+  }
+  const std::vector<std::string> program = JournaledProgramLines();
+  EXPECT_EQ(std::count(program.begin(), program.end(), "PERFORM PC_DELETE USING 'ZQDEMO' 'SBP09'."), 1);
+
+  auto again = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(again);
+  CConfigTreeElement* reimported = again->Configs().front();
+  ASSERT_EQ(CodeNames(reimported), CodeNames(config));
+  for (const CNamedCodeTreeElement* code : config->NamedCodes()) {
+    const CNamedCodeTreeElement* back = Code(reimported, code->GetName());
+    SCOPED_TRACE(code->GetName());
+    EXPECT_EQ(back->GetCode(), code->GetEffectiveCode());
+    EXPECT_EQ(back->FirstPrintControl(), code->FirstPrintControl());
+    EXPECT_EQ(back->SecondPrintControl(), code->SecondPrintControl());
+  }
+
+  // The print control is gone: the next export neither counts nor removes it again.
+  std::ofstream(journal_, std::ios::trunc).close();
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(Text(201, 190), IDYES);
+    boxes.Expect("1 device type exported");
+    ASSERT_TRUE(ExportTreeToSap(*model, record_));
+    EXPECT_EQ(boxes.Seen().front().text.find("removed"), std::string::npos);
+  }
+  const std::vector<std::string> second = JournaledProgramLines();
+  EXPECT_EQ(std::count(second.begin(), second.end(), "PERFORM PC_DELETE USING 'ZQDEMO' 'SBP09'."), 0);
 }
 
 // Vondel keeps the SAP tables of its last import until it ends; they are deleted at exit, after

@@ -5,6 +5,7 @@
 
 #include "common/log.h"
 #include "platform/win32.h"
+#include "vondel/configurator/config_text.h"
 #include "vondel/configurator/rfc_client.h"
 #include "vondel/configurator/rfc_connection.h"
 #include "vondel/configurator/sap_import.h"
@@ -26,6 +27,60 @@ std::string Quoted(const std::string& text) {
 }
 
 const char* Plural(int n) { return n == 1 ? "" : "s"; }
+
+// What every stored value begins with: the print control prints a barcode.
+const char kValuePrefix[] = "b%";
+
+// SAP keeps a value with a control byte hex-encoded with the hex flag set, so that no control
+// byte ever stands in the program text.
+bool HoldsControlByte(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < ' ' || u == 0x7F;
+  });
+}
+
+std::string HexEncoded(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (char c : bytes) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    hex += kDigits[u >> 4];
+    hex += kDigits[u & 0x0F];
+  }
+  return hex;
+}
+
+// A literal too long for one program line, in pieces joined by "&" over continuation lines.
+// A piece never ends between the two apostrophes of a doubled one.
+void AddLiteralRows(SapExportBatch& batch, const std::string& literal) {
+  size_t next = 0;
+  int format = 9;
+  do {
+    const size_t room = kSapProgramLineLength - SapFormat(205, format, true, "s", "").size();
+    std::string piece;
+    size_t quotedLength = 0;
+    for (; next < literal.size(); ++next) {
+      const size_t cost = literal[next] == '\'' ? 2 : 1;
+      if (quotedLength + cost > room) break;
+      piece += literal[next];
+      quotedLength += cost;
+    }
+    // A format that leaves no room: the whole rest, which the batch refuses as too long.
+    if (piece.empty() && next < literal.size()) {
+      piece = literal.substr(next);
+      next = literal.size();
+    }
+    batch.AddRow(SapFormat(205, format, true, "s", Quoted(piece).c_str()));
+    format = 10;
+  } while (next < literal.size());
+  batch.AddRow(SapNeutral(205, 11));
+}
+
+std::string PrintControlName(const CNamedCodeTreeElement& code) {
+  const std::string& first = code.FirstPrintControl();
+  return WithoutTrailingWhiteSpace(first.empty() ? code.GetName() : first);
+}
 
 // The window whose export is running: its boxes are shown over it.
 HWND g_boxOwner = nullptr;
@@ -59,14 +114,23 @@ bool EndsWith(const std::string& text, const char* end) {
   return text.size() >= e.size() && text.compare(text.size() - e.size(), e.size(), e) == 0;
 }
 
+// A line the batch refused stops the export: the box names the configuration and the named
+// code (when one) whose line it was.
+bool RefusedBy(const SapExportBatch& batch, const CConfigTreeElement& config, const CNamedCodeTreeElement* code) {
+  if (batch.Refusal().empty()) return false;
+  const std::string configName = ShownName(config.GetName());
+  Box(code ? SapFormat(202, 75, false, "sss", ShownName(code->GetName()).c_str(), configName.c_str(),
+                       batch.Refusal().c_str())
+           : SapFormat(202, 76, false, "ss", configName.c_str(), batch.Refusal().c_str()),
+      201, 7, MB_OK | MB_ICONSTOP);
+  return true;
+}
+
 }  // namespace
 
 bool SapExportBatch::AddRow(const std::string& line) {
   if (!m_refusal.empty()) return false;
-  const bool control = std::any_of(line.begin(), line.end(), [](char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u < ' ' || u == 0x7F;
-  });
+  const bool control = HoldsControlByte(line);
   // Never cut: a cut line could end inside a literal after half of a doubled apostrophe.
   if (control || line.size() > static_cast<size_t>(kSapProgramLineLength)) {
     m_refusal = SapText(1, control ? 95 : 91);
@@ -113,7 +177,7 @@ bool SapExportBatch::Send() {
 
 bool CountChanges(const CNamedCodeTreeElement& code, const CConfigTreeElement& config, ExportCounts& counts) {
   if (code.WasRemovedFrom(config)) {
-    if (code.ExistsInSap()) ++counts.removedCodes;
+    if (config.DeletesFromSap(code)) ++counts.removedCodes;
   } else if (!code.ExistsInSap()) {
     ++counts.newCodes;
   } else if (code.IsModified()) {
@@ -133,7 +197,8 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts) {
     if (!code) continue;
     std::string reason;
     if (!code->ValidateName(code->GetName(), reason)) {
-      Box(SapFormat(202, 73, false, "s", code->GetName().c_str()), 202, 74, MB_OK);
+      Box(SapFormat(202, 73, false, "ss", ShownName(code->GetName()).c_str(), ShownName(config.GetName()).c_str()),
+          202, 74, MB_OK);
       result = false;
     } else if (!config.ExistsInSap()) {
       counts.newDeviceType = true;
@@ -145,11 +210,17 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts) {
 }
 
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
-  const std::string& first = code.FirstPrintControl();
-  const std::string printControl = WithoutTrailingWhiteSpace(first.empty() ? code.GetName() : first);
-  const std::string value = WithoutTrailingWhiteSpace(Quoted(code.GetEffectiveCode()));
-  batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(printControl).c_str(), "5", " "));
-  batch.AddRow(SapFormat(205, 7, true, "s", value.c_str()));
+  const std::string value = WithoutTrailingWhiteSpace(code.GetEffectiveCode());
+  const bool hex = HoldsControlByte(value);
+  batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(PrintControlName(code)).c_str(),
+                         "5", hex ? "X" : " "));
+  if (hex) {
+    AddLiteralRows(batch, HexEncoded(kValuePrefix + value));
+    return;
+  }
+  const std::string line = SapFormat(205, 7, true, "s", Quoted(value).c_str());
+  if (line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
+  else AddLiteralRows(batch, kValuePrefix + value);
 }
 
 bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported) {
@@ -167,15 +238,21 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
     batch.AddRow(SapNeutral(202, 66));
   }
   if (!LoadSapTables(batch.Connection(), name)) {
-    Box(SapText(202, 69) + batch.Connection().GetLastErrorText(), 202, 37, MB_OK | MB_ICONSTOP);
+    Box(SapFormat(202, 69, false, "s", ShownName(name).c_str()) + batch.Connection().GetLastErrorText(), 202, 37,
+        MB_OK | MB_ICONSTOP);
     return false;
   }
   batch.AddRow(SapFormat(202, 70, true, "s", name.c_str()));
   batch.AddRow(SapFormat(202, 71, true, "s", Quoted(name).c_str()));
-  for (const CNamedCodeTreeElement* code : config.NamedCodes()) WriteExportRows(*code, batch, name);
-  if (!batch.Refusal().empty()) {
-    Box(batch.Refusal(), 201, 7, MB_OK | MB_ICONSTOP);
-    return false;
+  if (RefusedBy(batch, config, nullptr)) return false;
+  // Deleted first: a current code that took over the print control's name writes it again.
+  for (const CNamedCodeTreeElement* code : config.CodesDeletedFromSap()) {
+    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(PrintControlName(*code)).c_str()));
+    if (RefusedBy(batch, config, code)) return false;
+  }
+  for (const CNamedCodeTreeElement* code : config.NamedCodes()) {
+    WriteExportRows(*code, batch, name);
+    if (RefusedBy(batch, config, code)) return false;
   }
   ++exported;
   return true;
@@ -234,8 +311,11 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   if (sent) {
     // What was sent now exists in SAP: a second export must not create it again.
     for (CConfigTreeElement* config : included) {
+      const std::vector<CNamedCodeTreeElement*> deleted = config->CodesDeletedFromSap();
       config->SetExistsInSap(true);
       for (CNamedCodeTreeElement* code : config->NamedCodes()) code->SetExistsInSap(true);
+      // Their print controls are gone: a later export neither counts nor deletes them again.
+      for (CNamedCodeTreeElement* code : deleted) code->SetExistsInSap(false);
     }
     Box(SapFormat(201, 17, false, "ds", exported, Plural(exported)), 201, 7, MB_OK);
   } else {

@@ -83,6 +83,17 @@ void AddCode(CConfigTreeElement& config, CNamedCodeTreeElement* code, ITreeView*
   if (view) code->InsertIntoTree(view, item);
 }
 
+// The user learns why a configuration no longer takes part in "Export to SAP".
+void TellLeftOutOfExport(const CConfigTreeElement& config, const std::string& deviceType) {
+  std::string reason;
+  const bool nameTaken = config.ValidateName(deviceType, reason);
+  const std::string type = ShownName(deviceType);
+  const std::string name = ShownName(config.GetName());
+  ConfigMessage(SapFormat(kModule, nameTaken ? 77 : 78, false, "ssss", type.c_str(), name.c_str(), type.c_str(),
+                          name.c_str()),
+                ConfigText(200, 7));
+}
+
 }  // namespace
 
 int HexCharValue(char c) {
@@ -194,8 +205,10 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
   if (config.GetName() == deviceType || config.Rename(deviceType)) {
     config.SetExistsInSap(true);
   } else {
+    const bool wasExported = config.ExportFlag();
     config.SetExistsInSap(false);
     config.SetExportFlag(false);
+    if (wasExported) TellLeftOutOfExport(config, deviceType);
   }
   if (CurrentTreeList && view) CurrentTreeList->RefreshTree(view);
   return success;

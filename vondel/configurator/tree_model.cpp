@@ -244,7 +244,21 @@ bool CConfigTreeElement::GetTextColor(uint32_t& colour) const {
 
 bool CConfigTreeElement::IsModified() const {
   return std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
-                     [](const CNamedCodeTreeElement* c) { return c->IsModified(); });
+                     [](const CNamedCodeTreeElement* c) { return c->IsModified(); }) ||
+         !CodesDeletedFromSap().empty();
+}
+
+bool CConfigTreeElement::DeletesFromSap(const CNamedCodeTreeElement& code) const {
+  return m_existsInSap && code.ExistsInSap() && code.IsRemoved() && code.WasRemovedFrom(*this);
+}
+
+std::vector<CNamedCodeTreeElement*> CConfigTreeElement::CodesDeletedFromSap() const {
+  std::vector<CNamedCodeTreeElement*> deleted;
+  for (CTreeElement* child : m_allChildren) {
+    auto* code = dynamic_cast<CNamedCodeTreeElement*>(child);
+    if (code && DeletesFromSap(*code)) deleted.push_back(code);
+  }
+  return deleted;
 }
 
 void CConfigTreeElement::UpdateTree(ITreeView* view) {

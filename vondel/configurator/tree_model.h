@@ -146,8 +146,13 @@ class CConfigTreeElement : public CTreeElement {
   bool ValidateName(const std::string& name, std::string& reason) const override;
   bool CanDrop(const CTreeElement* source, bool copy) const override;
   bool GetTextColor(uint32_t& colour) const override;
-  // Modified when any of its named codes is; its own flag does not count.
+  // Modified when any of its named codes is, or when a named code that exists in SAP was
+  // deleted from it; its own flag does not count.
   bool IsModified() const override;
+  // A named code the user deleted (not moved elsewhere) whose print control this device type
+  // holds in SAP: the export removes that print control.
+  bool DeletesFromSap(const CNamedCodeTreeElement& code) const;
+  std::vector<CNamedCodeTreeElement*> CodesDeletedFromSap() const;
   void UpdateTree(ITreeView* view) override;
   void SetExistsInSap(bool flag) override;
 

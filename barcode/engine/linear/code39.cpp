@@ -42,7 +42,7 @@ int EncodeCode39Extended(const char* data, int checkOption) {
   int length = 0;
   work[0] = '\0';
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(data); *p; ++p) {
-    if (*p > 127) continue;  // not in the Full ASCII table: dropped
+    if (*p > 127) return kEncodeRefused;  // not in the Full ASCII table
     for (const char* s = code39_tables::kFullAscii[*p]; *s; ++s) {
       if (!AppendBounded(work, length, kWorkBufferSize, *s)) return kEncodeTooLong;
     }

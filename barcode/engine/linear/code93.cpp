@@ -25,6 +25,17 @@ int Code93Value(unsigned char c) {
   return hit ? static_cast<int>(hit - code93_tables::kCharacters) : -1;
 }
 
+constexpr int kFirstShiftValue = 43;
+constexpr int kShiftSlashValue = 45;
+
+// A shift character stands for one character together with the letter after it: ($), (%) and
+// (+) take A-Z, (/) A-O and Z. With any other partner, or none, no reader decodes the symbol.
+bool ShiftPartnerValid(int shift, int next) {
+  const int letter = next - 10;  // values 10..35 are A..Z
+  if (letter < 0 || letter > 25) return false;
+  return shift != kShiftSlashValue || letter <= 'O' - 'A' || letter == 'Z' - 'A';
+}
+
 uint8_t Code93CharByte(int value) {
   static constexpr uint8_t kShiftBytes[4] = {kCode93ShiftDollar, kCode93ShiftPercent,
                                              kCode93ShiftSlash, kCode93ShiftPlus};
@@ -41,6 +52,10 @@ int EncodeCode93(const char* data, int checkOption) {
     if (n >= kWorkBufferSize) return kEncodeTooLong;
     values[n] = Code93Value(d[n]);
     if (values[n] < 0) return kEncodeRefused;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (values[i] >= kFirstShiftValue && (i + 1 == n || !ShiftPartnerValid(values[i], values[i + 1])))
+      return kEncodeRefused;
   }
   EmitModules(code93_tables::kStart, 9);
   for (int i = 0; i < n; ++i) EmitModules(code93_tables::kPattern[values[i]], 9);
@@ -69,7 +84,7 @@ int EncodeCode93Extended(const char* data, int checkOption) {
   work[0] = '\0';
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(data); *p; ++p) {
     if (*p > 127) {
-      // Passed on: the four shift bytes stay valid, Code 93 refuses every other one.
+      // Passed on: a shift byte with its letter stays valid, Code 93 refuses every other one.
       if (!AppendBounded(work, length, kWorkBufferSize, static_cast<char>(*p))) return kEncodeTooLong;
       continue;
     }

@@ -12,6 +12,7 @@ constexpr int kPostnetBarWidth = 20;     // thousandths of an inch
 constexpr int kPostnetHeight = 125;      // full bar and symbol height
 constexpr int kPostnetDigitPitch = 240;  // five bars of 48
 constexpr int kPostnetFrame = 308;
+constexpr int kPostnetMaxDigits = 11;
 // Map mode value that the engine treats like MM_TEXT (no scaling).
 constexpr int kMapModeUnscaled = 42;
 
@@ -47,9 +48,11 @@ void CBarcodeObject::BuildPostnet(const SymbolParams& params, const char* data) 
   m_params = params;
   m_type = kTypePostnet;
   m_rotation = params.rotation;
+  // Shorter data is padded with zeros; longer data has no room and is refused, never cut.
+  const bool tooLong = m_data.Length() > kPostnetMaxDigits;
   m_data.SetLength(PaddedLength(m_data.Length()), '0');
   if (m_rotation < 0 || m_rotation > 3) m_error = kErrRotation;
-  if (EncodePostnet(m_data.CStr())) m_error = kErrEncoding;
+  if (tooLong || EncodePostnet(m_data.CStr())) m_error = kErrEncoding;
   if (m_error != kEngineOk) return;
   m_width = kPostnetDigitPitch * m_data.Length() + kPostnetFrame;
   m_height = kPostnetHeight;

@@ -233,6 +233,18 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
     bool listed = false;
     for (int i = 0; i < other->childCount(); ++i) listed = listed || other->child(i)->text(0) == "EAN13";
     EXPECT_TRUE(listed) << "the imported code is shown under its configuration";
+    {
+      // A device type whose name another configuration holds: ZQSHELF keeps its name and leaves
+      // the export, and a box over the tree's dialog says so.
+      ScriptedBoxes boxes;
+      boxes.Expect("\"ZQSHELF\" no longer takes part in \"Export to SAP\"");
+      ModalDialogs menuImport({Choose("ZQDEMO")});
+      tree->OnImportFromSap();
+      ASSERT_TRUE(menuImport.Done());
+      ASSERT_EQ(boxes.Seen().size(), 1u);
+      EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree->window()));
+      EXPECT_FALSE(config->ExportFlag());
+    }
   }
 }
 
