@@ -108,7 +108,7 @@ void CTestData::BuildControls() {
   auto* outer = new QHBoxLayout(this);
   m_menu = new QMenuBar(this);
   QMenu* file = m_menu->addMenu("&File");
-  file->addAction("E&xit", this, [this] { done(kDialogCancel); });
+  file->addAction("E&xit", this, [this] { reject(); });
   QMenu* sap = m_menu->addMenu("&SAP");
   QAction* connection = sap->addAction("&Connection...");
   connection->setObjectName(QString::number(kMenuSapConnection));
@@ -243,7 +243,7 @@ void CTestData::BuildControls() {
   }
   auto* exitButton = Named(new QPushButton("Exit", this), 2);
   exitButton->setAutoDefault(false);
-  connect(exitButton, &QPushButton::clicked, this, [this] { done(kDialogCancel); });
+  connect(exitButton, &QPushButton::clicked, this, [this] { reject(); });
   buttons->addWidget(exitButton);
   middle->addLayout(buttons);
 
@@ -313,7 +313,14 @@ int CTestData::exec() {
   return QDialog::exec();
 }
 
-void CTestData::reject() { done(kDialogCancel); }
+void CTestData::reject() {
+  // The configurator's tree lives only in this program: changes would be lost unasked.
+  if (m_configuratorShown && CurrentTreeList && CurrentTreeList->HasChanges() &&
+      MessageBoxA(WindowHandle(this), TheTranslator().GetText(210, 60), TheTranslator().GetText(210, 61),
+                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  done(kDialogCancel);
+}
 
 void CTestData::OnInitDialog() {
   LoadFactoryDefaults();
@@ -674,15 +681,27 @@ void CTestData::ShowNamedCode(INamedCode* node, const std::string& codeName, con
   // old ones back.
   if (m_maxicode) m_maxicode->DoDataExchange(false);
   DoDataExchange(false);
-  m_codeName = codeName;
-  m_configName = configName;
   m_namedCode = node;
   m_namedCodeState.Select(stored, ParametersFor(stored), effective, ParametersFor(effective));
-  // The names are code page 1252 bytes; the title field shows text.
-  m_settings.title = QString::fromStdU32String(FromCodePage1252(configName + " - " + codeName)).toStdString();
+  SetNamedCodeTitle(codeName, configName);
   EnableSymbologyControls(false);
   UpdatePreview();
   DoDataExchange(false);
+}
+
+void CTestData::SetNamedCodeTitle(const std::string& codeName, const std::string& configName) {
+  m_codeName = codeName;
+  m_configName = configName;
+  // The names are code page 1252 bytes; the title field shows text.
+  m_settings.title = QString::fromStdU32String(FromCodePage1252(configName + " - " + codeName)).toStdString();
+}
+
+void CTestData::NamesChanged() {
+  if (!m_namedCode) return;
+  const std::string codeName = m_namedCode->CodeName(), configName = m_namedCode->ConfigName();
+  if (codeName == m_codeName && configName == m_configName) return;
+  SetNamedCodeTitle(codeName, configName);
+  m_title->setText(Q(m_settings.title));
 }
 
 std::string CTestData::ParametersFor(const std::string& list) const {

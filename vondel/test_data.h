@@ -70,6 +70,7 @@ class CTestData : public QDialog, public INamedCodeHost {
   std::string GetParameterString() const;
   void ShowNamedCode(INamedCode* node, const std::string& codeName, const std::string& configName) override;
   std::string CurrentParameters() const override { return GetParameterString(); }
+  void NamesChanged() override;
   void ApplyDeviceParameters(const std::string& list);
   void EnableSymbologyControls(bool changed);
   void ShowWidthControls();
@@ -135,6 +136,8 @@ class CTestData : public QDialog, public INamedCodeHost {
   QWidget* Control(int id) const;
   void BuildStartTree();
   void ForgetNamedCode();
+  // The title names the shown code and its configuration as they are called now.
+  void SetNamedCodeTitle(const std::string& codeName, const std::string& configName);
   // The parameter string the dialog would show for a named code's list.
   std::string ParametersFor(const std::string& list) const;
 

@@ -104,6 +104,11 @@ TEST(Rename, ConfigurationsRefuseTakenNamesSilently) {
   EXPECT_FALSE(d->CanRename());
   EXPECT_TRUE(f.a->CanRename());
   EXPECT_TRUE(f.x->CanRename());
+  // Read-only nodes keep their names.
+  f.b->SetReadOnly(true);
+  f.z->SetReadOnly(true);
+  EXPECT_FALSE(f.b->CanRename());
+  EXPECT_FALSE(f.z->CanRename());
 }
 
 TEST(Copy, NamesMadeUniqueInTheTarget) {
@@ -234,6 +239,64 @@ TEST(Drag, WhatMayBeDraggedAndWhereItMayDrop) {
   EXPECT_FALSE(f.z->CanDrop(f.x, true));
   f.b->SetReadOnly(true);
   EXPECT_FALSE(f.b->CanDrop(f.x, true));
+}
+
+// The tree lives only in the program: every change the user can make counts, and a change
+// undone counts no more.
+TEST(Changes, EveryEditOfTheTreeCountsUntilItIsUndone) {
+  RecordingView view;
+  struct Case {
+    const char* what;
+    std::function<void(CTreeList&)> change;
+    bool changed;
+  };
+  auto code = [](CTreeList& m, int config, int i) { return m.Configs().at(config)->NamedCodes().at(i); };
+  const Case cases[] = {
+      {"nothing", [](CTreeList&) {}, false},
+      {"code renamed", [&](CTreeList& m) { code(m, 0, 0)->Rename("NEW"); }, true},
+      {"code renamed and back",
+       [&](CTreeList& m) {
+         const std::string name = code(m, 0, 0)->GetName();
+         code(m, 0, 0)->Rename("NEW");
+         code(m, 0, 0)->Rename(name);
+       },
+       false},
+      {"configuration renamed", [](CTreeList& m) { m.Configs()[0]->Rename("ZOTHER"); }, true},
+      {"new configuration", [](CTreeList& m) { m.CreateNewConfig(); }, true},
+      {"code copied", [&](CTreeList& m) { code(m, 0, 1)->CopyTo(&view, nullptr, nullptr); }, true},
+      {"code deleted", [&](CTreeList& m) { code(m, 0, 1)->OnDelete(&view, nullptr); }, true},
+      {"configuration deleted", [&](CTreeList& m) { m.Configs()[0]->OnDelete(&view, nullptr); }, true},
+      {"code moved",
+       [&](CTreeList& m) {
+         CNamedCodeTreeElement* c = code(m, 0, 1);
+         m.Configs()[0]->RemoveChild(c);
+         m.Configs()[1]->AddChild(c);
+       },
+       true},
+      {"code edited", [&](CTreeList& m) { code(m, 0, 0)->SetEditedCode("C=39,H=99,"); }, true},
+      {"edit taken back", [&](CTreeList& m) {
+         CNamedCodeTreeElement* c = code(m, 0, 0);
+         c->SetEditedCode("C=39,H=99,");
+         c->SetEditedCode(c->GetCode());
+       },
+       false},
+      {"definition properties", [](CTreeList& m) {
+         CNamedCodeDefinitionTreeElement* d = m.Definitions().at(0);
+         DefinitionFields f = d->Fields();
+         f.height += 1.0f;
+         d->SetFields(f);
+       },
+       true},
+  };
+  ScriptedBoxes boxes;
+  for (const Case& c : cases) {
+    auto model = CreateDefaultTree("C=25I,B=0,H=20,d=");
+    ASSERT_TRUE(model);
+    ASSERT_FALSE(model->HasChanges()) << "as built";
+    c.change(*model);
+    EXPECT_EQ(model->HasChanges(), c.changed) << c.what;
+  }
+  EXPECT_TRUE(boxes.Seen().empty());
 }
 
 TEST(NewConfig, NamesNumberedWhileTaken) {

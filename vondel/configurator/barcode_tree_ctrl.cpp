@@ -70,9 +70,8 @@ class CTreeItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem opt = option;
     QTreeWidgetItem* item = m_tree->itemFromIndex(index);
-    const bool dropTarget = item && item == m_tree->m_dropItem;
-    const bool highlighted = ((opt.state & QStyle::State_Selected) && m_tree->hasFocus()) || dropTarget;
-    if (dropTarget) opt.state |= QStyle::State_Selected | QStyle::State_Active;
+    const bool highlighted = m_tree->Highlighted(item, opt.state & QStyle::State_Selected);
+    if (highlighted) opt.state |= QStyle::State_Selected | QStyle::State_Active;
     if (!highlighted) {
       opt.state &= ~QStyle::State_Selected;
       QColor text = opt.palette.color(QPalette::WindowText);
@@ -88,6 +87,9 @@ class CTreeItemDelegate : public QStyledItemDelegate {
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // The node decides at the start of every edit (F2 or Rename), not only when it was shown.
+    const CTreeElement* node = CBarcodeTreeCtrl::GetElement(m_tree->itemFromIndex(index));
+    if (!node || !node->CanRename()) return nullptr;
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
       edit->setMaxLength(CBarcodeTreeCtrl::kLabelLimit);
@@ -140,6 +142,23 @@ CBarcodeTreeCtrl::~CBarcodeTreeCtrl() {
     ContextItem = nullptr;
     ContextElement = nullptr;
   }
+}
+
+bool CBarcodeTreeCtrl::Highlighted(const QTreeWidgetItem* item, bool selected) const {
+  return (item && item == m_dropItem) || (selected && hasFocus());
+}
+
+void CBarcodeTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  // The view paints the selection left of the item (indentation and branch) itself; a row
+  // without the highlight gets the plain background there as well.
+  QTreeWidgetItem* item = itemFromIndex(index);
+  if (Highlighted(item, selectionModel()->isSelected(index))) {
+    QTreeWidget::drawRow(painter, option, index);
+    return;
+  }
+  QStyleOptionViewItem opt = option;
+  opt.palette.setBrush(QPalette::Highlight, opt.palette.brush(QPalette::Base));
+  QTreeWidget::drawRow(painter, opt, index);
 }
 
 CTreeElement* CBarcodeTreeCtrl::GetElement(const QTreeWidgetItem* item) {
@@ -289,6 +308,7 @@ void CBarcodeTreeCtrl::OnImportFromSap() {
   }
   // The import gives the configuration the device type's name.
   if (ContextItem) ContextItem->setText(0, Label(ContextElement->GetName()));
+  if (NamedCodeHost) NamedCodeHost->NamesChanged();
   if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
 }
 
@@ -312,6 +332,7 @@ bool CBarcodeTreeCtrl::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text
   }
   if (!node->Rename(name)) return false;
   if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
+  if (NamedCodeHost) NamedCodeHost->NamesChanged();
   return true;
 }
 
@@ -451,6 +472,12 @@ bool CBarcodeTreeCtrl::MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParen
   }
   node->UpdateTree(this);
   // A named code has no child items; its new item holds the node's children already.
-  if (moved) DeleteItem(item);
+  if (moved) {
+    // The moved code stays the one shown: without this, removing its old item would make a
+    // neighbour current and show that one instead.
+    if (currentItem() == item) setCurrentItem(ItemOf(node->GetTreeItem()));
+    DeleteItem(item);
+    if (NamedCodeHost) NamedCodeHost->NamesChanged();
+  }
   return moved;
 }

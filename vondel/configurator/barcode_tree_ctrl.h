@@ -63,9 +63,13 @@ class CBarcodeTreeCtrl : public QTreeWidget, public ITreeView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions) override {}
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
   friend class CTreeItemDelegate;
+  // The selected row keeps the highlight while the tree has the focus; the drop target has it
+  // during a drag.
+  bool Highlighted(const QTreeWidgetItem* item, bool selected) const;
   bool OnBeginDrag(QTreeWidgetItem* item, bool copy, const QPoint& viewportPoint);
   void OnMouseMove(const QPoint& viewportPoint);
   void OnLButtonUp(bool copy);

@@ -13,6 +13,9 @@ class INamedCode {
   virtual std::string StoredParameterList() const = 0;
   // The dialog's current parameters; equal to the stored list, the edit is dropped.
   virtual void SetEditedCode(const std::string& parameters) = 0;
+  // Its name and its configuration's name as they are now.
+  virtual std::string CodeName() const = 0;
+  virtual std::string ConfigName() const = 0;
 };
 
 // The main dialog as a selected named code sees it.
@@ -22,6 +25,8 @@ class INamedCodeHost {
   virtual void ShowNamedCode(INamedCode* node, const std::string& codeName, const std::string& configName) = 0;
   // The parameter list the dialog shows now.
   virtual std::string CurrentParameters() const = 0;
+  // A node was renamed or moved: the shown code's names may have changed.
+  virtual void NamesChanged() = 0;
 };
 
 // The one main dialog, when it is open; null otherwise (then selecting a code shows nothing).

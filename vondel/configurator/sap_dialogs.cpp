@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/win32.h"
@@ -16,11 +17,14 @@
 
 namespace {
 
-// The settings and the names from SAP are code page 1252 bytes, like every request.
-QLineEdit* Edit(QWidget* parent, int id, const std::string& bytes) {
+// The settings and the names from SAP are code page 1252 bytes, like every request. The label
+// also names the field in refusals.
+QLineEdit* Edit(QFormLayout* form, QWidget* parent, const char* label, int id, const std::string& bytes) {
   auto* edit = new QLineEdit(FromLibraryBytes(bytes), parent);
   edit->setObjectName(QString::number(id));
   edit->setMaxLength(99);
+  edit->setAccessibleName(label);
+  form->addRow(label, edit);
   return edit;
 }
 
@@ -33,6 +37,19 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
   return buttons;
 }
 
+// At start-up these dialogs open before their owner, the main dialog, is shown: centred over
+// an owner that has no place yet they would land in the screen's top-left corner.
+void CentreWhileOwnerHidden(QDialog* dialog) {
+  const QWidget* owner = dialog->parentWidget();
+  if (owner && owner->window()->isVisible()) return;  // centred over the owner as usual
+  const QScreen* screen = dialog->screen();
+  if (!screen) return;
+  dialog->adjustSize();
+  QRect placed(QPoint(), dialog->size());
+  placed.moveCenter(screen->availableGeometry().center());
+  dialog->move(placed.topLeft());
+}
+
 }  // namespace
 
 CSapConnectionDialog::CSapConnectionDialog(SapConnectionSettings& settings, QWidget* parent)
@@ -41,19 +58,13 @@ CSapConnectionDialog::CSapConnectionDialog(SapConnectionSettings& settings, QWid
   setWindowTitle("SAP Connection Data");
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
-  m_systemName = Edit(this, 179, settings.systemName);
-  form->addRow("Systemname", m_systemName);
-  m_systemNumber = Edit(this, 180, std::to_string(settings.systemNumber));
-  form->addRow("Systemnumber", m_systemNumber);
-  m_user = Edit(this, 181, settings.user);
-  form->addRow("User", m_user);
-  m_password = Edit(this, 182, settings.password);
+  m_systemName = Edit(form, this, "Systemname", 179, settings.systemName);
+  m_systemNumber = Edit(form, this, "Systemnumber", 180, std::to_string(settings.systemNumber));
+  m_user = Edit(form, this, "User", 181, settings.user);
+  m_password = Edit(form, this, "Password", 182, settings.password);
   m_password->setEchoMode(QLineEdit::Password);
-  form->addRow("Password", m_password);
-  m_client = Edit(this, 183, settings.client);
-  form->addRow("Client", m_client);
-  m_host = Edit(this, 184, settings.host);
-  form->addRow("Hostname", m_host);
+  m_client = Edit(form, this, "Client", 183, settings.client);
+  m_host = Edit(form, this, "Hostname", 184, settings.host);
   layout->addLayout(form);
 
   auto* balancing = new QGroupBox("Load Balancing", this);
@@ -62,17 +73,19 @@ CSapConnectionDialog::CSapConnectionDialog(SapConnectionSettings& settings, QWid
   m_loadBalancing->setObjectName("207");
   m_loadBalancing->setChecked(settings.loadBalancing != 0);
   balancingForm->addRow(m_loadBalancing);
-  m_messageServer = Edit(balancing, 208, settings.messageServer);
-  balancingForm->addRow("MesageServer Hostname", m_messageServer);
-  m_group = Edit(balancing, 209, settings.group);
-  balancingForm->addRow("Groupname", m_group);
+  m_messageServer = Edit(balancingForm, balancing, "MesageServer Hostname", 208, settings.messageServer);
+  m_group = Edit(balancingForm, balancing, "Groupname", 209, settings.group);
   layout->addWidget(balancing);
 
   auto* routerForm = new QFormLayout();
-  m_router = Edit(this, 185, settings.routerString);
-  routerForm->addRow("Router String", m_router);
+  m_router = Edit(routerForm, this, "Router String", 185, settings.routerString);
   layout->addLayout(routerForm);
   layout->addWidget(OkCancel(this));
+}
+
+int CSapConnectionDialog::exec() {
+  CentreWhileOwnerHidden(this);
+  return QDialog::exec();
 }
 
 void CSapConnectionDialog::accept() {
@@ -95,8 +108,10 @@ void CSapConnectionDialog::accept() {
       {m_host, &taken.host},             {m_messageServer, &taken.messageServer},
       {m_group, &taken.group},           {m_router, &taken.routerString}};
   for (const auto& [edit, bytes] : fields) {
-    if (!ToLibraryBytes(edit->text(), *bytes, message)) {
-      refuse(edit, message);
+    std::string refused;
+    if (!ToCodePage1252Text(edit->text(), *bytes, refused)) {
+      refuse(edit, "The character " + refused + " cannot be used in \"" + edit->accessibleName().toStdString() +
+                       "\": SAP takes only the characters of Windows code page 1252 there.");
       return;
     }
   }
@@ -123,6 +138,7 @@ void CSAPDeviceSelectDialog::SetDeviceTypes(const std::vector<std::string>& name
 
 int CSAPDeviceSelectDialog::exec() {
   OnInitDialog();
+  CentreWhileOwnerHidden(this);
   return QDialog::exec();
 }
 

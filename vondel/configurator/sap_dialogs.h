@@ -17,6 +17,7 @@ class CSapConnectionDialog : public QDialog {
  public:
   // Shows the settings; on OK, when the system number passes, they take the fields.
   CSapConnectionDialog(SapConnectionSettings& settings, QWidget* parent);
+  int exec() override;
   void accept() override;
 
  private:

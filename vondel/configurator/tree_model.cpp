@@ -280,7 +280,7 @@ CNamedCodeTreeElement::CNamedCodeTreeElement(const std::string& name) : CTreeEle
 }
 
 void CNamedCodeTreeElement::OnSelect() {
-  if (NamedCodeHost) NamedCodeHost->ShowNamedCode(this, m_name, m_parent ? m_parent->GetName() : std::string());
+  if (NamedCodeHost) NamedCodeHost->ShowNamedCode(this, CodeName(), ConfigName());
 }
 
 void CNamedCodeTreeElement::ShowContextMenu(ITreeView* view, int x, int y) {
@@ -420,6 +420,36 @@ void CTreeList::RefreshTree(ITreeView* view) {
   for (CConfigTreeElement* c : m_configs) c->UpdateTree(view);
 }
 
+std::string CTreeList::Contents() const {
+  // Every field with its length in front, so that no byte of a name or code can pass for a
+  // boundary.
+  std::string text;
+  auto add = [&text](const std::string& field) {
+    text += std::to_string(field.size());
+    text += ':';
+    text += field;
+  };
+  for (const CConfigTreeElement* c : m_configs) {
+    if (c->IsDeleted()) continue;
+    add("C");
+    add(c->GetName());
+    for (const CNamedCodeTreeElement* code : c->NamedCodes()) {
+      add(code->GetName());
+      add(code->GetEffectiveCode());
+    }
+  }
+  for (const CNamedCodeDefinitionTreeElement* d : m_definitions) {
+    const DefinitionFields f = d->Fields();
+    add("D");
+    for (const std::string& field :
+         {f.name, f.description, f.barcodeType, std::to_string(f.checkDigit), std::to_string(f.height), f.heightUnit,
+          std::to_string(f.width), f.widthUnit, std::to_string(f.minChars), std::to_string(f.maxChars),
+          std::to_string(f.verticalAlign), f.rotation, d->text})
+      add(field);
+  }
+  return text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Start-up trees
 
@@ -438,6 +468,7 @@ std::unique_ptr<CTreeList> OpenConfigFile(bool /*silent*/) {
   }
   auto model = std::make_unique<CTreeList>();
   model->KeepConfigFile(fd);
+  model->MarkUnchanged();
   WriteProfileStringA(section.c_str(), key.c_str(), path);
   return model;
 }
@@ -474,6 +505,7 @@ std::unique_ptr<CTreeList> CreateDefaultTree(const std::string& parameters) {
   model->AddDefaultNamedCodes(builtIn, true);
   builtIn->SetReadOnly(true);
   model->AddConfig(builtIn);
+  model->MarkUnchanged();
   return model;
 }
 
@@ -490,5 +522,6 @@ std::unique_ptr<CTreeList> CreateTreeFromSap(RfcConnectionRecord& connection, IT
   CConfigTreeElement* builtIn = model->Make<CConfigTreeElement>(NeutralText(201, 4));
   model->AddDefaultNamedCodes(builtIn, true);
   model->AddConfig(builtIn);
+  model->MarkUnchanged();
   return model;
 }

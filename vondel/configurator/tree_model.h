@@ -141,7 +141,8 @@ class CConfigTreeElement : public CTreeElement {
   bool ImportFromSap(ITreeView* view, TreeItem item, RfcConnectionRecord& connection, CTreeList* model) override;
   void AddChild(CTreeElement* node) override;
   void RemoveChild(CTreeElement* node) override;
-  bool CanRename() const override { return true; }
+  // A read-only node keeps its name, as it keeps its codes.
+  bool CanRename() const override { return !IsReadOnly(); }
   bool Rename(const std::string& newName) override;
   bool ValidateName(const std::string& name, std::string& reason) const override;
   bool CanDrop(const CTreeElement* source, bool copy) const override;
@@ -179,7 +180,7 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   void ShowContextMenu(ITreeView* view, int x, int y) override;
   CTreeElement* CopyTo(ITreeView* view, TreeItem parentItem, CTreeElement* target) override;
   void OnDelete(ITreeView* view, TreeItem item) override;
-  bool CanRename() const override { return true; }
+  bool CanRename() const override { return !IsReadOnly(); }
   bool ValidateName(const std::string& name, std::string& reason) const override;
   bool CanDrag(bool) const override { return true; }
   bool IsModified() const override;
@@ -202,6 +203,8 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   std::string StoredParameterList() const override { return m_code; }
   // Keeps the text as the edit when it differs from the code, else drops the edit.
   void SetEditedCode(const std::string& parameters) override;
+  std::string CodeName() const override { return m_name; }
+  std::string ConfigName() const override { return m_parent ? m_parent->GetName() : std::string(); }
 
  private:
   std::string m_code;
@@ -279,6 +282,14 @@ class CTreeList {
   void InsertDefinitionsIntoTree(ITreeView* view, TreeItem parent);
   void RefreshTree(ITreeView* view);
 
+  // What the user can change, as one text: the configurations shown with their named codes
+  // (names and effective codes) and the definitions' fields. Equal texts, equal trees.
+  std::string Contents() const;
+  // The tree as it is now counts as unchanged (the builders mark what they built).
+  void MarkUnchanged() { m_unchanged = Contents(); }
+  // True when the user changed the tree since it was marked.
+  bool HasChanges() const { return Contents() != m_unchanged; }
+
   // The built-in tables.
   void CreateSystemDefinitions();
   void AddDefaultNamedCodes(CConfigTreeElement* config, bool readOnly);
@@ -294,6 +305,7 @@ class CTreeList {
   std::vector<CConfigTreeElement*> m_configs;
   std::vector<CNamedCodeDefinitionTreeElement*> m_definitions;
   int m_configFile = -1;
+  std::string m_unchanged;
 };
 
 // The model the configurator shows; null before start-up built one.

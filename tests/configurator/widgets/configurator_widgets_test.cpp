@@ -167,6 +167,21 @@ class ConfiguratorWidgets : public ::testing::Test {
     EXPECT_TRUE(chosen);
   }
   CConfigTreeElement* Config(int i) { return CurrentTreeList->Configs().at(i); }
+  // Selects the item and presses F2; when an editor opens, types the name and Enter and waits
+  // for the edit to end. False when no editor opened.
+  bool RenameWithF2(QTreeWidgetItem* item, const char* name) {
+    Click(item);
+    EXPECT_EQ(tree->currentItem(), item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    const QModelIndex index = tree->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    if (!editor) return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->indexWidget(index); })) << "the edit ended";
+    return true;
+  }
 
   CTestData dialog;
   CBarcodeTreeCtrl* tree = nullptr;
@@ -337,6 +352,43 @@ TEST_F(ConfiguratorWidgets, ItemsPaintedInTheirNodesColours) {
   EXPECT_EQ(blueInCode, 0) << "named codes in the default colour";
 }
 
+// Without the focus the selected row is painted whole in its node's colours: no highlight
+// anywhere in it, left of the icon included, and the label in the node's text colour.
+TEST_F(ConfiguratorWidgets, SelectedRowWithoutFocusPaintedWhole) {
+  QLineEdit* data = dialog.findChild<QLineEdit*>("102");
+  const struct {
+    const char* name;
+    const char* parent;
+    bool blueText;
+  } rows[] = {{"ZBARCODE", nullptr, true}, {"C39", "ZBARCODE", false}};
+  for (const auto& r : rows) {
+    QTreeWidgetItem* item = Item(r.name, r.parent);
+    ASSERT_NE(item, nullptr);
+    tree->setCurrentItem(item);
+    data->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->hasFocus(); }));
+    tree->scrollToItem(item);
+    const QImage shot = tree->viewport()->grab().toImage();
+    shot.save(QString::fromStdString(g_folders.dir() + "/unfocused-" + r.name + ".png"));
+    const QRect row(0, tree->visualItemRect(item).top(), tree->viewport()->width(), tree->visualItemRect(item).height());
+    const QColor base = tree->palette().color(QPalette::Base);
+    int highlight = 0, blue = 0, background = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = row.left(); x <= row.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+          if (c == tree->palette().color(g, QPalette::Highlight)) ++highlight;
+        }
+        if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+        if (c == base) ++background;
+      }
+    }
+    EXPECT_EQ(highlight, 0) << r.name;
+    EXPECT_EQ(blue > 10, r.blueText) << r.name;
+    EXPECT_GT(background, row.width() * row.height() / 2) << r.name;
+  }
+}
+
 TEST_F(ConfiguratorWidgets, ContextMenusPerNodeKind) {
   EXPECT_EQ(MenuAt(At(Item("C39", "ZBARCODE"))), "117: 32772 32773 32774");
   EXPECT_EQ(MenuAt(At(Item("ZBARCODE"))), "118: 32772 32773 32774 32777 32775 32780");
@@ -502,6 +554,69 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   EXPECT_TRUE(Item("ZBARCODE")->flags() & Qt::ItemIsEditable);
   dialog.ShowTreeView(3);
   EXPECT_FALSE(tree->topLevelItem(0)->child(0)->flags() & Qt::ItemIsEditable);
+}
+
+// F2 edits the label of what may be renamed; read-only configurations and their codes keep
+// their names, as their menus and drags already do.
+TEST_F(ConfiguratorWidgets, F2EditsOnlyWhatMayBeRenamed) {
+  ScriptedBoxes boxes;
+  struct Case {
+    const char* name;
+    const char* parent;
+    bool editable;
+    const char* renamed;
+  };
+  const Case cases[] = {{"BUILTIN", nullptr, false, "ZBUILT"},
+                        {"C39", "BUILTIN", false, "ZC39"},
+                        {"CURRENT", nullptr, false, "ZCUR"},
+                        {"PARAMS", "CURRENT", false, "ZPAR"},
+                        {"C93", "ZBARCODE", true, "ZC93"},
+                        {"ZBARCODE", nullptr, true, "ZFIRST"}};
+  for (const Case& c : cases) {
+    QTreeWidgetItem* item = Item(c.name, c.parent);
+    ASSERT_NE(item, nullptr) << c.name;
+    CTreeElement* node = CBarcodeTreeCtrl::GetElement(item);
+    const bool wasModified = node->ModifiedFlag();
+    EXPECT_EQ(RenameWithF2(item, c.renamed), c.editable) << c.name;
+    EXPECT_EQ(node->GetName(), c.editable ? c.renamed : c.name);
+    EXPECT_EQ(item->text(0).toStdString(), node->GetName());
+    if (!c.editable) {
+      EXPECT_EQ(node->ModifiedFlag(), wasModified) << c.name;
+    }
+  }
+  EXPECT_TRUE(boxes.Seen().empty());
+}
+
+// The title names the shown code as it is called now: after it is renamed, after its
+// configuration is renamed and after it moves to another configuration.
+TEST_F(ConfiguratorWidgets, TitleFollowsTheShownCodesNames) {
+  ScriptedBoxes boxes;
+  CurrentTreeList->CreateNewConfig();
+  dialog.ShowTreeView(2);
+  tree->expandAll();
+  QLineEdit* title = dialog.findChild<QLineEdit*>("187");
+  Click(Item("C39", "ZBARCODE"));
+  EXPECT_EQ(title->text().toStdString(), "ZBARCODE - C39");
+  ASSERT_TRUE(RenameWithF2(Item("C39", "ZBARCODE"), "C39Q"));
+  EXPECT_EQ(title->text().toStdString(), "ZBARCODE - C39Q");
+  ASSERT_TRUE(RenameWithF2(Item("ZBARCODE"), "ZFIRST"));
+  EXPECT_EQ(title->text().toStdString(), "ZFIRST - C39Q");
+
+  // Dragged into the new configuration.
+  const QPoint from = At(Item("C39Q", "ZFIRST"));
+  Mouse(tree->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Mouse(tree->viewport(), QEvent::MouseMove, from + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(tree->Dragging());
+  const QPoint to = At(Item("ZNEW"));
+  Mouse(tree->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  Mouse(tree->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  ASSERT_NE(Item("C39Q", "ZNEW"), nullptr);
+  EXPECT_EQ(title->text().toStdString(), "ZNEW - C39Q");
+  // Selecting it again shows it as it is, with the same title.
+  Click(Item("C39Q", "ZNEW"));
+  EXPECT_EQ(title->text().toStdString(), "ZNEW - C39Q");
+  dialog.grab().save(QString::fromStdString(g_folders.dir() + "/title-after-move.png"));
+  EXPECT_TRUE(boxes.Seen().empty());
 }
 
 TEST_F(ConfiguratorWidgets, DragAndDropMovesCopiesAndRefuses) {
@@ -697,6 +812,38 @@ TEST_F(ConfiguratorWidgets, SapConnectionDialogFromTheMenu) {
   EXPECT_EQ(dialog.GetSapHost(), "sap.example");
   dialog.SaveSapConnection();
   EXPECT_EQ(LoadSapConnectionSettings().password, "");
+}
+
+// SAP takes only code page 1252 in its logon fields: a character outside it is refused with a
+// text that names the field and SAP, and the settings stay as they were.
+TEST_F(ConfiguratorWidgets, LogonFieldRefusesCharactersSapCannotTake) {
+  QAction* menu = dialog.findChild<QAction*>("32776");
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    int id;
+    const char* label;
+  } fields[] = {{179, "Systemname"}, {181, "User"}, {182, "Password"}, {209, "Groupname"}, {185, "Router String"}};
+  const SapConnectionSettings before = LoadSapConnectionSettings();
+  for (const auto& f : fields) {
+    ScriptedBoxes boxes;
+    boxes.Expect("\"" + std::string(f.label) + "\"");
+    WhenOpen([&] { menu->trigger(); }, [&](QWidget* modal) {
+      auto* edit = modal->findChild<QLineEdit*>(QString::number(f.id));
+      ASSERT_NE(edit, nullptr);
+      TypeText(edit, QString::fromUtf8("\u0141"));
+      QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+      EXPECT_TRUE(modal->isVisible()) << f.label;
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(boxes.AllAnswered()) << f.label;
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    const std::string& text = boxes.Seen()[0].text;
+    EXPECT_NE(text.find("U+0141"), std::string::npos) << text;
+    EXPECT_NE(text.find("SAP"), std::string::npos) << text;
+    EXPECT_EQ(text.find("library"), std::string::npos) << text;
+  }
+  EXPECT_EQ(dialog.GetSapUser(), before.user);
+  EXPECT_EQ(dialog.GetSapSystemName(), before.systemName);
 }
 
 TEST_F(ConfiguratorWidgets, DeviceTypeSelection) {

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -246,6 +248,34 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
       EXPECT_FALSE(config->ExportFlag());
     }
   }
+}
+
+// At start-up "SAP Connection Data" and "Select a Device Type" open before the main dialog is
+// shown: they stand in the middle of the screen, not in its top-left corner.
+TEST_F(SapLinkWidgets, StartUpDialogsCentredWhileTheMainDialogIsHidden) {
+  StartMode = 0;
+  CTestData dialog;
+  auto centred = [&dialog](ModalDialogs::Step step) -> ModalDialogs::Step {
+    return {step.first, [&dialog, answer = step.second, id = step.first](QWidget* modal) {
+              EXPECT_FALSE(dialog.isVisible());
+              const QRect screen = modal->screen()->availableGeometry();
+              const QRect placed = modal->frameGeometry();
+              EXPECT_LE((placed.center() - screen.center()).manhattanLength(), 10)
+                  << id.toStdString() << " at " << placed.x() << "," << placed.y() << " on " << screen.width()
+                  << "x" << screen.height();
+              // The screen as the user sees it.
+              QImage picture(screen.size(), QImage::Format_RGB32);
+              picture.fill(QColor(90, 110, 140));
+              QPainter painter(&picture);
+              painter.drawPixmap(placed.topLeft() - screen.topLeft(), modal->grab());
+              painter.end();
+              picture.save(QString::fromStdString(g_folders.dir() + "/start-up-" + id.toStdString() + ".png"));
+              answer(modal);
+            }};
+  };
+  ModalDialogs script({centred(LogOn(true)), centred(Choose("ZQDEMO"))});
+  dialog.OnInitDialog();
+  EXPECT_TRUE(script.Done());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 
 #include "common/translate.h"
 #include "support/test_folders.h"
+#include "vondel/configurator/barcode_tree_ctrl.h"
 #include "vondel/configurator/tree_model.h"
 #include "vondel/library_binding.h"
 #include "vondel/small_dialogs.h"
@@ -197,6 +199,75 @@ TEST_F(VondelWidgets, StartUpWithTheLibraryAsksTheModeAndRunsTheMainDialogUntilE
   EXPECT_EQ(fs::canonical(storage), fs::canonical(QUELLOR_BINARY_DIR "/lib/libbarcode.so"));
   EXPECT_TRUE(configurator);
   EXPECT_FALSE(IsLoadedModule(TheBinding().printLibraryHandle)) << "freed at the end";
+}
+
+// The configurator's tree is kept nowhere else: leaving with changes asks first, whether by
+// Esc, the window's close button or Exit; No stays, Yes ends, and a change undone asks no more.
+TEST_F(VondelWidgets, LeavingWithConfiguratorChangesAsksFirst) {
+  const std::string question = TheTranslator().GetText(210, 60);
+  // Selects a named code of the first configuration and changes the narrow bar; the value it
+  // had is returned.
+  auto changeACode = [](QWidget* main) {
+    auto* tree = Find<CBarcodeTreeCtrl>(main, 169);
+    QTreeWidgetItem* code = tree->topLevelItem(0)->child(0);
+    code->parent()->setExpanded(true);
+    tree->scrollToItem(code);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(code).center());
+    EXPECT_EQ(tree->currentItem(), code);
+    const std::string narrow = TextOf(main, 150);
+    Type(main, 150, narrow == "9" ? "8" : "9");
+    EXPECT_TRUE(CurrentTreeList->HasChanges());
+    return narrow;
+  };
+  auto start = [](QWidget* dialog) {
+    Click(dialog, 189);
+    Click(dialog, 1);
+  };
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Quellor barcode library");
+    HWND owner = nullptr;
+    ModalScript script({start, [&](QWidget* main) {
+                          owner = WindowHandle(main);
+                          const std::string narrow = changeACode(main);
+                          boxes.Expect(question, IDNO);
+                          QTest::keyClick(main, Qt::Key_Escape);
+                          EXPECT_TRUE(main->isVisible());
+                          boxes.Expect(question, IDNO);
+                          main->close();
+                          EXPECT_TRUE(main->isVisible());
+                          boxes.Expect(question, IDNO);
+                          Click(main, 2);
+                          EXPECT_TRUE(main->isVisible());
+                          EXPECT_TRUE(boxes.AllAnswered());
+                          Type(main, 150, narrow.c_str());
+                          EXPECT_FALSE(CurrentTreeList->HasChanges());
+                          QTest::keyClick(main, Qt::Key_Escape);  // nothing to lose: no question
+                        }});
+    CVondelApp app;
+    app.InitInstance();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(boxes.AllAnswered());
+    ASSERT_EQ(boxes.Seen().size(), 4u);
+    for (size_t i = 1; i < boxes.Seen().size(); ++i) {
+      EXPECT_EQ(boxes.Seen()[i].caption, TheTranslator().GetText(210, 61));
+      EXPECT_EQ(boxes.Seen()[i].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+      EXPECT_EQ(boxes.Seen()[i].owner, owner) << "owned by the main dialog";
+    }
+  }
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Quellor barcode library");
+    ModalScript script({start, [&](QWidget* main) {
+                          changeACode(main);
+                          boxes.Expect(question, IDYES);
+                          main->close();
+                        }});
+    CVondelApp app;
+    app.InitInstance();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
 }
 
 TEST_F(VondelWidgets, StartDialogClosedWithoutOkLeavesModeZero) {
