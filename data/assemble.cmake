@@ -1,6 +1,21 @@
-# Concatenates the module fragments into one translation file.
+# Concatenates the module fragments into one translation file. A text id given twice in a
+# module would let one text silently replace the other, so it stops the build.
+cmake_policy(SET CMP0057 NEW)
 file(WRITE ${OUT} "# Quellor translation file\nV2\n")
 foreach(f IN LISTS IN)
+  file(STRINGS ${f} entries REGEX "^(M[0-9]+|[0-9]+ [A-Z_][A-Z_] )")
+  set(module "")
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^M([0-9]+)")
+      set(module ${CMAKE_MATCH_1})
+    elseif(entry MATCHES "^([0-9]+) ([A-Z_][A-Z_]) ")
+      set(key "${module}/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+      if(key IN_LIST seen)
+        message(FATAL_ERROR "${f}: text ${module}/${CMAKE_MATCH_1} (${CMAKE_MATCH_2}) is given twice")
+      endif()
+      list(APPEND seen "${key}")
+    endif()
+  endforeach()
   file(READ ${f} content)
   file(APPEND ${OUT} "${content}\n")
 endforeach()

@@ -13,8 +13,8 @@
 namespace {
 
 thread_local DWORD t_lastError = 0;
-thread_local DWORD t_loaderCode = 0;
-thread_local std::string t_loaderText;
+thread_local DWORD t_reasonCode = 0;
+thread_local std::string t_reasonText;
 
 struct ErrorText {
   DWORD code;
@@ -35,6 +35,7 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
     {ERROR_NO_MORE_FILES, "There are no more files."},
     {ERROR_WRITE_PROTECT, "The media is write protected."},
+    {ERROR_NOT_READY, "The device is not ready."},
     {ERROR_WRITE_FAULT, "The system cannot write to the specified device."},
     {ERROR_READ_FAULT, "The system cannot read from the specified device."},
     {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
@@ -69,6 +70,7 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
     {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
     {ERROR_CLIPBOARD_NOT_OPEN, "Thread does not have a clipboard open."},
+    {ERROR_INVALID_PRINTER_NAME, "The printer name is invalid."},
 };
 
 bool SystemText(DWORD code, std::string* out) {
@@ -251,9 +253,9 @@ DWORD WINAPI GetLastError(void) { return t_lastError; }
 
 void WINAPI SetLastError(DWORD code) {
   t_lastError = code;
-  if (code != t_loaderCode) {
-    t_loaderCode = 0;
-    t_loaderText.clear();
+  if (code != t_reasonCode) {
+    t_reasonCode = 0;
+    t_reasonText.clear();
   }
 }
 
@@ -292,10 +294,10 @@ DWORD SetLastErrorFromErrno() {
   return code;
 }
 
-void SetLoaderError(DWORD code, const std::string& detail) {
+void SetLastErrorWithReason(DWORD code, const std::string& detail) {
   t_lastError = code;
-  t_loaderCode = code;
-  t_loaderText = detail;
+  t_reasonCode = code;
+  t_reasonText = detail;
 }
 
 }  // namespace quellor::sys
@@ -339,9 +341,9 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, 
     text = Expand(pattern, Arguments, dwFlags);
   } else {
     // System texts hold no inserts this layer fills; a "%1" stays as Windows leaves it. The
-    // loader's reason is added after expansion so that a '%' in it is kept as it is.
+    // reason given with the code is added after expansion so that a '%' in it is kept as it is.
     text = Expand(pattern, nullptr, dwFlags | FORMAT_MESSAGE_IGNORE_INSERTS);
-    if (dwMessageId == t_loaderCode && !t_loaderText.empty()) text += " (" + t_loaderText + ")";
+    if (dwMessageId == t_reasonCode && !t_reasonText.empty()) text += " (" + t_reasonText + ")";
     if ((dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK) != FORMAT_MESSAGE_MAX_WIDTH_MASK) text += "\r\n";
   }
   if (dwFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/spooler.h"
 #include "platform/win32/types.h"
 
 // Nothing of this leaves libplatform.so.
@@ -145,13 +147,16 @@ struct Dc : Object {
   // Documents and printers.
   bool isSvg = false;
   std::string outputPath;  // PDF/SVG file being written
+  FILE* outputFile = nullptr;  // a printer's PDF, while it is written
   std::string printerName;  // CUPS destination; empty for "FILE:"
+  std::string printerInstance;  // a CUPS instance of it, or empty
+  QuellorPrintOptions jobOptions;  // what the job asks of the queue
   std::string filePath;     // the path of a "FILE:" printer
   bool printToFile = false;
   bool inDoc = false, inPage = false;
   bool tempOutput = false;
   int pagesStarted = 0;
-  int copies = 1;  // each page is emitted this many times (DEVMODE's dmCopies)
+  int copies = 1;  // a file gets each page this many times (DEVMODE's dmCopies)
   std::string docName;
 
   // The pixels of an image surface, noted when it is attached: bars and text write them
@@ -193,6 +198,11 @@ Font* StockFont(int index);
 Bitmap* StockBitmap();
 void InitialiseDcState(Dc* dc);
 Bitmap* NewBitmap(int width, int height, int bitsPixel);  // black, registered
+
+// ---- pixel memory (gdi_pixel_memory.cpp)
+// An RGB24 image surface with every pixel 0, on memory the calling thread's last freed one
+// left where it fits; null when there is no memory.
+cairo_surface_t* NewPixelSurface(int width, int height);
 
 // ---- mapping (gdi_mapping.cpp)
 void LogicalToDevice(const Dc* dc, double x, double y, double* dx, double* dy);
@@ -312,6 +322,11 @@ bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned
 // ---- printer (gdi_printer.cpp)
 void AbortPrinterDc(Dc* dc);
 bool FinishDocumentSurface(Dc* dc);
+
+// ---- print spooler (print_spooler.cpp)
+QuellorSpoolStatus LookUpPrinter(const std::string& printer, const std::string& instance, QuellorPrintQueue& queue,
+                                 std::string& reason);
+QuellorSpoolStatus SubmitPrintJob(const QuellorPrintJob& job, std::string& reason);
 
 }  // namespace quellor::gdi
 

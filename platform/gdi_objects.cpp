@@ -6,6 +6,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gdi_internal.h"
 #include "platform/win32/kernel.h"
 
@@ -207,15 +211,8 @@ Bitmap* NewBitmap(int width, int height, int bitsPixel) {
   if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
       int64_t{width} * height > kMaxBitmapPixels)
     return nullptr;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return nullptr;
-  }
-  cairo_surface_flush(s);
-  std::memset(cairo_image_surface_get_data(s), 0,
-              static_cast<size_t>(cairo_image_surface_get_stride(s)) * height);
-  cairo_surface_mark_dirty(s);
+  cairo_surface_t* s = NewPixelSurface(width, height);
+  if (!s) return nullptr;
   auto* b = new Bitmap();
   b->width = width;
   b->height = height;
@@ -488,8 +485,27 @@ LONG WINAPI GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits) {
   for (LONG y = 0; y < b->height && y <= rows; ++y) {
     const LONG bytes = y < rows ? stride : rest;
     if (bytes <= 0) break;
-    std::fill(row.begin(), row.end(), 0);
     auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * sstride);
+    if (b->bitsPixel == 1 && bytes == stride) {
+      // A whole monochrome row, written in place: eight pixels make a byte.
+      unsigned char* to = out + static_cast<size_t>(y) * stride;
+      std::memset(to, 0, static_cast<size_t>(stride));
+      int x = 0;
+#if defined(__SSE2__)
+      // Bit 7 of each pixel moved to its sign; the sign masks come lowest pixel first.
+      static constexpr unsigned char kReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+      for (; x + 8 <= b->width; x += 8) {
+        const __m128i a = _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), 24);
+        const __m128i c = _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)), 24);
+        const int high = _mm_movemask_ps(_mm_castsi128_ps(a)), low = _mm_movemask_ps(_mm_castsi128_ps(c));
+        to[x >> 3] = static_cast<unsigned char>((kReversed[high] << 4) | kReversed[low]);
+      }
+#endif
+      for (; x < b->width; ++x)
+        if ((px[x] & 0xFF) >= 0x80) to[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+      continue;
+    }
+    std::fill(row.begin(), row.end(), 0);
     if (b->bitsPixel == 1) {
       for (int x = 0; x < b->width; ++x)
         if ((px[x] & 0xFF) >= 0x80) row[static_cast<size_t>(x >> 3)] |= static_cast<unsigned char>(0x80 >> (x & 7));

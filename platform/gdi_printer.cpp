@@ -1,16 +1,20 @@
 // Printer DCs: a PDF surface at the printer's resolution, filled between StartDocA and EndDoc,
-// then handed to CUPS, or left at the path of a "FILE:" printer.
+// then handed to the print spooler, or left at the path of a "FILE:" printer.
 #include <cairo-pdf.h>
 #include <cups/cups.h>
+#include <cups/pwg.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/gdi_internal.h"
+#include "platform/sys_internal.h"
 #include "platform/win32/kernel.h"
 
 namespace quellor::gdi {
@@ -27,34 +31,104 @@ int PrinterDpi() {
   return kDefaultPrinterDpi;
 }
 
-struct PaperMm {
-  double width, height;
+// The sheet as it stands upright, in millimetres, and whether the page lies across it.
+struct Sheet {
+  double width = 210.0, height = 297.0;  // A4
+  bool landscape = false;
 };
 
-PaperMm PaperOf(const DEVMODEA* dm) {
-  PaperMm p{210.0, 297.0};  // A4
-  if (!dm) return p;
-  if (dm->dmFields & DM_PAPERSIZE) {
+const std::string* OptionOf(const QuellorPrintOptions& options, const char* name) {
+  const std::string* found = nullptr;
+  for (const auto& [key, value] : options)
+    if (strcasecmp(key.c_str(), name) == 0) found = &value;
+  return found;
+}
+
+void SetOption(QuellorPrintOptions& options, const char* name, const std::string& value) {
+  std::erase_if(options, [name](const auto& o) { return strcasecmp(o.first.c_str(), name) == 0; });
+  options.emplace_back(name, value);
+}
+
+// A media name as CUPS saves it ("A5", "iso_a5_148x210mm", "na_letter_8.5x11in", maybe followed
+// by ",tray"), in millimetres.
+bool MediaSize(const std::string& media, Sheet& sheet) {
+  const std::string name = media.substr(0, media.find(','));
+  pwg_media_t* m = pwgMediaForPWG(name.c_str());
+  if (!m) m = pwgMediaForPPD(name.c_str());
+  if (!m) m = pwgMediaForLegacy(name.c_str());
+  if (!m || m->width <= 0 || m->length <= 0) return false;
+  sheet.width = m->width / 100.0;
+  sheet.height = m->length / 100.0;
+  return true;
+}
+
+// The paper the DEVMODE names, else the one the queue saved; `chosen` tells which the DEVMODE
+// named, so that the job asks for them.
+Sheet SheetOf(const DEVMODEA* dm, const QuellorPrintOptions& saved, bool& paperChosen, bool& orientationChosen) {
+  Sheet sheet;
+  paperChosen = orientationChosen = false;
+  if (dm && (dm->dmFields & DM_PAPERSIZE)) {
+    paperChosen = true;
     switch (dm->dmPaperSize) {
-      case DMPAPER_LETTER: p = {215.9, 279.4}; break;
-      case DMPAPER_LEGAL: p = {215.9, 355.6}; break;
-      case DMPAPER_A3: p = {297.0, 420.0}; break;
-      case DMPAPER_A5: p = {148.0, 210.0}; break;
+      case DMPAPER_LETTER: sheet = {215.9, 279.4}; break;
+      case DMPAPER_LEGAL: sheet = {215.9, 355.6}; break;
+      case DMPAPER_A3: sheet = {297.0, 420.0}; break;
+      case DMPAPER_A5: sheet = {148.0, 210.0}; break;
       default: break;
     }
   }
-  if ((dm->dmFields & DM_PAPERWIDTH) && dm->dmPaperWidth > 0) p.width = dm->dmPaperWidth / 10.0;
-  if ((dm->dmFields & DM_PAPERLENGTH) && dm->dmPaperLength > 0) p.height = dm->dmPaperLength / 10.0;
-  if ((dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE)
-    std::swap(p.width, p.height);
-  return p;
+  if (dm && (dm->dmFields & DM_PAPERWIDTH) && dm->dmPaperWidth > 0) {
+    sheet.width = dm->dmPaperWidth / 10.0;
+    paperChosen = true;
+  }
+  if (dm && (dm->dmFields & DM_PAPERLENGTH) && dm->dmPaperLength > 0) {
+    sheet.height = dm->dmPaperLength / 10.0;
+    paperChosen = true;
+  }
+  if (!paperChosen) {
+    if (const std::string* media = OptionOf(saved, "media")) MediaSize(*media, sheet);
+  }
+  if (dm && (dm->dmFields & DM_ORIENTATION)) {
+    orientationChosen = true;
+    sheet.landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+  } else if (const std::string* orientation = OptionOf(saved, "orientation-requested")) {
+    sheet.landscape = *orientation == "4" || *orientation == "5";
+  } else if (OptionOf(saved, "landscape")) {
+    sheet.landscape = true;
+  }
+  return sheet;
 }
 
-bool PrinterExists(const char* name) {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name, nullptr);
-  if (!dest) return false;
-  cupsFreeDests(1, dest);
-  return true;
+DWORD ErrorOf(QuellorSpoolStatus status) {
+  switch (status) {
+    case QuellorSpoolStatus::UnknownPrinter: return ERROR_INVALID_PRINTER_NAME;
+    case QuellorSpoolStatus::Unreachable: return ERROR_NOT_READY;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+// What the job asks of the queue: the saved options, overridden by the DEVMODE's choices.
+QuellorPrintOptions JobOptions(const DEVMODEA* dm, const QuellorPrintQueue& queue, const Sheet& sheet,
+                               bool paperChosen, bool orientationChosen, bool resolutionKnown, int dpiX, int dpiY) {
+  QuellorPrintOptions options = queue.options;
+  if (paperChosen) {
+    const pwg_media_t* media = pwgMediaForSize(static_cast<int>(sheet.width * 100.0 + 0.5),
+                                               static_cast<int>(sheet.height * 100.0 + 0.5));
+    if (media && media->pwg) SetOption(options, "media", media->pwg);
+  }
+  if (orientationChosen) SetOption(options, "orientation-requested", sheet.landscape ? "4" : "3");
+  if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 0) SetOption(options, "copies", std::to_string(dm->dmCopies));
+  if (dm && (dm->dmFields & DM_DUPLEX)) {
+    const char* sides = dm->dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                        : dm->dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                                           : "one-sided";
+    SetOption(options, "sides", sides);
+  }
+  if (resolutionKnown) {
+    SetOption(options, "printer-resolution",
+              dpiX == dpiY ? std::to_string(dpiX) + "dpi" : std::to_string(dpiX) + "x" + std::to_string(dpiY) + "dpi");
+  }
+  return options;
 }
 
 HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info) {
@@ -69,6 +143,7 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
     return nullptr;
   }
   auto* dc = new Dc();
+  QuellorPrintQueue queue;
   if (strncasecmp(name, "FILE:", 5) == 0) {
     if (!name[5]) {
       delete dc;
@@ -78,30 +153,69 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
     dc->printToFile = true;
     dc->filePath = name + 5;
   } else {
-    if (!PrinterExists(name)) {
+    // "name/instance": an instance is the queue with options saved under its own name.
+    const std::string full = name;
+    const size_t slash = full.find('/');
+    dc->printerName = full.substr(0, slash);
+    dc->printerInstance = slash == std::string::npos ? std::string() : full.substr(slash + 1);
+    std::string reason;
+    const QuellorSpoolStatus status = LookUpPrinter(dc->printerName, dc->printerInstance, queue, reason);
+    if (status != QuellorSpoolStatus::Ok) {
       delete dc;
-      SetLastError(ERROR_INVALID_PARAMETER);
+      quellor::sys::SetLastErrorWithReason(ErrorOf(status), reason.empty() ? full : reason);
       return nullptr;
     }
-    dc->printerName = name;
   }
   int dpiX = PrinterDpi(), dpiY = dpiX;
-  if (dm && (dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0) dpiX = dpiY = dm->dmPrintQuality;
+  bool resolutionKnown = false;
+  if (queue.dpiX > 0 && queue.dpiY > 0) {
+    dpiX = queue.dpiX;
+    dpiY = queue.dpiY;
+    resolutionKnown = true;
+  }
+  if (dm && (dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0) {
+    dpiX = dpiY = dm->dmPrintQuality;
+    resolutionKnown = true;
+  }
   if (dm && (dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0) dpiY = dm->dmYResolution;
-  const PaperMm paper = PaperOf(dm);
+  bool paperChosen = false, orientationChosen = false;
+  const Sheet sheet = SheetOf(dm, queue.options, paperChosen, orientationChosen);
+  const double pageWidth = sheet.landscape ? sheet.height : sheet.width;
+  const double pageHeight = sheet.landscape ? sheet.width : sheet.height;
   dc->type = info ? DcType::Info : DcType::Printer;
   dc->dpiX = dpiX;
   dc->dpiY = dpiY;
-  dc->physWidth = dc->horzRes = static_cast<int>(RoundGdi(paper.width / 25.4 * dpiX));
-  dc->physHeight = dc->vertRes = static_cast<int>(RoundGdi(paper.height / 25.4 * dpiY));
+  dc->physWidth = dc->horzRes = static_cast<int>(RoundGdi(pageWidth / 25.4 * dpiX));
+  dc->physHeight = dc->vertRes = static_cast<int>(RoundGdi(pageHeight / 25.4 * dpiY));
   dc->technology = DT_RASPRINTER;
   dc->bitsPixel = 24;
   dc->deviceToUserX = 72.0 / dpiX;
   dc->deviceToUserY = 72.0 / dpiY;
-  if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1) dc->copies = dm->dmCopies;
+  if (dc->printToFile) {
+    if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1) dc->copies = dm->dmCopies;
+  } else {
+    dc->jobOptions = JobOptions(dm, queue, sheet, paperChosen, orientationChosen, resolutionKnown, dpiX, dpiY);
+  }
   InitialiseDcState(dc);
   Register(dc);
   return HandleOf<HDC>(dc);
+}
+
+// The PDF goes out through our own writes, so that a full disk makes a failed print rather
+// than a short file.
+cairo_status_t WriteOutput(void* closure, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Closes the output file; false when what was written did not all reach it.
+bool CloseOutput(Dc* dc) {
+  if (!dc->outputFile) return true;
+  // A write that failed earlier leaves nothing to flush, only the error mark.
+  const bool flushed = std::fflush(dc->outputFile) == 0 && !std::ferror(dc->outputFile);
+  const bool closed = std::fclose(dc->outputFile) == 0;
+  dc->outputFile = nullptr;
+  return flushed && closed;
 }
 
 void DropSurface(Dc* dc) {
@@ -118,6 +232,7 @@ void DropSurface(Dc* dc) {
 
 void AbortPrinterDc(Dc* dc) {
   DropSurface(dc);
+  CloseOutput(dc);
   // An abandoned document leaves no file behind.
   if (dc->inDoc && !dc->outputPath.empty()) unlink(dc->outputPath.c_str());
   dc->inDoc = dc->inPage = false;
@@ -129,7 +244,7 @@ bool FinishDocumentSurface(Dc* dc) {
   cairo_surface_finish(s);
   const bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   DropSurface(dc);
-  return ok;
+  return CloseOutput(dc) && ok;
 }
 
 }  // namespace quellor::gdi
@@ -162,18 +277,30 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi) {
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     const int fd = mkstemps(buf.data(), 4);
-    if (fd < 0) return SP_ERROR;
+    if (fd < 0) {
+      quellor::sys::SetLastErrorFromErrno();
+      return SP_ERROR;
+    }
     close(fd);
     path = buf.data();
     dc->tempOutput = true;
   }
-  cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), dc->physWidth * 72.0 / dc->dpiX,
-                                                dc->physHeight * 72.0 / dc->dpiY);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    quellor::sys::SetLastErrorWithReason(quellor::sys::ErrorFromErrno(errno), path);
     if (dc->tempOutput) unlink(path.c_str());
     return SP_ERROR;
   }
+  cairo_surface_t* s = cairo_pdf_surface_create_for_stream(&WriteOutput, file, dc->physWidth * 72.0 / dc->dpiX,
+                                                           dc->physHeight * 72.0 / dc->dpiY);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, path + ": " + cairo_status_to_string(cairo_surface_status(s)));
+    cairo_surface_destroy(s);
+    std::fclose(file);
+    if (dc->tempOutput) unlink(path.c_str());
+    return SP_ERROR;
+  }
+  dc->outputFile = file;
   dc->outputPath = path;
   dc->ownsSurface = true;
   AttachSurface(dc, s);
@@ -198,10 +325,15 @@ int WINAPI EndPage(HDC hdc) {
   if (!dc || dc->type == DcType::Info) return SP_ERROR;
   if (dc->type != DcType::Printer) return 1;
   if (!dc->inPage) return SP_ERROR;
-  // Copies are pages of the document, so that a file and every printer get them alike.
+  // A file holds its copies as pages; a printer is asked for them with the job.
   for (int copy = 1; copy < dc->copies; ++copy) cairo_copy_page(dc->cr);
   cairo_show_page(dc->cr);
   dc->inPage = false;
+  const cairo_status_t status = cairo_surface_status(dc->surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, dc->outputPath + ": " + cairo_status_to_string(status));
+    return SP_ERROR;
+  }
   return 1;
 }
 
@@ -213,10 +345,19 @@ int WINAPI EndDoc(HDC hdc) {
   if (dc->inPage) EndPage(hdc);
   const bool written = FinishDocumentSurface(dc);
   dc->inDoc = false;
-  int result = written ? 1 : SP_ERROR;
+  int result = 1;
+  if (!written) {
+    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, dc->outputPath + ": the document could not be written");
+    result = SP_ERROR;
+  }
   if (written && !dc->printerName.empty() && dc->pagesStarted > 0) {
-    const int job = cupsPrintFile(dc->printerName.c_str(), dc->outputPath.c_str(), dc->docName.c_str(), 0, nullptr);
-    result = job > 0 ? 1 : SP_ERROR;
+    const QuellorPrintJob job{dc->printerName, dc->printerInstance, dc->outputPath, dc->docName, dc->jobOptions};
+    std::string reason;
+    const QuellorSpoolStatus status = SubmitPrintJob(job, reason);
+    if (status != QuellorSpoolStatus::Ok) {
+      quellor::sys::SetLastErrorWithReason(ErrorOf(status), reason);
+      result = SP_ERROR;
+    }
   }
   if (dc->tempOutput) unlink(dc->outputPath.c_str());
   return result;

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gdi_internal.h"
 
 namespace quellor::gdi {
@@ -70,11 +74,12 @@ class Blender {
   explicit Blender(uint32_t color) : color_(color) {}
   uint32_t Full() const { return color_; }
   const uint32_t* Table() const { return table_; }
+  uint32_t Background() const { return background_; }
   uint32_t Over(uint32_t dst, uint32_t a) {
-    if (dst != background_) {
-      if (haveTable_) return Mix(dst, a);
+    if (!haveTable_)
       MakeTable(dst);
-    }
+    else if (dst != background_)
+      return Mix(dst, a);
     return table_[a];
   }
 
@@ -122,12 +127,28 @@ inline void CopyPixels(uint32_t* to, const uint32_t* from, int n) {
   if (i < n) std::memcpy(to + n - 4, from + n - 4, 4 * sizeof(uint32_t));
 }
 
+// True when every pixel of out[from, to) holds v.
+inline bool RowHolds(const uint32_t* out, int from, int to, uint32_t v) {
+  int x = from;
+#if defined(__SSE2__)
+  const __m128i q = _mm_set1_epi32(static_cast<int>(v));
+  for (; x + 4 <= to; x += 4)
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x)), q)) != 0xFFFF)
+      return false;
+#endif
+  for (; x < to; ++x)
+    if (out[x] != v) return false;
+  return true;
+}
+
 // One glyph placed at (left, top); r is its visible part. Inside `plain` the pixels still hold
 // the background that `tinted` (the glyph's pixels over it) was made for, so they are copied,
 // except in the outermost rows and columns: the ink of a neighbour whose ink box does not meet
-// this one's may still share those pixels, and they are blended.
+// this one's may still share those pixels, and they are blended. Without a known background
+// (`guessed`: `tinted` was made over the blender's background, which the page showed where the
+// run starts), a row whose pixels all hold that background is copied and any other blended.
 void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const GlyphMask& m, const uint32_t* tinted,
-                int left, int top, const PixelRect& plain, Blender& blend) {
+                int left, int top, const PixelRect& plain, bool guessed, Blender& blend) {
   const int x0 = r.left - left, x1 = r.right - left;  // visible columns of the mask
   const int p0 = std::max({x0, 1, plain.left - left}), p1 = std::min({x1, m.width - 1, plain.right - left});
   const int y0 = std::max({r.top, top + 1, plain.top}), y1 = std::min({r.bottom, top + m.height - 1, plain.bottom});
@@ -137,6 +158,13 @@ void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const Glyp
     uint32_t* out = data + y * stride + left;
     const int from = std::max<int>(m.rowFirst[row], x0), to = std::min<int>(m.rowEnd[row], x1);
     if (from >= to) continue;
+    if (guessed && tinted) {
+      if (RowHolds(out, from, to, blend.Background()))
+        CopyPixels(out + from, tinted + row * static_cast<size_t>(m.width) + from, to - from);
+      else
+        BlendPixels(out, cov, from, to, blend);
+      continue;
+    }
     int a = to, b = to;  // the columns to copy
     if (tinted && y >= y0 && y < y1) {
       a = std::clamp(p0, from, to);
@@ -157,15 +185,25 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
   const bool crisp = dc->monochrome() || rf->quality == NONANTIALIASED_QUALITY;
   const uint32_t color = 0xFF000000u | ToPixel(EffectiveColor(dc, dc->st.textColor));
   const bool knownBackground = plain.left < plain.right && plain.top < plain.bottom;
-  const uint32_t background = ToPixel(EffectiveColor(dc, dc->st.bkColor));
-  Blender blend = knownBackground ? Blender(color, background) : Blender(color);
-  const GlyphTint tint{color, background, blend.Table()};
-  GlyphMaskSet set;
-  if (!LookUpGlyphMasks(rf, crisp, glyphs, knownBackground ? &tint : nullptr, &set)) return false;
   uint32_t* data = dc->pixels;
   if (!data) return false;
   cairo_surface_flush(dc->surface);
   const ptrdiff_t stride = dc->pixelStride;
+  uint32_t background = ToPixel(EffectiveColor(dc, dc->st.bkColor));
+  // Text over what the page holds: the pixel where the run starts stands for its background,
+  // so that glyph rows over that colour are copied from tinted masks, as over a known one.
+  bool guessed = false;
+  if (!knownBackground) {
+    const long gx = RoundGdi(origin.x), gy = RoundGdi(origin.y);
+    if (gx >= clip.left && gx < clip.right && gy >= clip.top && gy < clip.bottom) {
+      background = data[gy * stride + gx];
+      guessed = true;
+    }
+  }
+  Blender blend = knownBackground || guessed ? Blender(color, background) : Blender(color);
+  const GlyphTint tint{color, background, blend.Table()};
+  GlyphMaskSet set;
+  if (!LookUpGlyphMasks(rf, crisp, glyphs, knownBackground || guessed ? &tint : nullptr, &set)) return false;
 
   // Where each glyph's mask lands; positions stay far inside long's range.
   struct Placed {
@@ -233,7 +271,7 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
           CopyPixels(data + y * stride + r.left, from, r.right - r.left);
       } else {
         BlendGlyph(data, stride, r, *p.mask, set.tinted.empty() ? nullptr : set.tinted[p.index],
-                   static_cast<int>(p.left), static_cast<int>(p.top), plain, blend);
+                   static_cast<int>(p.left), static_cast<int>(p.top), plain, guessed, blend);
       }
     }
   } else {

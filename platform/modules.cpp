@@ -114,11 +114,11 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
   if (HasFolder(name)) {
     std::string path = FolderCandidate(name);
     if (!PathExists(path)) {
-      SetLoaderError(ERROR_MOD_NOT_FOUND, path + ": no such file");
+      SetLastErrorWithReason(ERROR_MOD_NOT_FOUND, path + ": no such file");
       return nullptr;
     }
     if (void* h = TryOpen(path, flags, &why)) return reinterpret_cast<HMODULE>(h);
-    SetLoaderError(ERROR_MOD_NOT_FOUND, why);
+    SetLastErrorWithReason(ERROR_MOD_NOT_FOUND, why);
     return nullptr;
   }
   std::vector<std::string> names = FileNames(name);
@@ -128,7 +128,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
       if (!PathExists(path)) continue;
       if (void* h = TryOpen(path, flags, &why)) return reinterpret_cast<HMODULE>(h);
       // A file that is there but does not load is the answer: report its reason.
-      SetLoaderError(ERROR_MOD_NOT_FOUND, why);
+      SetLastErrorWithReason(ERROR_MOD_NOT_FOUND, why);
       return nullptr;
     }
   }
@@ -137,7 +137,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
     if (void* h = TryOpen(file, flags, &why)) return reinterpret_cast<HMODULE>(h);
     if (firstWhy.empty()) firstWhy = why;
   }
-  SetLoaderError(ERROR_MOD_NOT_FOUND, firstWhy.empty() ? name + ": not found" : firstWhy);
+  SetLastErrorWithReason(ERROR_MOD_NOT_FOUND, firstWhy.empty() ? name + ": not found" : firstWhy);
   return nullptr;
 }
 
@@ -167,7 +167,7 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   void* sym = ::dlsym(hModule, lpProcName);
   if (!sym) {
     const char* err = ::dlerror();
-    SetLoaderError(ERROR_PROC_NOT_FOUND, err ? err : lpProcName);
+    SetLastErrorWithReason(ERROR_PROC_NOT_FOUND, err ? err : lpProcName);
     return nullptr;
   }
   return reinterpret_cast<FARPROC>(sym);
@@ -196,7 +196,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
       return reinterpret_cast<HMODULE>(h);
     }
   }
-  SetLoaderError(ERROR_MOD_NOT_FOUND, name + ": not loaded");
+  SetLastErrorWithReason(ERROR_MOD_NOT_FOUND, name + ": not loaded");
   return nullptr;
 }
 

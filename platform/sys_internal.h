@@ -18,8 +18,9 @@ std::string DriveRoot(char letter);  // letter 0 = the UNC root
 DWORD ErrorFromErrno(int err);
 // Sets the last error from errno and returns the code.
 DWORD SetLastErrorFromErrno();
-// The loader's own text for a failure, appended by FormatMessageA to the text of `code`.
-void SetLoaderError(DWORD code, const std::string& detail);
+// Sets the last error with a reason of our own (the loader's, the spooler's), which
+// FormatMessageA appends to the text of `code`.
+void SetLastErrorWithReason(DWORD code, const std::string& detail);
 
 bool EqualNoCase(std::string_view a, std::string_view b);
 std::string Trim(std::string_view s);

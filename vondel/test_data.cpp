@@ -591,6 +591,7 @@ void CTestData::Refuse(QWidget* field, const char* label, const std::string& mes
 void CTestData::SetResponse(const std::string& response) {
   m_response = response;
   m_response147->setText(FromLibraryBytes(response));
+  m_response147->setCursorPosition(0);  // a long answer shows its beginning
   m_response147->setEnabled(!response.empty());
   m_response147->setStyleSheet(response.empty() ? QString()
                                                 : "QLineEdit { color: white; background-color: rgb(255, 0, 40); }");
@@ -784,21 +785,33 @@ void CTestData::OnPrint() {
     return;
   }
   QPrinter printer;
-  if (choosePrinter ? choosePrinter(printer) : ChoosePrinterWithDialog(printer)) {
+  std::string printerName;
+  if (choosePrinter ? choosePrinter(printer, printerName) : ChoosePrinterWithDialog(printer)) {
     // The device context is made from what the user chose: printer or file, paper, copies.
+    if (printerName.empty()) printerName = printer.printerName().toStdString();
     const std::string device = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
                                    ? "FILE:" + printer.outputFileName().toStdString()
-                                   : printer.printerName().toStdString();
+                                   : printerName;
     const QPageLayout layout = printer.pageLayout();
     const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
-    const DEVMODEA mode = PrinterMode(paper.width(), paper.height(),
-                                      layout.orientation() == QPageLayout::Landscape, printer.copyCount());
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    short duplex = DMDUP_SIMPLEX;
+    switch (printer.duplex()) {
+      case QPrinter::DuplexLongSide: duplex = DMDUP_VERTICAL; break;
+      case QPrinter::DuplexShortSide: duplex = DMDUP_HORIZONTAL; break;
+      case QPrinter::DuplexAuto: duplex = landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL; break;
+      default: break;
+    }
+    const DEVMODEA mode = PrinterMode(paper.width(), paper.height(), landscape, printer.copyCount(), duplex);
+    // Printed or not, the response tells: why nothing reached the printer (in the warning
+    // colours, as a failed print of the library), else the library's answer.
     RenderResult r;
-    if (!device.empty() && PrintOnDevice(device, &mode, m_settings, TheBinding().libraryFeatureFlags, r)) {
+    PrintOnDevice(device, &mode, m_settings, TheBinding().libraryFeatureFlags, r);
+    if (!r.parameterView.empty()) {
       m_parameterView = r.parameterView;
       m_hexView = r.hexView;
-      m_response = r.response;
     }
+    m_response = r.response;
   }
   DoDataExchange(false);
 }

@@ -114,8 +114,9 @@ class CTestData : public QDialog, public INamedCodeHost {
   void OnFactoryDefaults();
 
   // Sets up the printer for "Print" as the user chooses; false = cancelled. The default shows
-  // the print dialog; tests put their own.
-  std::function<bool(QPrinter&)> choosePrinter;
+  // the print dialog; tests put their own. A name put into `printerName` stands for the
+  // printer's own: Qt takes only the names of printers it can reach.
+  std::function<bool(QPrinter& printer, std::string& printerName)> choosePrinter;
 
   TestSettings& Settings() { return m_settings; }
   const QImage& PreviewImage() const;

@@ -102,37 +102,77 @@ RenderResult RenderPreview(const TestSettings& s, uint32_t featureFlags, int wid
   return r;
 }
 
-DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies) {
+DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies, short duplex) {
   const auto tenths = [](double mm) {
     const double t = mm * 10.0 + 0.5;
     return static_cast<short>(t < 1.0 ? 0 : (t > 32767.0 ? 32767 : t));
   };
   DEVMODEA mode{};
   mode.dmSize = sizeof mode;
-  mode.dmFields = DM_ORIENTATION | DM_COPIES;
-  mode.dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  mode.dmFields = DM_COPIES;
+  if (landscape) {
+    mode.dmFields |= DM_ORIENTATION;
+    mode.dmOrientation = DMORIENT_LANDSCAPE;
+  }
   mode.dmCopies = static_cast<short>(copies < 1 ? 1 : (copies > 9999 ? 9999 : copies));
   mode.dmPaperWidth = tenths(paperWidthMm);
   mode.dmPaperLength = tenths(paperHeightMm);
   if (mode.dmPaperWidth > 0 && mode.dmPaperLength > 0) mode.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+  if (duplex > 0) {
+    mode.dmFields |= DM_DUPLEX;
+    mode.dmDuplex = duplex;
+  }
   return mode;
 }
 
+namespace {
+
+// "Nothing was printed: ..." (text `id`) with the reason the system gives for the last error.
+std::string PrintFailure(int id) {
+  const DWORD code = GetLastError();
+  char* reason = nullptr;
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                     FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                 nullptr, code, 0, reinterpret_cast<LPSTR>(&reason), 0, nullptr);
+  std::string why = reason ? reason : "error " + std::to_string(code);
+  LocalFree(reason);
+  const char* format = TheTranslator().GetFormat(210, id, "s");
+  char text[2000];
+  std::snprintf(text, sizeof text, format ? format : "%s", why.c_str());
+  return text;
+}
+
+// A failure after the page was drawn: the print path's reason first, the library's after it.
+bool Failed(int id, RenderResult& out) {
+  const std::string failure = PrintFailure(id);
+  out.response = out.response.empty() ? failure : failure + " " + out.response;
+  out.result = 0;
+  return false;
+}
+
+}  // namespace
+
 bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const TestSettings& s, uint32_t featureFlags,
                    RenderResult& out) {
+  out = RenderResult{};
   HDC dc = CreateDCA(nullptr, device.c_str(), nullptr, mode);
-  if (!dc) return false;
+  if (!dc) return Failed(70, out);
   DOCINFOA info{};
   info.cbSize = sizeof info;
   info.lpszDocName = TheTranslator().GetText(210, 5);
   if (StartDocA(dc, &info) <= 0) {
+    Failed(71, out);
     DeleteDC(dc);
     return false;
   }
-  StartPage(dc);
+  if (StartPage(dc) <= 0) {
+    Failed(72, out);
+    DeleteDC(dc);  // abandons the document
+    return false;
+  }
   out = RenderTestRequest(dc, s, featureFlags, true);
-  EndPage(dc);
-  EndDoc(dc);
+  bool printed = EndPage(dc) > 0 || Failed(72, out);
+  if (printed && EndDoc(dc) <= 0) printed = Failed(73, out);
   DeleteDC(dc);
-  return true;
+  return printed;
 }

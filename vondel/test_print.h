@@ -35,11 +35,15 @@ RenderResult RenderPreview(const TestSettings& s, uint32_t featureFlags, int wid
                            PreviewImage& image);
 
 // The printer settings the user chose, for the printer's device context: the paper's size as
-// it stands upright, in millimetres, its orientation and the number of copies.
-DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies);
+// it stands upright, in millimetres, its orientation, the number of copies and the duplex
+// mode (DMDUP_*; 0 leaves it to the printer). Portrait leaves the orientation to the printer:
+// the print dialog offers portrait whatever a printer instance saved.
+DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies, short duplex = 0);
 
-// One page with the request on a printer device: a printer name, or "FILE:path" for a PDF,
-// set up by `mode` (null: the device's defaults). Returns false when the device could not be
-// opened or the document not started.
+// One page with the request on a printer device: a printer name ("name/instance" for a CUPS
+// instance), or "FILE:path" for a PDF, set up by `mode` (null: the device's defaults). Returns
+// false when nothing reached the printer: no device context, or a step of the document failed;
+// the response then says so, with the system's reason. True otherwise, with the library's
+// answer as for the preview.
 bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const TestSettings& s, uint32_t featureFlags,
                    RenderResult& out);

@@ -424,6 +424,7 @@ typedef DOCINFOA DOCINFO;
 #define DM_PAPERWIDTH 0x00000008
 #define DM_COPIES 0x00000100
 #define DM_PRINTQUALITY 0x00000400
+#define DM_DUPLEX 0x00001000
 #define DM_YRESOLUTION 0x00002000
 
 #define DMORIENT_PORTRAIT 1
@@ -433,6 +434,9 @@ typedef DOCINFOA DOCINFO;
 #define DMPAPER_A3 8
 #define DMPAPER_A4 9
 #define DMPAPER_A5 11
+#define DMDUP_SIMPLEX 1
+#define DMDUP_VERTICAL 2    // long edge
+#define DMDUP_HORIZONTAL 3  // short edge
 
 // The printer fields of DEVMODE that the printer DCs honour; the rest is not kept.
 typedef struct _devicemodeA {
@@ -462,12 +466,14 @@ typedef DEVMODEA DEVMODE;
 // ---------------------------------------------------------------------------------------------
 // Device contexts
 
-// driver: NULL, "WINSPOOL" or "DISPLAY"; device: a CUPS printer name, "FILE:<path of a PDF>",
-// or "DISPLAY" (the screen, 96 dpi unless $QUELLOR_SCREEN_DPI says otherwise). A printer DC is
-// a PDF surface at the printer's resolution (600 dpi and A4 unless the DEVMODE says otherwise;
-// $QUELLOR_PRINTER_DPI overrides the default), filled between StartDocA and EndDoc; EndDoc
-// hands it to CUPS, or for "FILE:" leaves it at that path. DM_COPIES repeats each page
-// dmCopies times in the document.
+// driver: NULL, "WINSPOOL" or "DISPLAY"; device: a CUPS printer "name" or "name/instance",
+// "FILE:<path of a PDF>", or "DISPLAY" (the screen, 96 dpi unless $QUELLOR_SCREEN_DPI says
+// otherwise). A printer DC is a PDF surface at the printer's resolution, filled between
+// StartDocA and EndDoc; EndDoc hands it to the spooler (platform/win32/spooler.h), or for
+// "FILE:" leaves it at that path. Resolution: the DEVMODE's, else the queue's, else
+// $QUELLOR_PRINTER_DPI, else 600 dpi. Paper: the DEVMODE's, else the queue's saved media, else
+// A4. Copies, paper, orientation and duplex go to the spooler with the job; in a file
+// DM_COPIES repeats each page dmCopies times. An unknown or unreachable printer gives NULL.
 QUELLOR_PLATFORM_API HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort,
                                           const DEVMODEA* pdm);
 // The same device, for information only: every drawing call on it fails.

@@ -29,6 +29,7 @@ extern "C" {
 #define ERROR_OUTOFMEMORY 14L
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_WRITE_PROTECT 19L
+#define ERROR_NOT_READY 21L
 #define ERROR_WRITE_FAULT 29L
 #define ERROR_GEN_FAILURE 31L
 #define ERROR_READ_FAULT 30L
@@ -58,6 +59,7 @@ extern "C" {
 #define ERROR_KEY_DELETED 1018L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CLIPBOARD_NOT_OPEN 1418L
+#define ERROR_INVALID_PRINTER_NAME 1801L
 #define ERROR_MR_MID_NOT_FOUND 317L
 #define ERROR_BAD_EXE_FORMAT 193L
 
@@ -88,9 +90,10 @@ typedef DWORD LCID;
 // FORMAT_MESSAGE_FROM_SYSTEM: the text of one of the ERROR_* codes above (or an errno value
 // for codes the table lacks), followed by "\r\n" as Windows ends its system texts. For
 // ERROR_MOD_NOT_FOUND and ERROR_PROC_NOT_FOUND set by LoadLibraryA/GetProcAddress on this
-// thread, the loader's own reason is appended. FORMAT_MESSAGE_FROM_STRING: lpSource is the
-// text; inserts %1..%99 (optionally %n!printf-format!) are taken from Arguments (a va_list*,
-// or with FORMAT_MESSAGE_ARGUMENT_ARRAY a DWORD_PTR array); %n is a line break, %% a percent.
+// thread, the loader's own reason is appended, and for the errors of printer DCs the print
+// spooler's. FORMAT_MESSAGE_FROM_STRING: lpSource is the text; inserts %1..%99 (optionally
+// %n!printf-format!) are taken from Arguments (a va_list*, or with
+// FORMAT_MESSAGE_ARGUMENT_ARRAY a DWORD_PTR array); %n is a line break, %% a percent.
 // FORMAT_MESSAGE_ALLOCATE_BUFFER: lpBuffer is a char** that receives a LocalAlloc'ed text
 // (free with LocalFree). Returns the characters stored without the terminator, 0 on failure.
 DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,

@@ -1,6 +1,9 @@
 // Pixel rules of the GDI stand-in, read back pixel by pixel from real cairo images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/win32.h"
 #include "tests/platform/gdi_test_support.h"
 
@@ -366,6 +369,50 @@ TEST(GdiBitmaps, MonochromeBitsArePaddedTo16BitsAndSetMeansWhite) {
   EXPECT_EQ(part[0], 0x80);
   EXPECT_EQ(part[1], 0x00);
   EXPECT_TRUE(DeleteObject(bmp));
+}
+
+TEST(GdiBitmaps, MonochromeBitsRoundTripAtEveryWidth) {
+  // Widths around the eight pixels of a byte and the two bytes of a row's padding; the rows
+  // carry a pattern with no repeat inside a byte, so a bit in the wrong place shows.
+  for (int width : {1, 7, 8, 9, 15, 16, 17, 31, 37, 64, 100}) {
+    SCOPED_TRACE(width);
+    const int height = 3, stride = (width + 15) / 16 * 2;
+    std::vector<unsigned char> in(static_cast<size_t>(stride) * height);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (int y = 0; y < height; ++y)  // bits past the width are padding: they read back as 0
+      for (int x = width; x < stride * 8; ++x)
+        in[static_cast<size_t>(y) * stride + x / 8] &= static_cast<unsigned char>(~(0x80 >> (x % 8)));
+    HBITMAP bmp = CreateBitmap(width, height, 1, 1, in.data());
+    ASSERT_NE(bmp, nullptr);
+    std::vector<unsigned char> out(in.size(), 0xAA);
+    EXPECT_EQ(GetBitmapBits(bmp, static_cast<LONG>(out.size()), out.data()), static_cast<LONG>(out.size()));
+    EXPECT_EQ(out, in);
+    // A part row at the end comes out the same.
+    std::vector<unsigned char> part(static_cast<size_t>(stride) + 1, 0xAA);
+    EXPECT_EQ(GetBitmapBits(bmp, static_cast<LONG>(part.size()), part.data()), static_cast<LONG>(part.size()));
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), in.begin()));
+    EXPECT_TRUE(DeleteObject(bmp));
+  }
+}
+
+TEST(GdiBitmaps, NewBitmapsAreBlackWhateverTheOnesBeforeHeld) {
+  // Pixel memory of a freed bitmap serves the next one: it must not bring its pixels along.
+  HDC mem = CreateCompatibleDC(nullptr);
+  for (int round = 0; round < 3; ++round)
+    for (int bits : {1, 32}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", " << bits << " bits");
+      const int width = 300 - 20 * round, height = 200;  // each smaller than the one before
+      HBITMAP bmp = CreateBitmap(width, height, 1, static_cast<UINT>(bits), nullptr);
+      ASSERT_NE(bmp, nullptr);
+      HGDIOBJ old = SelectObject(mem, bmp);
+      EXPECT_EQ(GetPixel(mem, 0, 0), kBlack);
+      EXPECT_EQ(GetPixel(mem, width - 1, height - 1), kBlack);
+      EXPECT_EQ(ScanColor(mem, width, height, kWhite).count, 0);
+      PatBlt(mem, 0, 0, width, height, WHITENESS);
+      SelectObject(mem, old);
+      EXPECT_TRUE(DeleteObject(bmp));
+    }
+  DeleteDC(mem);
 }
 
 TEST(GdiBitmaps, CompatibleBitmapOfAMemoryDcIsMonochrome) {

@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/win32.h"
+#include "support/fake_spooler.h"
 
 namespace {
 
@@ -116,6 +118,36 @@ TEST(GdiPrinter, AbandonedDocumentsLeaveNoFile) {
   }
 }
 
+// A PDF that cannot be written is a failed document, not a short file: where the folder is
+// missing StartDocA fails, on a full device EndDoc does.
+TEST(GdiPrinter, AFileThatCannotBeWrittenFailsTheDocument) {
+  const struct {
+    const char* device;
+    bool started;
+    DWORD code;
+    const char* text;
+  } cases[] = {{"FILE:/nonexistent-folder/x.pdf", false, ERROR_FILE_NOT_FOUND,
+                "The system cannot find the file specified. (/nonexistent-folder/x.pdf)"},
+               {"FILE:/dev/full", true, ERROR_WRITE_FAULT,
+                "The system cannot write to the specified device. (/dev/full: the document could not be written)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    HDC dc = CreateDCA(nullptr, c.device, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    SetLastError(0);
+    ASSERT_EQ(StartDocA(dc, nullptr) > 0, c.started);
+    if (c.started) {
+      ASSERT_GT(StartPage(dc), 0);
+      EXPECT_TRUE(PatBlt(dc, 60, 60, 600, 600, BLACKNESS));
+      ASSERT_GT(EndPage(dc), 0);
+      EXPECT_LE(EndDoc(dc), 0);
+    }
+    EXPECT_EQ(GetLastError(), c.code);
+    EXPECT_EQ(testsupport::LastErrorText(), c.text);
+    DeleteDC(dc);
+  }
+}
+
 TEST(GdiPrinter, UnusableDevicesAreRefused) {
   EXPECT_EQ(CreateDCA(nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(CreateDCA(nullptr, "", nullptr, nullptr), nullptr);
@@ -137,6 +169,176 @@ TEST(GdiPrinter, UnusableDevicesAreRefused) {
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(GetDeviceCaps(screen, TECHNOLOGY), DT_RASDISPLAY);
   DeleteDC(screen);
+}
+
+// Printers behind the spooler: a queue at 300 dpi and an instance of it that saved A5
+// landscape.
+class GdiSpooledPrinter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spooler.queues["QPDF"] = {300, {{"copies", "1"}}};
+    spooler.queues["QPDF/a5"] = {300, {{"media", "A5"}, {"orientation-requested", "4"}, {"job-priority", "40"}}};
+  }
+  // One page with a bar on `device`; the result of EndDoc.
+  static int PrintOnePage(HDC dc) {
+    DOCINFOA di{sizeof(DOCINFOA), "bars", nullptr, nullptr, 0};
+    if (StartDocA(dc, &di) <= 0 || StartPage(dc) <= 0) return SP_ERROR;
+    PatBlt(dc, 300, 300, 30, 300, BLACKNESS);
+    if (EndPage(dc) <= 0) return SP_ERROR;
+    return EndDoc(dc);
+  }
+  testsupport::FakeSpooler spooler;
+};
+
+TEST_F(GdiSpooledPrinter, JobCarriesTheChosenPaperCopiesAndDuplexAtTheQueuesResolution) {
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION | DM_COPIES | DM_DUPLEX;
+  dm.dmPaperWidth = 1480;
+  dm.dmPaperLength = 2100;
+  dm.dmOrientation = DMORIENT_LANDSCAPE;
+  dm.dmCopies = 2;
+  dm.dmDuplex = DMDUP_VERTICAL;
+  HDC dc = CreateDCA(nullptr, "QPDF", nullptr, &dm);
+  ASSERT_NE(dc, nullptr) << testsupport::LastErrorText();
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 300);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2480) << "210 mm across";
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 1748) << "148 mm down";
+  ASSERT_GT(PrintOnePage(dc), 0) << testsupport::LastErrorText();
+  DeleteDC(dc);
+  ASSERT_EQ(spooler.jobs.size(), 1u);
+  const testsupport::FakeSpooler::Job& job = spooler.jobs[0];
+  EXPECT_EQ(job.job.printer, "QPDF");
+  EXPECT_EQ(job.job.instance, "");
+  EXPECT_EQ(job.job.title, "bars");
+  const struct {
+    const char* name;
+    const char* value;
+  } expected[] = {{"media", "iso_a5_148x210mm"},    {"orientation-requested", "4"},
+                  {"copies", "2"},                  {"sides", "two-sided-long-edge"},
+                  {"printer-resolution", "300dpi"}};
+  for (const auto& e : expected) {
+    ASSERT_NE(job.Option(e.name), nullptr) << e.name;
+    EXPECT_EQ(*job.Option(e.name), e.value) << e.name;
+  }
+  EXPECT_NE(job.pdf.find("/Count 1"), std::string::npos) << "the printer makes the copies";
+  EXPECT_NE(job.pdf.find("/MediaBox [ 0 0 595.2 419.52 ]"), std::string::npos) << "A5 landscape at 300 dpi";
+  EXPECT_EQ(access(job.job.file.c_str(), F_OK), -1) << "the spool file is gone";
+}
+
+// An instance is its queue with the options it saved: the job goes to the queue and asks for
+// them; what the DEVMODE chose comes on top.
+TEST_F(GdiSpooledPrinter, InstancePrintsToItsQueueWithItsSavedOptions) {
+  DEVMODEA copies{};
+  copies.dmSize = sizeof copies;
+  copies.dmFields = DM_COPIES;
+  copies.dmCopies = 3;
+  const DEVMODEA* modes[] = {nullptr, &copies};
+  for (const DEVMODEA* dm : modes) {
+    SCOPED_TRACE(dm ? "three copies" : "no DEVMODE");
+    spooler.jobs.clear();
+    HDC dc = CreateDCA("WINSPOOL", "QPDF/a5", nullptr, dm);
+    ASSERT_NE(dc, nullptr) << testsupport::LastErrorText();
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2480) << "the saved A5 lies across";
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 1748);
+    ASSERT_GT(PrintOnePage(dc), 0);
+    DeleteDC(dc);
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    const testsupport::FakeSpooler::Job& job = spooler.jobs[0];
+    EXPECT_EQ(job.job.printer, "QPDF");
+    EXPECT_EQ(job.job.instance, "a5");
+    ASSERT_NE(job.Option("media"), nullptr);
+    EXPECT_EQ(*job.Option("media"), "A5");
+    ASSERT_NE(job.Option("orientation-requested"), nullptr);
+    EXPECT_EQ(*job.Option("orientation-requested"), "4");
+    ASSERT_NE(job.Option("job-priority"), nullptr);
+    if (dm) {
+      ASSERT_NE(job.Option("copies"), nullptr);
+      EXPECT_EQ(*job.Option("copies"), "3");
+    } else {
+      EXPECT_EQ(job.Option("copies"), nullptr);
+    }
+  }
+}
+
+// The resolution: the DEVMODE's, else the queue's, else $QUELLOR_PRINTER_DPI, else 600 dpi.
+TEST_F(GdiSpooledPrinter, ResolutionComesFromTheQueueWhereTheDevModeNamesNone) {
+  spooler.queues["Plain"] = {0, {}};
+  DEVMODEA quality{};
+  quality.dmSize = sizeof quality;
+  quality.dmFields = DM_PRINTQUALITY;
+  quality.dmPrintQuality = 150;
+  const struct {
+    const char* device;
+    const DEVMODEA* dm;
+    const char* env;
+    int dpi;
+    const char* jobResolution;  // null: the job names none
+  } cases[] = {{"QPDF", nullptr, "200", 300, "300dpi"},
+               {"QPDF", &quality, nullptr, 150, "150dpi"},
+               {"Plain", nullptr, nullptr, 600, nullptr},
+               {"Plain", nullptr, "200", 200, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + " " + (c.env ? c.env : "-"));
+    if (c.env) setenv("QUELLOR_PRINTER_DPI", c.env, 1);
+    else unsetenv("QUELLOR_PRINTER_DPI");
+    spooler.jobs.clear();
+    HDC dc = CreateDCA(nullptr, c.device, nullptr, c.dm);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), c.dpi);
+    ASSERT_GT(PrintOnePage(dc), 0);
+    DeleteDC(dc);
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    const std::string* resolution = spooler.jobs[0].Option("printer-resolution");
+    if (c.jobResolution) {
+      ASSERT_NE(resolution, nullptr);
+      EXPECT_EQ(*resolution, c.jobResolution);
+    } else {
+      EXPECT_EQ(resolution, nullptr);
+    }
+  }
+  unsetenv("QUELLOR_PRINTER_DPI");
+}
+
+// Each failure of the spooler leaves its code and its reason in the last error.
+TEST_F(GdiSpooledPrinter, SpoolerFailuresGiveTheirReason) {
+  const struct {
+    const char* device;
+    QuellorSpoolStatus lookup, submit;
+    const char* reason;
+    bool opened;
+    DWORD code;
+    const char* text;
+  } cases[] = {
+      {"Nowhere", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, "", false, ERROR_INVALID_PRINTER_NAME,
+       "The printer name is invalid. (The printer or class does not exist.)"},
+      {"QPDF/b4", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, "", false, ERROR_INVALID_PRINTER_NAME,
+       "The printer name is invalid."},
+      {"QPDF", QuellorSpoolStatus::Unreachable, QuellorSpoolStatus::Ok, "Connection refused", false, ERROR_NOT_READY,
+       "The device is not ready. (Connection refused)"},
+      {"QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Refused, "Destination \"QPDF\" is not accepting jobs.", true,
+       ERROR_WRITE_FAULT,
+       "The system cannot write to the specified device. (Destination \"QPDF\" is not accepting jobs.)"},
+      {"QPDF/a5", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Unreachable, "Connection refused", true,
+       ERROR_NOT_READY, "The device is not ready. (Connection refused)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + " " + c.reason);
+    spooler.lookupStatus = c.lookup;
+    spooler.lookupReason = spooler.submitReason = c.reason;
+    spooler.submitStatus = c.submit;
+    SetLastError(0);
+    HDC dc = CreateDCA(nullptr, c.device, nullptr, nullptr);
+    ASSERT_EQ(dc != nullptr, c.opened);
+    if (dc) {
+      EXPECT_LE(PrintOnePage(dc), 0);
+      DeleteDC(dc);
+    }
+    EXPECT_EQ(GetLastError(), c.code);
+    EXPECT_EQ(testsupport::LastErrorText().rfind(c.text, 0), 0u) << testsupport::LastErrorText();
+  }
+  EXPECT_TRUE(spooler.jobs.empty());
 }
 
 TEST(GdiDocuments, PdfAndSvgPagesAtTheirResolution) {

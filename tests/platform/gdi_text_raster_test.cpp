@@ -95,6 +95,65 @@ TEST(GdiTextRaster, QuarterTurnsDrawTheUprightPixelsTurned) {
   }
 }
 
+TEST(GdiTextRaster, TransparentTextOverBlackStaysBlack) {
+  // Black text blended over black bars (pixels that hold 0) is black, also where the clip
+  // leaves out the pixel the run starts at.
+  const TextStyle black{-40, 0, FW_NORMAL, DEFAULT_QUALITY, RGB(0, 0, 0), RGB(255, 255, 255), TRANSPARENT};
+  for (bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped);
+    Page page(300, 80);
+    PatBlt(page, 0, 0, 300, 80, BLACKNESS);
+    if (clipped) {
+      LOGFONTA lf{};
+      lf.lfHeight = black.height;
+      std::strcpy(lf.lfFaceName, "Arial");
+      HFONT font = CreateFontIndirectA(&lf);
+      HGDIOBJ old = SelectObject(page, font);
+      SetTextColor(page, black.fg);
+      SetBkMode(page, TRANSPARENT);
+      SetTextAlign(page, TA_LEFT | TA_BASELINE);
+      const RECT clip{30, 0, 300, 80};  // the run starts at x = 20, outside
+      ASSERT_TRUE(ExtTextOutA(page, 20, 50, ETO_CLIPPED, &clip, "Quellor 4.1.3", 13, nullptr));
+      SelectObject(page, old);
+      DeleteObject(font);
+    } else {
+      Draw(page, black, 20, 50, TA_LEFT | TA_BASELINE, "Quellor 4.1.3");
+    }
+    EXPECT_EQ(gdi_test::ScanColor(page, 300, 80, RGB(0, 0, 0)).count, 300 * 80);
+  }
+}
+
+TEST(GdiTextRaster, TransparentTextIsTheSameWhateverPixelItsRunStartsOn) {
+  // Rows over the colour found where the run starts may be copied from glyphs tinted for it,
+  // the others are blended: both must give the pixels that blending gives everywhere. The same
+  // text over the same grey with a white stripe, once with the start pixel grey and once with
+  // it white, differs in that one pixel only.
+  const TextStyle dark{-36, 0, FW_NORMAL, DEFAULT_QUALITY, RGB(20, 40, 160), RGB(255, 255, 255), TRANSPARENT};
+  constexpr int kW = 320, kH = 80, kX = 15, kY = 55;
+  auto render = [&](bool whiteStart) {
+    Page page(kW, kH);
+    HBRUSH grey = CreateSolidBrush(RGB(200, 210, 220));
+    HGDIOBJ old = SelectObject(page, grey);
+    PatBlt(page, 0, 0, kW, kH, PATCOPY);
+    SelectObject(page, old);
+    DeleteObject(grey);
+    PatBlt(page, 0, 30, kW, 6, WHITENESS);  // through the middle of the glyphs
+    PatBlt(page, 140, 0, 9, kH, BLACKNESS);  // and a bar across them
+    if (whiteStart) SetPixel(page, kX, kY, RGB(255, 255, 255));
+    Draw(page, dark, kX, kY, TA_LEFT | TA_BASELINE, "Quellor 4.1.3");
+    std::vector<COLORREF> pixels = Pixels(page, kW, kH);
+    pixels[static_cast<size_t>(kY) * kW + kX] = 0;
+    return pixels;
+  };
+  const std::vector<COLORREF> greyStart = render(false), whiteStart = render(true);
+  int differ = 0;
+  for (size_t i = 0; i < greyStart.size(); ++i) differ += greyStart[i] != whiteStart[i];
+  EXPECT_EQ(differ, 0);
+  int ink = 0;
+  for (COLORREF p : greyStart) ink += GetBValue(p) > GetRValue(p) + 60;
+  EXPECT_GT(ink, 200);
+}
+
 TEST(GdiTextRaster, ClippedTextKeepsItsCellInsideTheRectangle) {
   Page page(400, 120);
   LOGFONTA lf{};

@@ -3,6 +3,7 @@
 // (make tsan), where a data race fails the run.
 #include <atomic>
 #include <barrier>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,35 @@ TEST(GdiConcurrent, MemoryDcsComeAndGoOnEveryThread) {
       if (!DeleteDC(dc) || !DeleteObject(bitmap)) ++failures;
     }
   });
+  EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(GdiConcurrent, BitmapsFreedOnAnotherThreadLeaveTheirMemoryThere) {
+  // Each thread paints bitmaps white and hands them to the next thread, which frees them: the
+  // memory stays with the freeing thread for its next bitmap, which must still start black.
+  std::mutex handOver;
+  std::vector<std::vector<HBITMAP>> inbox(kThreads);
+  std::atomic<int> failures{0};
+  OnThreads([&](int t) {
+    HDC mem = CreateCompatibleDC(nullptr);
+    for (int i = 0; i < 60; ++i) {
+      HBITMAP bmp = CreateBitmap(200 + 10 * t, 150, 1, 32, nullptr);
+      HGDIOBJ old = SelectObject(mem, bmp);
+      if (!old || GetPixel(mem, 199, 149) != RGB(0, 0, 0) || !PatBlt(mem, 0, 0, 300, 150, WHITENESS)) ++failures;
+      SelectObject(mem, old);
+      std::vector<HBITMAP> mine;
+      {
+        std::lock_guard<std::mutex> lock(handOver);
+        inbox[static_cast<size_t>((t + 1) % kThreads)].push_back(bmp);
+        mine.swap(inbox[static_cast<size_t>(t)]);
+      }
+      for (HBITMAP b : mine)
+        if (!DeleteObject(b)) ++failures;
+    }
+    DeleteDC(mem);
+  });
+  for (const std::vector<HBITMAP>& left : inbox)
+    for (HBITMAP b : left) EXPECT_TRUE(DeleteObject(b));
   EXPECT_EQ(failures.load(), 0);
 }
 

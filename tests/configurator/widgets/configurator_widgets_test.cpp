@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -27,6 +28,7 @@
 
 #include "common/translate.h"
 #include "support/test_folders.h"
+#include "support/widget_waits.h"
 #include "vondel/configurator/barcode_tree_ctrl.h"
 #include "vondel/configurator/rfc_connection.h"
 #include "vondel/configurator/sap_dialogs.h"
@@ -43,7 +45,8 @@ namespace {
 
 using vondeltest::ScriptedBoxes;
 
-// Runs `act` on the next modal dialog or popup menu that opens while `open` runs.
+// Runs `act` on the next modal dialog or popup menu that opens while `open` runs, once it is
+// active.
 void WhenOpen(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
   bool done = false;
   QTimer timer;
@@ -52,6 +55,7 @@ void WhenOpen(const std::function<void()>& open, const std::function<void(QWidge
     if (!w) w = QApplication::activeModalWidget();
     if (!w || done || !w->isVisible()) return;
     done = true;
+    EXPECT_TRUE(testsupport::WaitForActive(w)) << w->windowTitle().toStdString() << " never became active";
     act(w);
   });
   timer.start(10);
@@ -99,6 +103,7 @@ class ConfiguratorWidgets : public ::testing::Test {
     dialog.OnInitDialog();
     dialog.resize(1400, 700);
     dialog.show();
+    ASSERT_TRUE(testsupport::WaitForActive(&dialog));
     tree = dialog.TreeControl();
     tree->expandAll();
   }
@@ -122,13 +127,16 @@ class ConfiguratorWidgets : public ::testing::Test {
     QApplication::sendEvent(tree->viewport(), &event);
   }
   // The menu shown for a right click there: its id and its items' command ids (disabled ones
-  // marked "-"); the menu is closed with Esc.
+  // marked "-"); the menu is closed with Esc once it is active.
   std::string MenuAt(QPoint pos) {
     std::string seen = "none";
+    bool shown = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
+      if (!menu || shown) return;
+      shown = true;
+      EXPECT_TRUE(testsupport::WaitForActive(menu)) << "menu never became active";
       seen = menu->objectName().toStdString() + ":";
       for (QAction* a : menu->actions()) {
         if (!a->isSeparator()) seen += (a->isEnabled() ? " " : " -") + a->objectName().toStdString();
@@ -140,7 +148,7 @@ class ConfiguratorWidgets : public ::testing::Test {
     QApplication::processEvents();
     return seen;
   }
-  // Right-clicks the item and chooses the command with the keyboard.
+  // Right-clicks the item and chooses the command with the keyboard once the menu is active.
   void Command(QPoint pos, int command, const std::function<void(QWidget*)>& thenModal = nullptr) {
     bool chosen = false;
     QTimer timer;
@@ -148,6 +156,7 @@ class ConfiguratorWidgets : public ::testing::Test {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu || chosen) return;
       chosen = true;
+      EXPECT_TRUE(testsupport::WaitForActive(menu)) << "menu never became active";
       QAction* action = menu->findChild<QAction*>(QString::number(command));
       if (!action) {
         ADD_FAILURE() << "no command " << command << " in menu " << menu->objectName().toStdString();
@@ -165,6 +174,21 @@ class ConfiguratorWidgets : public ::testing::Test {
     RightClick(pos);
     QApplication::processEvents();
     EXPECT_TRUE(chosen);
+  }
+  // The label editor, once Rename has opened it (after the menu has closed).
+  QLineEdit* LabelEditor() {
+    QLineEdit* editor = nullptr;
+    testsupport::WaitUntil([&] {
+      editor = tree->findChild<QLineEdit*>("label-edit");
+      return editor && editor->isVisible();
+    });
+    return editor;
+  }
+  // Ends the edit with the key; the edit ends through the event loop, and the editor goes.
+  static void EndEdit(QLineEdit* editor, Qt::Key key) {
+    QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, key);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return open.isNull(); })) << "the edit did not end";
   }
   CConfigTreeElement* Config(int i) { return CurrentTreeList->Configs().at(i); }
   // Selects the item and presses F2; when an editor opens, types the name and Enter and waits
@@ -316,7 +340,6 @@ TEST_F(ConfiguratorWidgets, SelectedNamedCodeDrivesTheRequestAndThePreview) {
 TEST_F(ConfiguratorWidgets, ItemsPaintedInTheirNodesColours) {
   QTreeWidgetItem* config = Item("ZBARCODE");
   tree->setCurrentItem(config);
-  QApplication::setActiveWindow(&dialog);
   tree->setFocus();
   QApplication::processEvents();
   ASSERT_TRUE(tree->hasFocus());
@@ -479,13 +502,12 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   // Rename from the menu edits the item whose menu was opened, not the selected one.
   Click(Item("C39", "ZBARCODE"));
   Command(At(Item("C93", "ZBARCODE")), kCmdRename);
-  auto* editor = tree->findChild<QLineEdit*>("label-edit");
+  auto* editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->maxLength(), 30);
   editor->selectAll();
   QTest::keyClicks(editor, "C93NEW  ");
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();  // the edit ends through the event loop
+  EndEdit(editor, Qt::Key_Return);
   EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
   EXPECT_NE(Item("C39", "ZBARCODE"), nullptr);
   EXPECT_TRUE(dialog.isVisible()) << "Enter stayed in the editor";
@@ -493,60 +515,54 @@ TEST_F(ConfiguratorWidgets, LabelEditingWithItsLimitAndTheVeto) {
   // Names are code page 1252 bytes: a character outside it is refused, one inside it is one byte.
   boxes.Expect(TheTranslator().GetText(208, 6));
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->setText(QString::fromUtf8("C93\u20AC\u0141"));
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Return);
   EXPECT_TRUE(boxes.AllAnswered());
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->setText(QString::fromUtf8("M\u00FCLLER\u20AC\u00C4"));  // 8 characters
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Return);
   QTreeWidgetItem* renamed = Item("M\u00FCLLER\u20AC\u00C4", "ZBARCODE");
   ASSERT_NE(renamed, nullptr);
   EXPECT_EQ(CBarcodeTreeCtrl::GetElement(renamed)->GetName(), "M\xFCLLER\x80\xC4");
   Command(At(renamed), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->setText("C93NEW");
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Return);
 
   // A refused name is shown as the user typed it, in a box the main dialog owns.
   boxes.Expect("\"M\u00FC'\u00DF\u20AC\"");
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->setText(QString::fromUtf8("M\u00FC'\u00DF\u20AC"));
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Return);
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_EQ(boxes.Seen().back().owner, WindowHandle(&dialog));
 
   // A refused name: the message, label and model unchanged.
   boxes.Expect(TheTranslator().GetText(205, 8));
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, std::string(40, 'X').c_str());
   EXPECT_EQ(editor->text().size(), 30);
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();  // the edit ends through the event loop
+  EndEdit(editor, Qt::Key_Return);
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
 
   // Esc cancels inside the editor; Delete empties the field.
   Command(At(Item("C93NEW", "ZBARCODE")), kCmdRename);
-  editor = tree->findChild<QLineEdit*>("label-edit");
+  editor = LabelEditor();
   ASSERT_NE(editor, nullptr);
   QTest::keyClick(editor, Qt::Key_Delete);
   EXPECT_EQ(editor->text(), "");
-  QTest::keyClick(editor, Qt::Key_Escape);
-  QApplication::processEvents();
+  EndEdit(editor, Qt::Key_Escape);
   EXPECT_NE(Item("C93NEW", "ZBARCODE"), nullptr);
   EXPECT_TRUE(dialog.isVisible()) << "Esc did not close the dialog";
 

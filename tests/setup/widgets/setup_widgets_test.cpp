@@ -33,6 +33,7 @@
 #include "setup/setup_splash.h"
 #include "setup_test_support.h"
 #include "support/run_command.h"
+#include "support/widget_waits.h"
 
 namespace {
 
@@ -428,10 +429,12 @@ TEST_F(SetupWidgets, SplashAndBackgroundShowTheirPictureAndTitle) {
 TEST_F(SetupWidgets, MessageBoxesAnswerWithTheirButtonsAndBelongToTheWindowInFront) {
   CMainFrame frame;
   frame.show();
+  ASSERT_TRUE(testsupport::WaitForActive(&frame));
   QDialog closed(&frame);
   closed.show();
+  ASSERT_TRUE(testsupport::WaitForActive(&closed));
   closed.hide();
-  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr) << "the active dialog went, and no window took over";
   const struct {
     UINT type;
     const char* press;

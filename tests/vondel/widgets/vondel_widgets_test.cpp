@@ -19,13 +19,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/translate.h"
+#include "support/fake_spooler.h"
 #include "support/test_folders.h"
+#include "support/widget_waits.h"
 #include "vondel/configurator/barcode_tree_ctrl.h"
 #include "vondel/configurator/tree_model.h"
 #include "vondel/library_binding.h"
@@ -131,7 +134,8 @@ std::string ReadBytes(QWidget* widget, const std::string& name, const std::strin
   return bytes;
 }
 
-// Answers the modal dialogs of a run, one step per dialog in the order they open.
+// Answers the modal dialogs of a run, one step per dialog in the order they open, each once it
+// is active.
 class ModalScript {
  public:
   explicit ModalScript(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
@@ -145,6 +149,7 @@ class ModalScript {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == m_last || m_next >= m_steps.size()) return;
     m_last = modal;
+    EXPECT_TRUE(testsupport::WaitForActive(modal)) << modal->windowTitle().toStdString() << " never became active";
     m_steps[m_next++](modal);
   }
   std::vector<std::function<void(QWidget*)>> m_steps;
@@ -349,7 +354,7 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
   // Paper: in the print dialog the user chooses a file, A5 landscape and two copies.
   const std::string pdf = g_folders.dir() + "/printed.pdf";
   int asked = 0;
-  dialog.choosePrinter = [&](QPrinter& printer) {
+  dialog.choosePrinter = [&](QPrinter& printer, std::string&) {
     ++asked;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
@@ -385,6 +390,147 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
   EXPECT_TRUE(Find<QLineEdit>(&dialog, 147)->isEnabled());
 }
 
+// The widths of the dark and light runs of one row of a page, from its first dark pixel to its
+// last; the first run is dark.
+std::vector<int> RunsOfRow(const QImage& page, int y) {
+  std::vector<int> runs;
+  int first = -1, last = -1;
+  for (int x = 0; x < page.width(); ++x) {
+    if (qGray(page.pixel(x, y)) < 128) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  bool dark = true;
+  for (int x = first; first >= 0 && x <= last; ++x) {
+    const bool d = qGray(page.pixel(x, y)) < 128;
+    if (runs.empty() || d != dark) {
+      runs.push_back(0);
+      dark = d;
+    }
+    ++runs.back();
+  }
+  return runs;
+}
+
+// Printing to a printer instance as the user chose it in the print dialog: A5 landscape, two
+// copies. The job asks the queue for them, and the page is drawn at the queue's
+// 300 dpi, so that every bar covers whole printer dots.
+TEST_F(VondelWidgets, PrintToAPrinterInstanceCarriesTheChoicesAtThePrintersResolution) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  spooler.queues["QPDF/a5"] = {300, {{"media", "A5"}}};
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  Choose(&dialog, 103, "Code 128");
+  Type(&dialog, 150, "8");
+  Type(&dialog, 102, "V42");
+  dialog.choosePrinter = [&](QPrinter& printer, std::string& name) {
+    name = "QPDF/a5";
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setCopyCount(2);
+    return true;
+  };
+  Click(&dialog, 112);
+  EXPECT_EQ(TextOf(&dialog, 147), "");
+  ASSERT_EQ(spooler.jobs.size(), 1u);
+  const testsupport::FakeSpooler::Job& job = spooler.jobs[0];
+  EXPECT_EQ(job.job.printer, "QPDF");
+  EXPECT_EQ(job.job.instance, "a5");
+  const std::pair<const char*, const char*> asked[] = {{"media", "iso_a5_148x210mm"},
+                                                      {"orientation-requested", "4"},
+                                                      {"copies", "2"},
+                                                      {"printer-resolution", "300dpi"}};
+  for (const auto& [name, value] : asked) {
+    ASSERT_NE(job.Option(name), nullptr) << name;
+    EXPECT_EQ(*job.Option(name), value) << name;
+  }
+  const std::string pdf = g_folders.dir() + "/spooled.pdf";
+  std::ofstream(pdf, std::ios::binary) << job.pdf;
+  const std::string info = vondeltest::RunCommand("pdfinfo '" + pdf + "'");
+  EXPECT_EQ(InfoField(info, "Pages"), "1") << "the printer makes the copies";
+  EXPECT_EQ(InfoField(info, "Page size").rfind("595.2 x 419.52 pts", 0), 0u) << "A5 landscape\n" << info;
+
+  // On the printer's own grid every bar is a whole number of modules, one dot narrower (as
+  // above 150 dpi by design), and every space one dot wider.
+  const std::string pageBase = g_folders.dir() + "/spooled";
+  vondeltest::RunCommand("pdftoppm -r 300 -aa no -aaVector no -png -singlefile '" + pdf + "' '" + pageBase + "'");
+  EXPECT_EQ(vondeltest::ZXingRead(pageBase + ".png"), "Code128|V42");
+  const QImage page(QString::fromStdString(pageBase + ".png"));
+  ASSERT_FALSE(page.isNull());
+  // The symbol's middle row: 2 inches down less half of its height.
+  const std::vector<int> runs = RunsOfRow(page, 2 * 300 - 60);
+  ASSERT_GT(runs.size(), 20u);
+  int module = runs[0] + 1;
+  for (size_t i = 0; i < runs.size(); i += 2) module = std::min(module, runs[i] + 1);
+  ASSERT_GE(module, 2);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int modules = i % 2 == 0 ? runs[i] + 1 : runs[i] - 1;
+    EXPECT_EQ(modules % module, 0) << "run " << i << " of " << runs[i] << " dots, module " << module;
+  }
+}
+
+// A print that reaches no printer says why in the response field, in the warning colours, as
+// a failed print of the library does: no device context (CUPS not reachable, an unknown
+// printer), a document that cannot start, a job the queue refuses, a file the disk cannot
+// take.
+TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  spooler.queues["QPDF"] = {300, {}};
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  const struct {
+    const char* what;     // for a file, its path
+    const char* printer;  // null: a file
+    QuellorSpoolStatus lookup, submit;
+    int text;
+    const char* reason;
+  } cases[] = {
+      {"CUPS not reachable", "QPDF", QuellorSpoolStatus::Unreachable, QuellorSpoolStatus::Ok, 70,
+       "The device is not ready. (Connection refused)"},
+      {"unknown printer", "Nowhere", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 70,
+       "The printer name is invalid. (The printer or class does not exist.)"},
+      {"queue rejects jobs", "QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Refused, 73,
+       "The system cannot write to the specified device. (Destination \"QPDF\" is not accepting jobs.)"},
+      {"/nonexistent-folder/x.pdf", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 71,
+       "The system cannot find the file specified. (/nonexistent-folder/x.pdf)"},
+      {"/dev/full", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 73,
+       "The system cannot write to the specified device. (/dev/full: the document could not be written)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    spooler.lookupStatus = c.lookup;
+    spooler.lookupReason = "Connection refused";
+    spooler.submitStatus = c.submit;
+    spooler.submitReason = "Destination \"QPDF\" is not accepting jobs.";
+    Click(&dialog, 137);
+    ASSERT_EQ(TextOf(&dialog, 147), "");
+    dialog.choosePrinter = [&](QPrinter& printer, std::string& name) {
+      if (c.printer) {
+        name = c.printer;
+      } else {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.what);
+      }
+      return true;
+    };
+    Click(&dialog, 112);
+    const std::string format = TheTranslator().GetText(210, c.text);
+    const std::string expected = format.substr(0, format.find("%s")) + c.reason;
+    EXPECT_EQ(TextOf(&dialog, 147).rfind(expected, 0), 0u) << TextOf(&dialog, 147);
+    QLineEdit* response = Find<QLineEdit>(&dialog, 147);
+    EXPECT_TRUE(response->isEnabled());
+    EXPECT_NE(response->styleSheet().indexOf("rgb(255, 0, 40)"), -1) << "warning colours";
+  }
+  EXPECT_TRUE(spooler.jobs.empty());
+}
+
 // Each refusal names its field and is owned by the dialog; Print stops at it.
 TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
   BindTheLibrary();
@@ -394,7 +540,7 @@ TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
   Click(&dialog, 171);  // X and Y on: their fields take input
   Click(&dialog, 170);
   int printed = 0;
-  dialog.choosePrinter = [&](QPrinter&) {
+  dialog.choosePrinter = [&](QPrinter&, std::string&) {
     ++printed;
     return false;
   };
@@ -518,7 +664,6 @@ TEST_F(VondelWidgets, NumbersAreTypedSignFirstAndRefusedOnlyWhenFinished) {
   ScriptedBoxes boxes;
   std::string afterTyping, afterEmptied;
   ModalScript script({[&](QWidget* main) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     QCheckBox* xOn = Find<QCheckBox>(main, 171);
     QTest::mouseClick(xOn, Qt::LeftButton, {}, QPoint(6, xOn->height() / 2));  // on its box
     const auto retype = [&](int id, const char* keys) {
@@ -672,14 +817,13 @@ TEST_F(VondelWidgets, MaxicodeDialogTakesInputWhileTheMainDialogRunsModally) {
   QRect mainFrame, maxiFrame;
   ModalScript script({[&](QWidget* main) {
     ASSERT_EQ(main, &dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     QComboBox* symbology = Find<QComboBox>(main, 103);
     symbology->setFocus();
     QTest::keyClick(symbology, Qt::Key_M);  // the first name with M
     ASSERT_EQ(symbology->currentText(), "Maxicode");
     CMaxicodeDlg* maxi = dialog.MaxicodeDialog();
     ASSERT_NE(maxi, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(maxi));
+    ASSERT_TRUE(testsupport::WaitForActive(maxi)) << "the side dialog takes the keys as it opens";
     EXPECT_EQ(maxi->parentWidget(), main);
     EXPECT_FALSE(blocked.IsBlocked(maxi)) << "the modal main dialog leaves its own side dialog open to input";
     mainFrame = main->frameGeometry();
