@@ -32,7 +32,7 @@ tsan: deps
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R Concurrent
 
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUELLOR_BENCH=ON -DQUELLOR_FUZZ=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-bench -DQUELLOR_BENCH=ON -DQUELLOR_FUZZ=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	@scripts/bench.sh build-bench
 

@@ -1,12 +1,19 @@
-// Time per symbol through the full print path (library loaded as a host loads it, 300-dpi page
-// DC) against libzint encoding and rasterising the same data at the same module size.
+// What a print host sees: the time of our print path (library loaded as a host loads it, a
+// 300-dpi A4 page DC) against libzint encoding and rasterising the same data at the same module
+// size, family by family.
 //
-// Every iteration prints new data, as a host prints a different label each time, and starts
-// from the same blank page. Two further rows: a clipboard print, and the first print call of
-// a fresh process (each sample is a child process of this program).
+// One round of a family: blank the whole page, time a block of prints, each of new data and at
+// its own place on the page; blank the page again and time libzint on the same data. The sides
+// take turns going first. Blanking stays outside the clock, so a block meets the page as a host's
+// label does: memory not touched since the page was made. Each round gives one ratio (thread CPU
+// time of our block over libzint's); the table shows their median and interquartile range.
+//
+// Two further rows come from fresh child processes of this program: the first ten clipboard
+// prints of a process, and the first print call of a process.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <zint.h>
 
@@ -17,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -89,22 +97,18 @@ const Symbology kSymbologies[] = {
     {"Code49", "C49", "Quellor-49/20-##@@", BARCODE_CODE49, "Quellor-49/20-##@@", "", 0, 3},
 };
 
-// Data of so many iterations is made before the clock runs; the benchmarks go round them.
+// Data of so many calls is made before the clock runs; the rounds go round them.
 constexpr long kVariants = 4096;
-
-// Pages: a 100 x 50 mm label, as label printers take them, and a full A4 sheet.
-struct PageSize {
-  const char* name;
-  int widthPx, heightPx;
-};
-const PageSize kPages[] = {{"label", 1181, 591}, {"A4", 2480, 3508}};
+// Prints per timed block, each at its own place on the page.
+constexpr int kBlock = 16;
+// An A4 sheet at 300 dpi (35 MB: more than the processor's last-level cache).
+constexpr int kPageWidthPx = 2480, kPageHeightPx = 3508;
+// A label for the child processes' prints.
+constexpr int kLabelWidthPx = 1181, kLabelHeightPx = 591;
 
 BarcodePrintProc g_print = nullptr;
 BarcodePrintCBProc g_printCB = nullptr;
-HDC g_pages[2] = {};
-// The part of a page that the symbols can reach (they stand at kX, kY).
-constexpr int kX = 60, kY = 300;
-constexpr int kReachPx = 1200;
+HDC g_page = nullptr;
 
 std::string RequestText(const Symbology& s, long iteration) {
   const int height = s.rowHeightMm ? s.rowHeightMm : kBarHeightMm;
@@ -119,179 +123,198 @@ std::vector<std::string> Variants(const Symbology& s, bool zint) {
   return out;
 }
 
-PrintRequestItem ItemOf(const std::string& request) {
+PrintRequestItem ItemOf(const std::string& request, int x, int y) {
   PrintRequestItem item{};
   item.structVersion = 3;
-  item.x = kX;
-  item.y = kY;
+  item.x = x;
+  item.y = y;
   item.text = request.c_str();
   item.textLength = static_cast<int32_t>(request.size());
   return item;
 }
 
-RECT Reach(HDC page) {
-  return RECT{0, 0, std::min(GetDeviceCaps(page, HORZRES), kReachPx), std::min(GetDeviceCaps(page, VERTRES), kReachPx)};
+void BlankPage(HDC page) { PatBlt(page, 0, 0, GetDeviceCaps(page, HORZRES), GetDeviceCaps(page, VERTRES), WHITENESS); }
+
+bool ZintPrint(const Symbology& s, const std::string& data) {
+  zint_symbol* symbol = ZBarcode_Create();
+  symbol->symbology = s.zintSymbology;
+  symbol->scale = kModulePx / 2.0f;  // zint rasterises 2 pixels per module at scale 1
+  symbol->height = static_cast<float>(kBarHeightMm * kDpi * 10 / 254) / kModulePx;
+  symbol->show_hrt = 1;
+  if (s.zintSymbology == BARCODE_MAXICODE) {
+    // Mode 2 with the same primary fields; at scale 1 its hexagons fill 300 x 300 pixels, as
+    // ours do at 300 dpi.
+    std::strcpy(symbol->primary, "152382802840001");
+    symbol->scale = 1.0f;
+  }
+  if (s.zintOption1) symbol->option_1 = s.zintOption1;
+  if (s.zintRowHeight) symbol->height = 0;
+  const int error = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(data.data()),
+                                               static_cast<int>(data.size()), 0);
+  benchmark::DoNotOptimize(symbol->bitmap);
+  ZBarcode_Delete(symbol);
+  return error < ZINT_ERROR;
 }
 
-void Blank(HDC page, const RECT& r) { PatBlt(page, r.left, r.top, r.right - r.left, r.bottom - r.top, WHITENESS); }
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
 
-// The pixels that a symbology's prints cover (the ink box of a few of them, with a margin):
-// only they are made blank again, so that the page memory that an iteration finds in the
-// processor's caches is its own symbol's, as on a page that a host fills label by label.
-RECT InkBox(const Symbology& s) {
-  static std::map<const Symbology*, RECT> boxes;
-  if (auto it = boxes.find(&s); it != boxes.end()) return it->second;
-  HDC page = g_pages[0];
-  const RECT reach = Reach(page);
-  Blank(page, reach);
-  for (long i = 0; i < 16; ++i) {
+// ---------------------------------------------------------------------------------------------
+// Rounds
+
+struct Family {
+  const Symbology* symbology = nullptr;
+  std::vector<std::string> requests, zintData;
+  std::vector<POINT> places;  // where the prints of a block stand
+  long next = 0;              // index of the next data
+  // Per round: the ratio, and the time per symbol of both sides (microseconds).
+  std::vector<double> ratios, oursUs, zintUs;
+};
+
+std::map<std::string, Family> g_families;
+
+// The places of a block: a grid of cells as large as the ink of a few prints, with a margin.
+std::vector<POINT> Places(const Symbology& s) {
+  constexpr int kX = 100, kY = 400, kMargin = 16;
+  BlankPage(g_page);
+  for (long i = 0; i < 8; ++i) {
     const std::string request = RequestText(s, i * 7919);
-    PrintRequestItem item = ItemOf(request);
-    g_print(page, &item);
+    PrintRequestItem item = ItemOf(request, kX, kY);
+    g_print(g_page, &item);
   }
-  RECT box{reach.right, reach.bottom, reach.left, reach.top};
-  for (int y = reach.top; y < reach.bottom; ++y) {
-    for (int x = reach.left; x < reach.right; ++x) {
-      if (GetPixel(page, x, y) == RGB(255, 255, 255)) continue;
+  RECT box{kPageWidthPx, kPageHeightPx, 0, 0};
+  for (int y = 0; y < kY + 1200; ++y) {
+    for (int x = 0; x < kPageWidthPx; ++x) {
+      if (GetPixel(g_page, x, y) == RGB(255, 255, 255)) continue;
       box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
                  std::max<LONG>(box.bottom, y + 1)};
     }
   }
-  Blank(page, reach);
-  constexpr int kMargin = 8;
-  box = RECT{std::max<LONG>(box.left - kMargin, 0), std::max<LONG>(box.top - kMargin, 0),
-             std::min<LONG>(box.right + kMargin, reach.right), std::min<LONG>(box.bottom + kMargin, reach.bottom)};
-  return boxes[&s] = box;
+  BlankPage(g_page);
+  if (box.right <= box.left) box = RECT{kX, kY, kX + 1, kY + 1};
+  const int pitchX = static_cast<int>(box.right - box.left) + kMargin;
+  const int pitchY = static_cast<int>(box.bottom - box.top) + kMargin;
+  const int columns = std::max(1, kPageWidthPx / pitchX), rows = std::max(1, kPageHeightPx / pitchY);
+  std::vector<POINT> places;
+  for (int i = 0; i < kBlock; ++i) {
+    // Down the first column, then the next: every print of a block lands on memory of its own.
+    const int column = (i / rows) % columns, row = i % rows;
+    places.push_back(POINT{kX - box.left + kMargin / 2 + column * pitchX, kY - box.top + kMargin / 2 + row * pitchY});
+  }
+  return places;
 }
 
-// Both sides stop the clock once per iteration, so that its cost falls on both alike.
-void BM_Quellor(benchmark::State& state, const Symbology* s, int page) {
-  const std::vector<std::string> requests = Variants(*s, false);
-  HDC dc = g_pages[page];
-  const RECT box = InkBox(*s);
-  long iteration = 0;
+Family& Prepare(const Symbology& s) {
+  Family& f = g_families[s.name];
+  if (f.symbology) return f;
+  f.symbology = &s;
+  f.requests = Variants(s, false);
+  f.zintData = Variants(s, true);
+  f.places = Places(s);
+  for (long i = 0; i < 8; ++i) ZintPrint(s, f.zintData[static_cast<size_t>(i)]);  // libzint's first calls too
+  return f;
+}
+
+// One block of prints, data from `first` on; the thread CPU nanoseconds, or a negative value
+// when a print failed.
+double TimeBlock(const Family& f, long first, bool ours) {
+  const double start = ThreadCpuNs();
+  for (int i = 0; i < kBlock; ++i) {
+    const size_t k = static_cast<size_t>((first + i) % kVariants);
+    if (ours) {
+      PrintRequestItem item = ItemOf(f.requests[k], f.places[i].x, f.places[i].y);
+      if (g_print(g_page, &item) != 1) return -1;
+    } else if (!ZintPrint(*f.symbology, f.zintData[k])) {
+      return -1;
+    }
+  }
+  return ThreadCpuNs() - start;
+}
+
+// An iteration is one round; its manual time is our side's time per symbol.
+void BM_Round(benchmark::State& state, const Symbology* s) {
+  Family& f = Prepare(*s);
   for (auto _ : state) {
-    state.PauseTiming();
-    Blank(dc, box);
-    state.ResumeTiming();
-    PrintRequestItem item = ItemOf(requests[static_cast<size_t>(iteration++ % kVariants)]);
-    if (g_print(dc, &item) != 1) {
-      state.SkipWithError("print failed");
+    const bool oursFirst = f.ratios.size() % 2 == 0;
+    double ns[2] = {};  // ours, libzint
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool ours = (turn == 0) == oursFirst;
+      BlankPage(g_page);
+      ns[ours ? 0 : 1] = TimeBlock(f, f.next, ours);
+    }
+    f.next += kBlock;
+    if (ns[0] < 0 || ns[1] < 0) {
+      state.SkipWithError(ns[0] < 0 ? "print failed" : "zint failed");
       break;
     }
+    f.ratios.push_back(ns[0] / ns[1]);
+    f.oursUs.push_back(ns[0] / kBlock / 1e3);
+    f.zintUs.push_back(ns[1] / kBlock / 1e3);
+    state.SetIterationTime(ns[0] / kBlock / 1e9);
   }
 }
 
-// The symbol as a 300-dpi bitmap on the clipboard (a complete file that other programs read).
-void BM_QuellorClipboard(benchmark::State& state, const Symbology* s) {
-  const std::vector<std::string> requests = Variants(*s, false);
-  long iteration = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    state.ResumeTiming();
-    PrintRequestItem item = ItemOf(requests[static_cast<size_t>(iteration++ % kVariants)]);
-    if (g_printCB(g_pages[0], &item, 1, kDpi, kDpi) != 1) {
-      state.SkipWithError("clipboard print failed");
-      break;
-    }
-  }
-}
+// ---------------------------------------------------------------------------------------------
+// Statistics and the table
 
-void BM_Zint(benchmark::State& state, const Symbology* s) {
-  const std::vector<std::string> data = Variants(*s, true);
-  long iteration = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    state.ResumeTiming();
-    const std::string& d = data[static_cast<size_t>(iteration++ % kVariants)];
-    zint_symbol* symbol = ZBarcode_Create();
-    symbol->symbology = s->zintSymbology;
-    symbol->scale = kModulePx / 2.0f;  // zint rasterises 2 pixels per module at scale 1
-    symbol->height = static_cast<float>(kBarHeightMm * kDpi * 10 / 254) / kModulePx;
-    symbol->show_hrt = 1;
-    if (s->zintSymbology == BARCODE_MAXICODE) {
-      // Mode 2 with the same primary fields; at scale 1 its hexagons fill 300 x 300 pixels,
-      // as ours do at 300 dpi.
-      std::strcpy(symbol->primary, "152382802840001");
-      symbol->scale = 1.0f;
-    }
-    if (s->zintOption1) symbol->option_1 = s->zintOption1;
-    if (s->zintRowHeight) symbol->height = 0;
-    int error = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(d.data()),
-                                           static_cast<int>(d.size()), 0);
-    benchmark::DoNotOptimize(symbol->bitmap);
-    ZBarcode_Delete(symbol);
-    if (error >= ZINT_ERROR) {
-      state.SkipWithError("zint failed");
-      break;
-    }
-  }
-}
-
-// Prints both CPU times per symbology and their ratio: the median over the repetitions when the
-// benchmark runs with --benchmark_repetitions (their names then carry "/repeats:N", so runs are
-// keyed by the name they were registered with).
-// First print calls of fresh processes, by symbology: milliseconds, wall time.
-std::map<std::string, std::vector<double>> g_firstPrints;
-
-double Median(std::vector<double> v) {
+// The q-quantile with linear interpolation between neighbours.
+double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  const double at = q * static_cast<double>(v.size() - 1);
+  const size_t low = static_cast<size_t>(at);
+  const size_t high = std::min(low + 1, v.size() - 1);
+  return v[low] + (v[high] - v[low]) * (at - static_cast<double>(low));
 }
 
-// Prints both CPU times per symbology and their ratio: the median over the repetitions when the
-// benchmark runs with --benchmark_repetitions (their names then carry "/repeats:N", so runs are
-// keyed by the name they were registered with). The clipboard row is wall time: writing the
-// file waits for the disk, not for the processor.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Child-process rows: per symbology, one vector of samples per position (the first print has
+// one position; the clipboard row ten).
+std::map<std::string, std::vector<std::vector<double>>> g_firstPrints, g_clipboardCalls;
+
+class TableReporter : public benchmark::ConsoleReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      const bool wall = name.rfind("Clipboard/", 0) == 0;
-      const double time = wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-      if (run.run_type == Run::RT_Iteration)
-        samples_[name].push_back(time);
-      else if (run.aggregate_name == "median")  // all there is with --benchmark_report_aggregates_only
-        medians_[name] = time;
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-20s %14s %14s %10s\n", "symbology, page", "quellor (us)", "libzint (us)",
-                "ratio");
-    times_ = medians_;
-    for (auto& [name, samples] : samples_) times_[name] = Median(samples);
-    for (const PageSize& page : kPages) {
-      for (const Symbology& s : kSymbologies) {
-        auto q = times_.find(std::string("Quellor/") + page.name + "/" + s.name);
-        auto z = times_.find(std::string("Zint/") + s.name);
-        if (q == times_.end() || z == times_.end()) continue;
-        // Both runs use the same time unit (microseconds).
-        std::printf("%-20s %14.2f %14.2f %9.2fx\n",
-                    (std::string(s.name) + " " + page.name).c_str(), q->second, z->second,
-                    q->second / z->second);
-      }
+    std::printf("\n%-12s %12s %12s %8s %17s %7s\n", "family", "quellor us", "libzint us", "ratio", "ratio p25-p75",
+                "rounds");
+    for (const Symbology& s : kSymbologies) {
+      auto it = g_families.find(s.name);
+      if (it == g_families.end() || it->second.ratios.empty()) continue;
+      const Family& f = it->second;
+      std::printf("%-12s %12.2f %12.2f %7.2fx %8.2f-%-8.2f %7zu\n", s.name, Quantile(f.oursUs, 0.5),
+                  Quantile(f.zintUs, 0.5), Quantile(f.ratios, 0.5), Quantile(f.ratios, 0.25), Quantile(f.ratios, 0.75),
+                  f.ratios.size());
     }
-    std::printf("(CPU time per symbol, medians over the repetitions: steadier than wall time on a busy\n"
-                " machine; ratio = quellor / libzint, below 1 is faster than libzint)\n");
-    for (const auto& [name, time] : times_)
-      if (name.rfind("Clipboard/", 0) == 0)
-        std::printf("%-20s %14.2f us wall time per clipboard print\n", name.substr(10).c_str(), time);
-    for (const auto& [name, times] : g_firstPrints)
-      std::printf("first print %-8s %9.3f ms (median of %zu fresh processes; fastest %.3f ms)\n", name.c_str(),
-                  Median(times), times.size(), times.empty() ? 0.0 : *std::min_element(times.begin(), times.end()));
+    std::printf("(whole A4 page blanked before every block of %d prints, outside the clock; new data on every\n"
+                " call; thread CPU time per symbol, medians over the rounds; ratio = quellor / libzint per\n"
+                " round, its median and interquartile range; below 1 is faster than libzint)\n",
+                kBlock);
+    PrintChildRows("clipboard", g_clipboardCalls,
+                   "ms wall time of each of the first ten clipboard prints of a process (after one page print\n"
+                   " that set the library up): median [p25-p75] over the processes");
+    PrintChildRows("first print", g_firstPrints, "ms wall time of the first print call of a fresh process: median [p25-p75]");
   }
 
  private:
-  std::map<std::string, std::vector<double>> samples_;
-  std::map<std::string, double> medians_;
-  std::map<std::string, double> times_;
+  static void PrintChildRows(const char* what, const std::map<std::string, std::vector<std::vector<double>>>& rows,
+                             const char* note) {
+    if (rows.empty()) return;
+    std::printf("\n");
+    for (const auto& [name, positions] : rows) {
+      std::printf("%s %-8s", what, name.c_str());
+      for (const std::vector<double>& samples : positions)
+        std::printf(" %.3f [%.3f-%.3f]", Quantile(samples, 0.5), Quantile(samples, 0.25), Quantile(samples, 0.75));
+      std::printf("  (%zu processes)\n", positions.empty() ? size_t{0} : positions[0].size());
+    }
+    std::printf("(%s)\n", note);
+  }
 };
+
+// ---------------------------------------------------------------------------------------------
+// Child processes
 
 const Symbology* FindSymbology(const std::string& name) {
   for (const Symbology& s : kSymbologies)
@@ -312,57 +335,114 @@ bool LoadLibrary() {
   return g_print && g_printCB;
 }
 
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The child's side of a first-print sample: the process loads the library, makes a label page
-// and prints one symbol; it writes the milliseconds of that print call.
-int FirstPrintChild(const char* name) {
+// and prints one symbol; it writes the milliseconds of that print call. With marks, lines on
+// stderr enclose the call, so that a system-call trace can pick out the call's own.
+int FirstPrintChild(const char* name, bool marks) {
   const Symbology* s = FindSymbology(name);
   if (!s || !LoadLibrary()) return 1;
-  HDC page = QuellorCreateImageDC(kPages[0].widthPx, kPages[0].heightPx, kDpi, kDpi);
+  HDC page = QuellorCreateImageDC(kLabelWidthPx, kLabelHeightPx, kDpi, kDpi);
   const std::string request = RequestText(*s, getpid());
-  PrintRequestItem item = ItemOf(request);
+  PrintRequestItem item = ItemOf(request, 60, 300);
+  if (marks) std::fputs("first print begins\n", stderr);
   const auto start = std::chrono::steady_clock::now();
   const int result = g_print(page, &item);
-  const auto stop = std::chrono::steady_clock::now();
-  std::printf("%.4f\n", std::chrono::duration<double, std::milli>(stop - start).count());
+  const double ms = MillisecondsSince(start);
+  if (marks) std::fputs("first print ends\n", stderr);
+  std::printf("%.4f\n", ms);
   DeleteDC(page);
   return result == 1 ? 0 : 1;
 }
 
-// First prints of fresh processes, the symbologies taking turns.
-void MeasureFirstPrints(const char* self, int samples) {
-  const char* names[] = {"Code128", "QRCode"};
-  for (int i = 0; i < samples; ++i) {
+// The child's side of a clipboard sample: one page print sets the library up, then ten
+// clipboard prints of new data; it writes their milliseconds on one line.
+int ClipboardChild(const char* name) {
+  const Symbology* s = FindSymbology(name);
+  if (!s || !LoadLibrary()) return 1;
+  HDC page = QuellorCreateImageDC(kLabelWidthPx, kLabelHeightPx, kDpi, kDpi);
+  const std::string setup = RequestText(*s, getpid());
+  PrintRequestItem setupItem = ItemOf(setup, 60, 300);
+  if (g_print(page, &setupItem) != 1) return 1;
+  for (int i = 1; i <= 10; ++i) {
+    const std::string request = RequestText(*s, getpid() + i);
+    PrintRequestItem item = ItemOf(request, 60, 300);
+    const auto start = std::chrono::steady_clock::now();
+    if (g_printCB(page, &item, 1, kDpi, kDpi) != 1) return 1;
+    std::printf("%.4f ", MillisecondsSince(start));
+  }
+  std::printf("\n");
+  DeleteDC(page);
+  return 0;
+}
+
+// Runs this program as a child with the given mode and symbology; its output, or "" on failure.
+std::string RunChild(const char* mode, const char* name) {
+  int out[2];
+  if (pipe(out) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const char* self = "/proc/self/exe";
+  char* args[] = {const_cast<char*>(self), const_cast<char*>(mode), const_cast<char*>(name), nullptr};
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, self, &actions, nullptr, args, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; spawned && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s %s failed\n", mode, name);
+    return "";
+  }
+  return text;
+}
+
+// Samples of a child mode: processes of the symbologies taking turns, after one warm-up process
+// so that the disk caches hold what every later one reads.
+void MeasureChildren(const char* mode, const std::vector<const char*>& names, int processes,
+                     std::map<std::string, std::vector<std::vector<double>>>* rows) {
+  RunChild(mode, names[0]);
+  for (int i = 0; i < processes; ++i) {
     for (const char* name : names) {
-      int out[2];
-      if (pipe(out) != 0) return;
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-      posix_spawn_file_actions_addclose(&actions, out[0]);
-      char* args[] = {const_cast<char*>(self), const_cast<char*>("--first-print"), const_cast<char*>(name), nullptr};
-      pid_t pid = 0;
-      const bool spawned = posix_spawn(&pid, self, &actions, nullptr, args, environ) == 0;
-      posix_spawn_file_actions_destroy(&actions);
-      close(out[1]);
-      char text[64] = {};
-      size_t got = 0;
-      for (ssize_t n; spawned && got < sizeof text - 1 && (n = read(out[0], text + got, sizeof text - 1 - got)) > 0;)
-        got += static_cast<size_t>(n);
-      close(out[0]);
-      int status = 0;
-      if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "first print of %s failed\n", name);
-        return;
+      std::istringstream values(RunChild(mode, name));
+      std::vector<std::vector<double>>& positions = (*rows)[name];
+      size_t k = 0;
+      for (double v; values >> v; ++k) {
+        if (positions.size() <= k) positions.resize(k + 1);
+        positions[k].push_back(v);
       }
-      g_firstPrints[name].push_back(std::atof(text));
     }
   }
+}
+
+// Takes "--name=N" out of the arguments; the default when it is not there.
+int TakeOption(int* argc, char** argv, const char* name, int fallback) {
+  const size_t length = std::strlen(name);
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strncmp(argv[i], name, length) != 0 || argv[i][length] != '=') continue;
+    const int value = std::atoi(argv[i] + length + 1);
+    std::copy(argv + i + 1, argv + *argc + 1, argv + i);
+    --*argc;
+    return value;
+  }
+  return fallback;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--first-print") == 0) return FirstPrintChild(argv[2]);
+  setenv("QUELLOR_SYSDIR", QUELLOR_BINARY_DIR "/share/quellor", 0);
+  if (argc >= 3 && std::strcmp(argv[1], "--first-print") == 0)
+    return FirstPrintChild(argv[2], argc >= 4 && std::strcmp(argv[3], "--marks") == 0);
+  if (argc == 3 && std::strcmp(argv[1], "--clipboard-calls") == 0) return ClipboardChild(argv[2]);
   // A Windows directory of the run's own (unless one is given), removed at the end.
   char windir[] = "/tmp/quellor-bench-XXXXXX";
   const bool ownWindir = std::getenv("QUELLOR_WINDIR") == nullptr;
@@ -377,50 +457,30 @@ int main(int argc, char** argv) {
       if (dir) std::filesystem::remove_all(dir, ignored);
     }
   } removeWindir{ownWindir ? windir : nullptr};
-  setenv("QUELLOR_SYSDIR", QUELLOR_BINARY_DIR "/share/quellor", 0);
   // The clipboard file beside the run's other files, on a disk as a user's would be.
   const std::string clipboard = std::string(std::getenv("QUELLOR_WINDIR")) + "/clipboard.bmp";
   setenv("QUELLOR_CLIPBOARD", clipboard.c_str(), 1);
 
-  // --first_prints=N: samples of the first print (0: none, as when profiling the others).
-  int firstPrints = 9;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--first_prints=", 15) != 0) continue;
-    firstPrints = std::atoi(argv[i] + 15);
-    std::copy(argv + i + 1, argv + argc + 1, argv + i);
-    --argc;
-    break;
-  }
-  if (firstPrints > 0) {
-    // One warm-up process first: the disk caches then hold what every later one reads.
-    MeasureFirstPrints("/proc/self/exe", 1);
-    g_firstPrints.clear();
-    MeasureFirstPrints("/proc/self/exe", firstPrints);
-  }
+  // Processes for the child rows (0: none, as when profiling the rounds), and rounds per family
+  // in each repetition of its benchmark.
+  const int firstPrints = TakeOption(&argc, argv, "--first_prints", 9);
+  const int clipboardProcesses = TakeOption(&argc, argv, "--clipboard_processes", 9);
+  const int rounds = TakeOption(&argc, argv, "--rounds", 20);
+  if (firstPrints > 0) MeasureChildren("--first-print", {"Code128", "QRCode"}, firstPrints, &g_firstPrints);
+  if (clipboardProcesses > 0) MeasureChildren("--clipboard-calls", {"Code128"}, clipboardProcesses, &g_clipboardCalls);
 
   if (!LoadLibrary()) return 1;
-  for (int i = 0; i < 2; ++i) {
-    g_pages[i] = QuellorCreateImageDC(kPages[i].widthPx, kPages[i].heightPx, kDpi, kDpi);
-    Blank(g_pages[i], Reach(g_pages[i]));
-  }
-
+  g_page = QuellorCreateImageDC(kPageWidthPx, kPageHeightPx, kDpi, kDpi);
   for (const Symbology& s : kSymbologies) {
-    for (int page = 0; page < 2; ++page) {
-      benchmark::RegisterBenchmark(
-          (std::string("Quellor/") + kPages[page].name + "/" + s.name).c_str(), BM_Quellor, &s,
-          page)
-          ->Unit(benchmark::kMicrosecond);
-    }
-    benchmark::RegisterBenchmark((std::string("Zint/") + s.name).c_str(), BM_Zint, &s)
+    benchmark::RegisterBenchmark((std::string("Round/") + s.name).c_str(), BM_Round, &s)
+        ->Iterations(std::max(rounds, 1))
+        ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("Clipboard/Code128", BM_QuellorClipboard, FindSymbology("Code128"))
-      ->Unit(benchmark::kMicrosecond)
-      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (HDC page : g_pages) DeleteDC(page);
+  DeleteDC(g_page);
   return 0;
 }

@@ -1,7 +1,9 @@
 // The profile (INI) functions over files, with Windows' rules, and the IniFileMapping of the
-// registry. Nothing is cached: every call reads the file, every change rewrites it atomically.
+// registry. Every change rewrites the file atomically. Reads go to the file, except inside a
+// bracket of reads (QuellorBeginProfileReads), which finds, reads and maps each file once.
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,8 +34,7 @@ bool IsDrivePath(const std::string& s) {
 
 // A name without a drive or leading separator lives in the Windows directory; ".." may not
 // appear in it, so that a name from a request or a data file cannot reach another folder.
-bool ResolveFile(LPCSTR fileName, ProfileFile* out) {
-  std::string name = fileName ? fileName : "win.ini";
+bool ResolveFileNow(const std::string& name, ProfileFile* out) {
   if (name.empty()) return false;
   std::string slashed = name;
   for (char& c : slashed) {
@@ -165,6 +166,48 @@ struct Mapping {
   bool registryOnly = false;  // "@": a value missing in the registry is not looked for in the file
 };
 
+// ---------------------------------------------------------------------------------------------
+// Brackets of reads
+
+// What a bracket of reads has found so far, per thread: a bracket is one caller's burst of reads
+// (the library reading its defaults), and another thread's reads must still go to the files.
+struct ProfileReads {
+  int depth = 0;
+  std::map<std::string, ProfileFile> files;  // by Windows directory and name as given
+  std::map<std::string, IniText> texts;      // by path
+  std::map<std::string, Mapping> mappings;   // by path and section name in lower case
+  void Clear() {
+    files.clear();
+    texts.clear();
+    mappings.clear();
+  }
+};
+thread_local ProfileReads t_reads;
+
+bool ResolveFile(LPCSTR fileName, ProfileFile* out) {
+  const std::string name = fileName ? fileName : "win.ini";
+  if (t_reads.depth == 0) return ResolveFileNow(name, out);
+  const std::string key = WindowsDirectory(false) + '\n' + name;
+  if (auto it = t_reads.files.find(key); it != t_reads.files.end()) {
+    *out = it->second;
+    return true;
+  }
+  if (!ResolveFileNow(name, out)) return false;
+  t_reads.files.emplace(key, *out);
+  return true;
+}
+
+// The file's lines for a read; inside a bracket, read once and kept to its end.
+const IniText& IniForReading(const std::string& path, IniText* scratch) {
+  if (t_reads.depth == 0) return *scratch = ReadIni(path);
+  auto it = t_reads.texts.find(path);
+  if (it == t_reads.texts.end()) it = t_reads.texts.emplace(path, ReadIni(path)).first;
+  return it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// IniFileMapping, continued
+
 bool ReadString(HKEY key, const std::string& name, std::string* out) {
   DWORD type = 0, size = 0;
   if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
@@ -215,7 +258,7 @@ HKEY OpenMappingKey(const ProfileFile& file) {
 
 // The mapping of one section: a value named after it, else the default value, under which each
 // section is a subkey of its own name.
-Mapping FindMapping(const ProfileFile& file, const std::string& section) {
+Mapping FindMappingNow(const ProfileFile& file, const std::string& section) {
   Mapping m;
   HKEY key = OpenMappingKey(file);
   if (!key) return m;
@@ -228,6 +271,14 @@ Mapping FindMapping(const ProfileFile& file, const std::string& section) {
   }
   RegCloseKey(key);
   return m;
+}
+
+Mapping FindMapping(const ProfileFile& file, const std::string& section) {
+  if (t_reads.depth == 0) return FindMappingNow(file, section);
+  std::string key = file.path + '\n';
+  for (char c : section) key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (auto it = t_reads.mappings.find(key); it != t_reads.mappings.end()) return it->second;
+  return t_reads.mappings.emplace(key, FindMappingNow(file, section)).first->second;
 }
 
 HKEY OpenTarget(const Mapping& m, bool write) {
@@ -271,7 +322,8 @@ bool ReadValue(const ProfileFile& file, const std::string& section, const std::s
     }
     if (m.registryOnly) return false;
   }
-  IniText ini = ReadIni(file.path);
+  IniText scratch;
+  const IniText& ini = IniForReading(file.path, &scratch);
   int header = FindSection(ini, section);
   if (header < 0) return false;
   int entry = FindEntry(ini, header, key);
@@ -288,8 +340,8 @@ std::vector<std::string> SectionNames(const ProfileFile& file) {
     }
     names.push_back(n);
   };
-  IniText ini = ReadIni(file.path);
-  for (const Line& line : ini.lines) {
+  IniText scratch;
+  for (const Line& line : IniForReading(file.path, &scratch).lines) {
     if (line.kind == Line::kSection) add(line.name);
   }
   // Sections mapped by name whose registry key exists read like sections of the file.
@@ -323,7 +375,8 @@ std::vector<std::string> SectionEntries(const ProfileFile& file, const std::stri
     }
     if (m.registryOnly) return out;
   }
-  IniText ini = ReadIni(file.path);
+  IniText scratch;
+  const IniText& ini = IniForReading(file.path, &scratch);
   int header = FindSection(ini, section);
   if (header < 0) return out;
   size_t end = SectionEnd(ini, header);
@@ -522,7 +575,9 @@ UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefau
 
 BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
   if (!lpAppName) {
-    // Flushing the cache: nothing is cached. Windows answers FALSE whatever happens.
+    // Flushing the cache: only a bracket of reads keeps anything. Windows answers FALSE whatever
+    // happens.
+    t_reads.Clear();
     return FALSE;
   }
   ProfileFile file;
@@ -541,6 +596,7 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
     return FALSE;
   }
   std::lock_guard<std::mutex> guard(g_writeMutex);
+  t_reads.Clear();  // the bracket's reads must see this write
   Mapping m = FindMapping(file, section);
   bool toFile = !m.mapped || m.alsoFile;
   bool ok = true;
@@ -595,4 +651,10 @@ UINT WINAPI GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault) {
 
 BOOL WINAPI WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString) {
   return WritePrivateProfileStringA(lpAppName, lpKeyName, lpString, "win.ini");
+}
+
+void QuellorBeginProfileReads(void) { ++t_reads.depth; }
+
+void QuellorEndProfileReads(void) {
+  if (t_reads.depth > 0 && --t_reads.depth == 0) t_reads.Clear();
 }

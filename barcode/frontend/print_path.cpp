@@ -22,6 +22,15 @@ bool g_initialised = false;
 bool g_pieceMode = false;
 char g_banner[kBannerSize] = {};
 
+// The set-up and a reload read some forty profile keys: one bracket finds and reads each file
+// once instead of once per key.
+struct ProfileReads {
+  ProfileReads() { QuellorBeginProfileReads(); }
+  ~ProfileReads() { QuellorEndProfileReads(); }
+  ProfileReads(const ProfileReads&) = delete;
+  ProfileReads& operator=(const ProfileReads&) = delete;
+};
+
 // A set-defaults call before the first print must survive that print's initialisation.
 bool g_setDefaultsPending = false;
 SetDefaultsRecord g_setDefaults = {};
@@ -262,6 +271,7 @@ int InitLibraryOnce(char* buffer, int size) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     return 1;
   }
+  ProfileReads reads;
   CTranslate& tr = TheTranslator();
   const char* section = tr.GetText(104, 18, true);
   InitLogFile(tr.GetText(104, 234, true), section);
@@ -316,6 +326,7 @@ int GetVersionText(char* buffer, int size) {
 
 int ReloadDefaults() {
   std::lock_guard<std::recursive_mutex> lock(g_printLock);
+  ProfileReads reads;
   ReadDefaultsFromIni(TheTranslator().GetText(104, 18, true));
   g_setDefaultsPending = false;
   return 0;

@@ -264,7 +264,7 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
 UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,
                                   LPCSTR lpFileName);
 // NULL key deletes the section, NULL string deletes the key; NULL section (and key and string)
-// only flushes, which is a no-op here since nothing is cached.
+// only flushes, which drops what a bracket of reads (below) keeps.
 BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
                                        LPCSTR lpFileName);
 DWORD WINAPI GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName);
@@ -279,6 +279,14 @@ DWORD WINAPI GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
                                LPSTR lpReturnedString, DWORD nSize);
 UINT WINAPI GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
 BOOL WINAPI WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
+
+// Quellor's own: a bracket of reads, for a caller that reads many keys in one go (the library
+// setting itself up or reloading its defaults). Between Begin and End (per thread, nestable) each
+// file is found, read and looked up in the IniFileMapping once, and the bracket's later reads
+// are answered from that: one state of the files. A profile write or flush drops what it keeps;
+// so does the outermost End, so that reads after it see what other processes wrote meanwhile.
+void QuellorBeginProfileReads(void);
+void QuellorEndProfileReads(void);
 
 // ---------------------------------------------------------------------------------------------
 // Registry: one file-backed store, <Windows directory>/registry.dat, rewritten atomically on

@@ -376,6 +376,22 @@ TEST_F(PrintPath, SetDefaultsHoldsAcrossTheFirstPrint) {
   EXPECT_EQ(step_.Calls().at(0).request.height, 354);
 }
 
+// The first print reads the profile; a reload must see what was written since, also in a file
+// that did not exist then (as when the test program saves defaults and calls the reload entry).
+TEST_F(PrintPath, ReloadSeesTheProfileWrittenSinceTheFirstPrint) {
+  EXPECT_EQ(Print("C=25I,d=1"), 1) << error_;
+  EXPECT_EQ(TheDefaults().narrowBarWidth, 6);
+  WriteWindowsFile("win.ini", "[BarCode]\nS1=2\n");
+  EXPECT_EQ(BarcodeReadDefaults(), 0);
+  EXPECT_EQ(TheDefaults().narrowBarWidth, 2) << "win.ini, missing at the first print";
+  WriteWindowsFile("barcode.ini", "[BarCode]\nPRIV=1\nS1=4\n");
+  EXPECT_EQ(BarcodeReadDefaults(), 0);
+  EXPECT_EQ(TheDefaults().narrowBarWidth, 4) << "barcode.ini, missing at the first print";
+  WriteWindowsFile("barcode.ini", "[BarCode]\nPRIV=1\nS1=8\n");
+  EXPECT_EQ(BarcodeReadDefaults(), 0);
+  EXPECT_EQ(TheDefaults().narrowBarWidth, 8) << "barcode.ini changed";
+}
+
 // A host whose message box runs an event loop may print again from inside the prompt.
 TEST_F(PrintPath, PrintingFromInsideThePromptDoesNotDeadlock) {
   static HDC page;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -289,6 +290,47 @@ TEST_F(ProfileTest, DrivePathsWork) {
   EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "v", "C:\\conf\\..\\bc.ini"));
   EXPECT_EQ(Slurp(root_ + "/C/bc.ini"), "[s]\nk=v\n");
   EXPECT_EQ(Get("S", "K", "", "c:\\BC.INI"), "v");
+}
+
+// A bracket of reads answers from what it read first, but must never hide a change: not one
+// made through the profile functions inside it, not one another process made between two
+// brackets, not one another thread reads while this thread is inside a bracket.
+TEST_F(ProfileTest, BracketOfReadsHidesNoChange) {
+  QuellorBeginProfileReads();
+  EXPECT_EQ(Get("S", "k"), "dflt") << "no file yet";
+  EXPECT_EQ(Get("S", "k"), "dflt");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "written", "test.ini"));
+  EXPECT_EQ(Get("S", "k"), "written") << "the bracket's own write";
+  QuellorBeginProfileReads();
+  QuellorEndProfileReads();
+  Spit(win_ + "/test.ini", "[S]\nk=other thread\n");
+  std::string seen;
+  std::thread([&] { seen = Get("S", "k"); }).join();
+  EXPECT_EQ(seen, "other thread") << "another thread reads the file";
+  QuellorEndProfileReads();
+
+  // Another process creates a file that was missing, then changes it.
+  QuellorBeginProfileReads();
+  EXPECT_EQ(Get("S", "k", "dflt", "Late.ini"), "dflt");
+  QuellorEndProfileReads();
+  Spit(win_ + "/LATE.INI", "[S]\nk=created\n");
+  QuellorBeginProfileReads();
+  EXPECT_EQ(Get("S", "k", "dflt", "Late.ini"), "created");
+  QuellorEndProfileReads();
+  Spit(win_ + "/LATE.INI", "[S]\nk=changed\n");
+  QuellorBeginProfileReads();
+  EXPECT_EQ(Get("S", "k", "dflt", "Late.ini"), "changed");
+  EXPECT_EQ(GetPrivateProfileIntA("S", "n", 7, "late.ini"), 7u);
+  QuellorEndProfileReads();
+
+  // Another Windows directory between brackets.
+  const std::string other = root_ + "/win2";
+  std::filesystem::create_directories(other);
+  Spit(other + "/late.ini", "[S]\nk=second folder\n");
+  setenv("QUELLOR_WINDIR", other.c_str(), 1);
+  QuellorBeginProfileReads();
+  EXPECT_EQ(Get("S", "k", "dflt", "Late.ini"), "second folder");
+  QuellorEndProfileReads();
 }
 
 }  // namespace
