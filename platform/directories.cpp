@@ -65,8 +65,10 @@ std::string WindowsDirectory(bool create) {
   return dir;
 }
 
-// The data folder as it lies beside this library: found both in an installed tree and in a
-// build tree, whatever the prefix; the configured folder when it is not there.
+// The data folder as it lies beside this library: its own folder when it holds the data file
+// (an installation made by setup, where the programs and this library share one folder),
+// else the data folder of an installed tree or a build tree, whatever the prefix; the
+// configured folder when none is there. Found so, the programs run from any folder.
 std::string DefaultSystemDirectory() {
   static const std::string dir = [] {
     Dl_info info{};
@@ -75,6 +77,8 @@ std::string DefaultSystemDirectory() {
       if (resolved) {
         const std::string libDir = DirName(resolved);
         std::free(resolved);
+        struct stat st;
+        if (::stat((libDir + "/Barcode.dat").c_str(), &st) == 0 && S_ISREG(st.st_mode)) return libDir;
         // The build tree keeps its data in ../share/quellor whatever the install layout.
         for (const char* relative : {QUELLOR_DATADIR_FROM_LIBDIR, "../share/quellor"}) {
           char* data = ::realpath((libDir + "/" + relative).c_str(), nullptr);

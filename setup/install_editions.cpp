@@ -1,6 +1,12 @@
 #include "setup/install_editions.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/win32.h"
 #include "setup/file_version.h"
@@ -21,97 +27,190 @@ struct FileStep {
   const char* name;
   char folder;  // 'U' program folder, 'D' system-files folder (as in the repair lines)
   bool required;
-  bool listed;  // adds its removal and repair lines
+  bool listed;  // adds its repair line
   RepairCopy repairCopy;
   const char* targetName = nullptr;
+  bool staysOutsideProgramFolder = false;  // a removal leaves it where it lies outside the program folder
 };
 
-// False only when a required step failed.
-bool RunFileStep(const FileStep& step, const InstallDirectories& dirs, InstallLists* lists) {
-  const std::string& to = step.folder == 'U' ? dirs.program : dirs.system;
-  if (!CopyInstallFile(dirs.source, to, step.name, !step.required, step.targetName)) return !step.required;
-  if (step.listed) {
-    lists->removal.push_back(JoinPath(to, step.name));
-    lists->repair.push_back(std::string(1, step.folder) + " " + step.name);
-  }
-  if (step.repairCopy == RepairCopy::kNone) return true;
-  const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
-  ::mkdir(repairDir.c_str(), 0755);
-  const bool copied = CopyInstallFile(dirs.source, repairDir, step.name, step.repairCopy == RepairCopy::kOptional);
-  return copied || step.repairCopy != RepairCopy::kRequired;
+// The source of name on the media, under its name or its "_" name; empty when neither is there.
+std::string SourcePath(const std::string& sourceDir, const char* name) {
+  std::string path = JoinPath(sourceDir, name);
+  if (FileExists(path)) return path;
+  path.back() = '_';
+  return FileExists(path) ? path : std::string();
 }
 
-bool RunFileSteps(std::initializer_list<FileStep> steps, const InstallDirectories& dirs, InstallLists* lists) {
-  for (const FileStep& step : steps) {
-    if (!RunFileStep(step, dirs, lists)) return false;
-  }
-  return true;
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  if (!first || !second) return false;
+  return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
 }
 
-bool RunLibraryEdition(const InstallDirectories& dirs, InstallLists* lists) {
+// One pass of the steps: where they go, and which files in the way are this product's.
+struct Pass {
+  const InstallDirectories& dirs;
+  InstallLists* lists;
+  std::vector<std::string> owned;  // what the earlier installation in the program folder recorded
+
+  bool Owned(const std::string& target) const {
+    return std::find(owned.begin(), owned.end(), target) != owned.end() ||
+           std::find(lists->removal.begin(), lists->removal.end(), target) != lists->removal.end();
+  }
+
+  // Copies one file and records it; a file in the way that is not ours is written over only
+  // when the user agrees (or when it holds the very bytes it would get).
+  bool Copy(const std::string& targetDir, const char* name, bool optional, const char* targetName, bool recorded) {
+    const std::string target = JoinPath(targetDir, targetName ? targetName : name);
+    struct stat st;
+    const bool existed = ::lstat(target.c_str(), &st) == 0;
+    const std::string source = SourcePath(dirs.source, name);
+    if (existed && !source.empty() && !Owned(target) && !SameBytes(source, target)) {
+      const std::string question = FormatText("%s\nwas not put there by this setup. Write over it?", target);
+      if (MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES) {
+        return false;
+      }
+    }
+    if (!FolderExists(targetDir)) lists->createdFolders.push_back(targetDir);
+    if (!CopyInstallFile(dirs.source, targetDir, name, optional, targetName)) return false;
+    if (!existed) lists->created.push_back(target);
+    if (recorded && std::find(lists->removal.begin(), lists->removal.end(), target) == lists->removal.end()) {
+      lists->removal.push_back(target);
+    }
+    return true;
+  }
+
+  // False only when a required step failed.
+  bool Run(const FileStep& step) {
+    const std::string& to = step.folder == 'U' ? dirs.program : dirs.system;
+    const bool recorded = !step.staysOutsideProgramFolder || LiesInsideUnlinked(JoinPath(to, "x"), dirs.program);
+    if (!Copy(to, step.name, !step.required, step.targetName, recorded)) return !step.required;
+    if (step.listed) lists->repair.push_back(std::string(1, step.folder) + " " + step.name);
+    if (step.repairCopy == RepairCopy::kNone) return true;
+    const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
+    if (!FolderExists(repairDir) && ::mkdir(repairDir.c_str(), 0755) == 0) lists->createdFolders.push_back(repairDir);
+    const bool copied = Copy(repairDir, step.name, step.repairCopy == RepairCopy::kOptional, nullptr, true);
+    return copied || step.repairCopy != RepairCopy::kRequired;
+  }
+
+  bool Run(std::initializer_list<FileStep> steps) {
+    for (const FileStep& step : steps) {
+      if (!Run(step)) return false;
+    }
+    return true;
+  }
+};
+
+bool RunLibraryEdition(Pass& pass) {
   using enum RepairCopy;
-  if (!RunFileSteps({{kTestProgram, 'U', true, true, kRequiredNotStopping},
-                     {kPlatformLibrary, 'U', true, true, kRequiredNotStopping},
-                     {kReadMe, 'U', false, true, kOptional},
-                     {kManualPdf, 'U', false, true, kOptional},
-                     {kManualDoc, 'U', false, true, kOptional},
-                     {kInstaller, 'U', false, false, kNone}},
-                    dirs, lists)) {
+  const InstallDirectories& dirs = pass.dirs;
+  if (!pass.Run({{kTestProgram, 'U', true, true, kRequiredNotStopping},
+                 {kPlatformLibrary, 'U', true, true, kRequiredNotStopping},
+                 {kReadMe, 'U', false, true, kOptional},
+                 {kManualPdf, 'U', false, true, kOptional},
+                 {kManualDoc, 'U', false, true, kOptional},
+                 {kInstaller, 'U', false, false, kNone}})) {
     return false;
   }
   const std::string dllFolder = JoinPath(dirs.program, "DLL");
-  if (EqualIgnoringCase(dllFolder, dirs.system)) ::mkdir(dirs.system.c_str(), 0755);
-  if (!RunFileSteps({{kLibrary, 'D', true, true, kRequired}}, dirs, lists)) return false;
+  if (EqualIgnoringCase(dllFolder, dirs.system) && !FolderExists(dirs.system) && ::mkdir(dirs.system.c_str(), 0755) == 0) {
+    pass.lists->createdFolders.push_back(dirs.system);
+  }
+  if (!pass.Run({{kLibrary, 'D', true, true, kRequired}})) return false;
   WriteLibraryLocation(dirs.system);
-  if (!RunFileSteps({{kCompanionLibrary, 'D', false, true, kOptional}}, dirs, lists)) return false;
+  if (!pass.Run({{kCompanionLibrary, 'D', false, true, kOptional}})) return false;
   if (!UserInterfaceIsGerman()) {
     MapSettingsToDefaultValues("Settings");
-    if (!ComputerNameIsServerName()) {
-      RunFileSteps({{kLibrary, 'D', false, false, kNone, kLibrarySecondCopy}}, dirs, lists);
-    }
+    if (!ComputerNameIsServerName()) pass.Run({{kLibrary, 'D', false, false, kNone, kLibrarySecondCopy, true}});
   }
-  if (!RunFileSteps({{kDataFile, 'D', true, true, kRequired}, {kDataFile, 'U', true, true, kNone}}, dirs, lists)) {
-    return false;
+  if (!pass.Run({{kDataFile, 'D', true, true, kRequired}, {kDataFile, 'U', true, true, kNone}})) return false;
+  const std::string target = JoinPath(dirs.program, kTestProgram);
+  // A shortcut path the lists cannot hold cannot be made either.
+  const std::string shortcut = ProgramShortcutPath(target, true);
+  if (!shortcut.empty() && shortcut.size() <= kMaxListLine) {
+    if (!FileExists(shortcut)) pass.lists->created.push_back(shortcut);
+    pass.lists->removal.push_back(CreateProgramShortcut(target, "Barcode Testframe", true));
   }
-  const std::string shortcut = CreateProgramShortcut(JoinPath(dirs.program, kTestProgram), "Barcode Testframe", true);
-  if (!shortcut.empty()) lists->removal.push_back(shortcut);
   return true;
 }
 
-bool RunServerEdition(const InstallDirectories& dirs, InstallLists* lists) {
+bool RunServerEdition(Pass& pass) {
   using enum RepairCopy;
-  return RunFileSteps({{kPrintServer, 'U', true, false, kNone},
-                       {kReadMe, 'U', false, false, kNone},
-                       {kServerManualPdf, 'U', false, false, kNone},
-                       {kServerManualDoc, 'U', false, false, kNone},
-                       {kDataFile, 'D', true, false, kNone}},
-                      dirs, lists);
+  return pass.Run({{kPrintServer, 'U', true, false, kNone},
+                   {kReadMe, 'U', false, false, kNone},
+                   {kServerManualPdf, 'U', false, false, kNone},
+                   {kServerManualDoc, 'U', false, false, kNone},
+                   {kDataFile, 'D', true, false, kNone}});
 }
 
-// A destination the lists can hold: named, without control characters, and short enough that
-// every list line stays within what the lists are read back with.
+// A destination the lists can hold: named, absolute, without control characters, and short
+// enough that every list line stays within what the lists are read back with.
 bool UsableDestination(const std::string& dir) {
-  if (!dir.empty() && dir.size() <= kMaxDestinationLength && !HasControlCharacter(dir)) return true;
+  if (!dir.empty() && dir[0] == '/' && dir.size() <= kMaxDestinationLength && !HasControlCharacter(dir)) {
+    const std::string real = ResolvedPath(dir), home = HomeFolder();
+    if (real != "/" && real != home) return true;
+    // Removal and repair act on the whole folder: it must be one of the installation's own.
+    const std::string text = FormatText(
+        "%s cannot hold the installation: it is the root or the home folder itself.\nPlease choose a folder of its "
+        "own, for example %s.",
+        dir, JoinPath(home.empty() ? std::string("/opt") : home, "quellor"));
+    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
+    return false;
+  }
   const std::string text = FormatText("Cannot create directory %s !", dir);
   MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
   return false;
+}
+
+// Takes away what a failed pass created: its files, then its folders when they are empty.
+void UndoPass(const InstallLists& lists) {
+  for (const std::string& file : lists.created) ::unlink(file.c_str());
+  for (auto folder = lists.createdFolders.rbegin(); folder != lists.createdFolders.rend(); ++folder) {
+    ::rmdir(folder->c_str());
+  }
 }
 
 }  // namespace
 
 std::string DefaultSystemFilesFolder(const std::string& programDir) { return JoinPath(programDir, "DLL"); }
 
-bool RunEditionSteps(int edition, const InstallDirectories& dirs, InstallLists* lists) {
+bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists) {
   *lists = InstallLists();
   if (!UsableDestination(dirs.program) || !UsableDestination(dirs.system)) return false;
-  return edition == kLibraryEdition ? RunLibraryEdition(dirs, lists) : RunServerEdition(dirs, lists);
+  dirs.program = ResolvedPath(dirs.program);
+  dirs.system = ResolvedPath(dirs.system);
+  Pass pass{dirs, lists, {}};
+  std::vector<std::string> earlier;
+  if (ReadListFile(JoinPath(JoinPath(dirs.program, kRepairFolder), kRemovalList), &earlier)) {
+    for (const std::string& line : earlier) {
+      if (!line.empty() && line[0] == '/') pass.owned.push_back(NativeInstallPath(line));
+    }
+  }
+  const bool done = edition == kLibraryEdition ? RunLibraryEdition(pass) : RunServerEdition(pass);
+  if (!done) UndoPass(*lists);
+  return done;
 }
 
-void FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled) {
+bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled) {
   if (serviceInstalled) lists.removal.insert(lists.removal.begin(), "-c " + JoinPath(dirs.program, kPrintServer));
-  WriteInstallLists(lists, dirs.program, dirs.system);
-  const std::string removalList = JoinPath(JoinPath(dirs.program, kRepairFolder), kRemovalList);
-  if (edition == kLibraryEdition && FileExists(removalList)) WriteUninstallEntry(dirs.program);
+  const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
+  const std::string listFiles[] = {JoinPath(repairDir, kRepairList), JoinPath(repairDir, kRemovalList)};
+  bool listed[2];
+  for (int i = 0; i < 2; ++i) listed[i] = FileExists(listFiles[i]);
+  if (!FolderExists(repairDir)) lists.createdFolders.push_back(repairDir);
+  if (!WriteInstallLists(lists, dirs.program, dirs.system)) {
+    // Without its lists nothing could ever remove the installation.
+    for (int i = 0; i < 2; ++i) {
+      if (!listed[i]) ::unlink(listFiles[i].c_str());
+    }
+    UndoPass(lists);
+    const std::string text = FormatText("%s\nThe files of this installation were removed again.", listFiles[1]);
+    MessageBoxA(nullptr, text.c_str(), "Cannot create file", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (edition == kLibraryEdition) WriteUninstallEntry(dirs.program);
+  return true;
 }
 
 std::string InstalledVersionText(int edition, const InstallDirectories& dirs) {

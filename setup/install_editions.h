@@ -27,15 +27,19 @@ struct InstallDirectories {
 std::string DefaultSystemFilesFolder(const std::string& programDir);
 
 // One pass of the edition's file steps (plus, for edition 1, the INI keys, the language
-// mapping and the shortcut). lists is started afresh. False when a destination is empty, too
-// long or holds a control character, or when a required step failed: the user goes back to
-// the destination dialog.
-bool RunEditionSteps(int edition, const InstallDirectories& dirs, InstallLists* lists);
+// mapping and the shortcut). lists is started afresh; the destinations become their real paths,
+// which the lists record. False when a destination is empty, relative, too long, holds a control
+// character or is the root or the home folder itself, or when a required step failed: what the
+// pass created is removed again and the user goes back to the destination dialog. A file that
+// lies in the way and that no earlier installation in the program folder put there is written
+// over only when the user agrees.
+bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists);
 
 // After the completion questions: the service line at the head of the removal list, the list
 // files, and for edition 1 the uninstall entry, which is written only once the removal list it
-// names is in place.
-void FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled);
+// names is in place. When a list cannot be written, what the pass created is removed again
+// (with a message) and the result is false.
+bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled);
 
 // The product version of what was installed (the library for edition 1, the print server for
 // edition 2), or "unknown".

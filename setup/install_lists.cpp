@@ -1,7 +1,10 @@
 #include "setup/install_lists.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -12,48 +15,70 @@ namespace setup {
 
 namespace {
 
-void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.size() > kMaxListLine || HasControlCharacter(line)) return false;
+  }
   const std::string temporary = path + ".new";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines) out << line << '\n';
     if (!out.flush()) {
       std::remove(temporary.c_str());
-      return;
+      return false;
     }
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
+  if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  std::remove(temporary.c_str());
+  return false;
 }
 
 }  // namespace
 
-void WriteInstallLists(const InstallLists& lists, const std::string& programDir, const std::string& systemDir) {
+bool WriteInstallLists(const InstallLists& lists, const std::string& programDir, const std::string& systemDir) {
   const std::string repairDir = JoinPath(programDir, kRepairFolder);
   ::mkdir(repairDir.c_str(), 0755);
   const std::string repairList = JoinPath(repairDir, kRepairList), removalList = JoinPath(repairDir, kRemovalList);
-  if (!lists.repair.empty()) {
-    std::vector<std::string> lines = {"D=" + systemDir, "U=" + programDir};
-    lines.insert(lines.end(), lists.repair.begin(), lists.repair.end());
-    WriteLines(repairList, lines);
-  }
+  // Written also without repair lines: the removal takes the installation's folders from it.
+  std::vector<std::string> repairLines = {"D=" + systemDir, "U=" + programDir};
+  repairLines.insert(repairLines.end(), lists.repair.begin(), lists.repair.end());
+  bool written = WriteLines(repairList, repairLines);
   if (!lists.removal.empty()) {
     std::vector<std::string> lines = lists.removal;
     lines.push_back(repairList);
     lines.push_back(removalList);
     lines.push_back("-r " + programDir);
-    WriteLines(removalList, lines);
+    written = WriteLines(removalList, lines) && written;
   }
+  return written;
 }
 
 bool ReadListFile(const std::string& path, std::vector<std::string>* lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  std::string text;
+  bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  for (char buffer[4096]; read;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      read = n == 0;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!read) return false;
   lines->clear();
-  std::string line;
-  while (std::getline(in, line)) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxListLine) continue;
+    if (line.size() > kMaxListLine) return false;
     lines->push_back(line);
+    start = end + 1;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 // The two list files that remember an installation, in the repair folder of the program folder:
-// "uninstall.lst" (what a removal deletes) and "repair.lst" (what a repair restores).
+// "uninstall.lst" (what a removal deletes) and "repair.lst" (the recorded folders and what a
+// repair restores).
 #pragma once
 
 #include <string>
@@ -7,21 +8,27 @@
 
 namespace setup {
 
-// The longest line the lists hold; a longer one is refused when read, never split.
-inline constexpr size_t kMaxListLine = 297;
+// The longest line the lists hold: a path the file system takes. Every line an installation
+// writes is read back whole by its removal; a list with a longer line is not one of ours.
+inline constexpr size_t kMaxListLine = 4096;
 
 struct InstallLists {
-  std::vector<std::string> removal;  // full paths, and "-c " lines
+  std::vector<std::string> removal;  // "-c " lines, then the full path of every file the pass put in place
   std::vector<std::string> repair;   // "U name" and "D name"
+  // The files this pass created where none was before, and the folders it made: what a failed
+  // pass takes away again.
+  std::vector<std::string> created;
+  std::vector<std::string> createdFolders;
 };
 
-// Creates the repair folder and writes the lists that hold lines: repair.lst with "D=" and the
-// system-files folder, "U=" and the program folder, then its lines; uninstall.lst with its
-// lines, both list paths and "-r " with the program folder. A failed write is silent.
-void WriteInstallLists(const InstallLists& lists, const std::string& programDir, const std::string& systemDir);
+// Creates the repair folder and writes repair.lst ("D=" and the system-files folder, "U=" and
+// the program folder, then its lines) and, when it holds lines, uninstall.lst (its lines, both
+// list paths and "-r " with the program folder). False when a list could not be written whole.
+bool WriteInstallLists(const InstallLists& lists, const std::string& programDir, const std::string& systemDir);
 
 // The lines of a list without their line ends (a carriage return before the line feed goes
-// too); lines longer than kMaxListLine are left out. False when the file cannot be opened.
+// too). False when the file cannot be opened, is no regular file (a named pipe would wait for
+// a writer) or holds a line longer than kMaxListLine.
 bool ReadListFile(const std::string& path, std::vector<std::string>* lines);
 
 }  // namespace setup

@@ -28,12 +28,4 @@ inline constexpr const char* kRepairFolder = "repair";
 inline constexpr const char* kRepairList = "repair.lst";
 inline constexpr const char* kRemovalList = "uninstall.lst";
 
-// Every name an installation may put into the program folder, its repair folder or its "DLL"
-// folder. The library's second copy is among them: it stays only where it lies outside the
-// program folder.
-inline constexpr const char* kInstalledNames[] = {
-    kTestProgram, kReadMe,     kManualPdf,      kManualDoc,    kInstaller,        kLibrary,
-    kPlatformLibrary, kCompanionLibrary, kLibrarySecondCopy, kDataFile, kPrintServer, kServerManualPdf,
-    kServerManualDoc, kRepairList,  kRemovalList};
-
 }  // namespace setup

@@ -50,13 +50,38 @@ std::string ResolvedPath(const std::string& path) {
   return WithoutTrailingSeparator(resolved.string());
 }
 
-bool IsInsideFolder(const std::string& path, const std::string& folder) {
-  if (path.empty() || folder.empty()) return false;
-  const std::string name = FileNameOf(path);
-  if (name.empty() || name == "." || name == "..") return false;
-  const std::string parent = ResolvedPath(ParentFolder(fs::absolute(path).string()));
-  const std::string f = ResolvedPath(folder);
-  return parent == f || parent.compare(0, f.size() + 1, f + "/") == 0;
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home == '/' ? ResolvedPath(home) : std::string();
+}
+
+std::string DestinationFolder(const std::string& typed) {
+  if (typed.empty() || typed == "~" || typed.rfind("~/", 0) == 0) return NativeInstallPath(typed);
+  fs::path native = ToNativePath(typed.c_str());
+  if (native.is_relative()) {
+    const std::string home = HomeFolder();
+    if (home.empty()) return std::string();
+    native = fs::path(home) / native;
+  }
+  return NativeInstallPath(native.string());
+}
+
+bool LiesInsideUnlinked(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty() || folder[0] != '/') return false;
+  const std::string normal = fs::path(path).lexically_normal().string();
+  const std::string below = folder == "/" ? folder : folder + "/";
+  if (normal != path || normal.size() <= below.size() || normal.compare(0, below.size(), below) != 0) return false;
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) == 0) {
+    char* real = ::realpath(folder.c_str(), nullptr);
+    const bool same = real && folder == real;
+    std::free(real);
+    if (!same) return false;
+  }
+  for (size_t at = normal.find('/', below.size()); at != std::string::npos; at = normal.find('/', at + 1)) {
+    if (::lstat(normal.substr(0, at).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
+  }
+  return true;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {

@@ -17,11 +17,20 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 std::string ParentFolder(const std::string& path);
 std::string FileNameOf(const std::string& path);
 
+// A destination folder as a user types it: "~" and "~/..." lie in the home folder, a
+// Windows-style path follows the drive rules, and a relative one lies below the home folder,
+// never below the folder setup was started in (the installation media). Empty when a relative
+// folder is typed and there is no home folder.
+std::string DestinationFolder(const std::string& typed);
+// $HOME with its links resolved; empty when it is not an absolute path.
+std::string HomeFolder();
+
 // The path with its symbolic links and ".." resolved as far as it exists.
 std::string ResolvedPath(const std::string& path);
-// True when the entry path names lies below folder once both are resolved. The entry itself
-// is not followed (deleting a link deletes the link), but every folder above it is.
-bool IsInsideFolder(const std::string& path, const std::string& folder);
+// True when the entry path names lies below folder, folder is its own real path (an installation
+// records its folders so), and no folder between folder and the entry is a symbolic link. The
+// entry itself may be a link: deleting or replacing it never reaches its target.
+bool LiesInsideUnlinked(const std::string& path, const std::string& folder);
 bool SamePath(const std::string& a, const std::string& b);
 // Letters compared without regard to case.
 bool EqualIgnoringCase(const std::string& a, const std::string& b);

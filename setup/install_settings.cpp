@@ -123,7 +123,7 @@ bool UninstallEntryExists() {
   return true;
 }
 
-std::string UninstallEntryListPath() {
+std::string UninstallEntryCommand() {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string();
   char command[2048] = {};
@@ -131,7 +131,11 @@ std::string UninstallEntryListPath() {
   const bool read = RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(command), &size) ==
                     ERROR_SUCCESS;
   RegCloseKey(key);
-  const std::string text = read ? std::string(command) : std::string();
+  return read ? std::string(command) : std::string();
+}
+
+std::string UninstallEntryListPath() {
+  const std::string text = UninstallEntryCommand();
   // The program folder is the one that gives back the whole command, whatever it holds.
   const std::string tail = "/setup\" -U ";
   for (size_t at = text.find(tail); at != std::string::npos; at = text.find(tail, at + 1)) {

@@ -27,6 +27,8 @@ void WriteLibraryLocation(const std::string& systemDir);
 void WriteUninstallEntry(const std::string& programDir);
 bool UninstallEntryExists();
 bool DeleteUninstallEntry();
+// The command the uninstall entry runs; empty when there is none.
+std::string UninstallEntryCommand();
 // The removal list the uninstall entry names (after " -U "); empty when there is none.
 std::string UninstallEntryListPath();
 

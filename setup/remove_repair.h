@@ -6,12 +6,14 @@
 namespace setup {
 
 // Removes what the removal list names ("-U " and its path, or "repair/uninstall.lst" of the
-// current directory). It acts only inside the folders the installation recorded: the program
-// folder that holds the list's repair folder, the system-files folder of "DLL-location" in
-// "Barcode.ini", and the test program's shortcut. "-c " runs only that program folder's print
-// server, with "-u" and no shell, and waits for it. "-r " removes the program folder's own
-// files and then the repair and program folders when nothing else is left in them. Nothing is
-// removed without an uninstall entry; the entry is deleted last, when it names this list.
+// current directory). It acts only inside the folders the installation recorded in its
+// repair.lst beside the list (the program folder that holds the list's repair folder, and the
+// system-files folder), and on the test program's shortcut; a path behind a link out of those
+// folders, or outside them, is left alone and named in a message. "-c " runs only that program
+// folder's print server, with "-u" and no shell, and waits for it. "-r " removes the repair, the
+// system-files (when inside) and the program folders when nothing else is left in them. Nothing
+// is removed without an uninstall entry or a readable list, and the user is told why; the entry
+// is deleted last, when it names this list.
 void UninstallFromList(const std::string& commandLine);
 
 // Restores the files that the repair list names from the repair folder, inside the same

@@ -63,6 +63,7 @@ bool CVondelApp::InitInstance() {
   }
   CDeleteDialog choice(m_frame.get());
   choice.SetAllowed(start.removeAllowed, start.repairAllowed, start.installAllowed, start.preselected);
+  choice.SetNothingToChoose(start.nothingToChoose);
   for (;;) {
     if (choice.exec() != QDialog::Accepted) {
       m_exitCode = 1;

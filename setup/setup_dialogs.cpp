@@ -29,6 +29,12 @@ CDeleteDialog::CDeleteDialog(QWidget* parent) : QDialog(parent) {
     group->addButton(m_buttons[i], i);
     layout->addWidget(m_buttons[i]);
   }
+  m_nothingToChoose = new QLabel(this);
+  m_nothingToChoose->setObjectName("nothingToChoose");
+  m_nothingToChoose->setWordWrap(true);
+  m_nothingToChoose->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_nothingToChoose->hide();
+  layout->addWidget(m_nothingToChoose);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -41,6 +47,11 @@ void CDeleteDialog::SetAllowed(bool remove, bool repair, bool install, int choic
     m_buttons[i]->setEnabled(allowed[i]);
     m_buttons[i]->setChecked(i == choice);
   }
+}
+
+void CDeleteDialog::SetNothingToChoose(const std::string& why) {
+  m_nothingToChoose->setText(QString::fromStdString(why));
+  m_nothingToChoose->setVisible(!why.empty());
 }
 
 int CDeleteDialog::Choice() const {
@@ -105,8 +116,8 @@ bool CInstall::Run() {
   m_systemDir->setText(QString::fromStdString(directories.system));
   m_programDir->setFocus();
   if (exec() != QDialog::Accepted) return false;
-  directories.program = setup::NativeInstallPath(m_programDir->text().trimmed().toStdString());
-  directories.system = setup::NativeInstallPath(m_systemDir->text().trimmed().toStdString());
+  directories.program = setup::DestinationFolder(m_programDir->text().trimmed().toStdString());
+  directories.system = setup::DestinationFolder(m_systemDir->text().trimmed().toStdString());
   return true;
 }
 
@@ -131,7 +142,7 @@ void CInstall::Browse(QLineEdit* field, const char* prompt) {
 
 QString PickDirectory(QWidget* parent, const QString& prompt, const QString& start) {
   // A folder still to be made starts the picker at the nearest one that exists.
-  std::string from = setup::NativeInstallPath(start.trimmed().toStdString());
+  std::string from = setup::DestinationFolder(start.trimmed().toStdString());
   while (!from.empty() && from != "/" && !setup::FolderExists(from)) from = setup::ParentFolder(from);
   QFileDialog picker(parent, "Select Directory", QString::fromStdString(from));
   picker.setObjectName("selectDirectory");

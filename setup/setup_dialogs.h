@@ -7,6 +7,7 @@
 #include "setup/install_editions.h"
 
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -16,10 +17,13 @@ class CDeleteDialog : public QDialog {
   explicit CDeleteDialog(QWidget* parent);
   // The buttons' enabled state and the preselected choice (-1 none, 0 remove, 1 repair, 2 install).
   void SetAllowed(bool remove, bool repair, bool install, int choice);
+  // Shown under the buttons when none of them can be chosen.
+  void SetNothingToChoose(const std::string& why);
   int Choice() const;
 
  private:
   QRadioButton* m_buttons[3];
+  QLabel* m_nothingToChoose;
 };
 
 // The folders to install into; it keeps its values over repeated passes.

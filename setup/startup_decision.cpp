@@ -16,6 +16,14 @@ StartupChoice DecideStartup(const StartupFacts& facts) {
   choice.installAllowed = facts.markerInCurrentDir;
   if (choice.installAllowed) choice.preselected = kChoiceInstall;
   else if (choice.removeAllowed) choice.preselected = kChoiceRemove;
+  if (!choice.removeAllowed && !choice.repairAllowed && !choice.installAllowed) {
+    const std::string command =
+        facts.uninstallCommand.empty() ? "setup -U <program folder>/repair/uninstall.lst" : facts.uninstallCommand;
+    choice.nothingToChoose =
+        "Nothing can be chosen here: this folder holds neither an installation (repair/uninstall.lst) nor the "
+        "installation media.\nTo remove or repair Quellor, run " +
+        command + "\nTo install it, start setup in the folder of the installation media.";
+  }
   return choice;
 }
 
@@ -25,6 +33,7 @@ StartupFacts GatherStartupFacts(const std::string& commandLine) {
   facts.commandLine = commandLine;
   facts.removalListInCurrentDir = FileExists(JoinPath(kRepairFolder, kRemovalList));
   facts.markerInCurrentDir = FileExists(kLibraryMarker) || FileExists(kServerMarker);
+  facts.uninstallCommand = UninstallEntryCommand();
   return facts;
 }
 

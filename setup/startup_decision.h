@@ -16,6 +16,7 @@ struct StartupFacts {
   std::string commandLine;
   bool removalListInCurrentDir = false;  // "repair/uninstall.lst"
   bool markerInCurrentDir = false;       // either edition's marker file
+  std::string uninstallCommand;          // the entry's command, when it has one
 };
 
 struct StartupChoice {
@@ -24,6 +25,8 @@ struct StartupChoice {
   bool repairAllowed = false;
   bool installAllowed = false;
   int preselected = kChoiceNone;
+  // Why nothing can be chosen, and what to do instead; empty when something can.
+  std::string nothingToChoose;
 };
 
 StartupChoice DecideStartup(const StartupFacts& facts);

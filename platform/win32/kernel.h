@@ -161,7 +161,9 @@ BOOL WINAPI GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize);
 // Folders and paths
 
 // Windows directory: $QUELLOR_WINDIR, else ~/.config/quellor (created on first use).
-// System directory: $QUELLOR_SYSDIR, else the installed data folder (<prefix>/share/quellor).
+// System directory: $QUELLOR_SYSDIR, else the platform library's own folder when it holds
+// Barcode.dat (an installation made by setup), else the installed data folder
+// (<prefix>/share/quellor).
 // Both are read from the environment on every call. They return the length copied without the
 // terminator, or the size needed (with the terminator) when uSize is too small.
 UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);

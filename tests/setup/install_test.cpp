@@ -1,8 +1,13 @@
 // A whole installation into a private root, compared with the fixture of what it must leave;
 // a second pass, repair, removal, and the second edition with its print server.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "setup/install_editions.h"
@@ -101,16 +106,107 @@ TEST_F(InstallTest, LibraryEditionLeavesWhatTheFixtureListsAndASecondPassTheSame
   EXPECT_EQ(Snapshot(), expected) << "each list line once";
 }
 
-TEST_F(InstallTest, DestinationsTheListsCannotHoldAreRefusedBeforeAnythingIsCopied) {
-  for (const std::string& bad : {std::string(), root + "/" + std::string(200, 'x'), root + "/two\nlines"}) {
-    SCOPED_TRACE(bad);
+// Folders the lists cannot hold, and folders that are not the installation's own: a removal
+// or repair would act on the whole root or home folder.
+TEST_F(InstallTest, DestinationsThatCannotBeTheInstallationsOwnAreRefusedBeforeAnythingIsCopied) {
+  const char* savedHome = std::getenv("HOME");
+  const std::string home = root + "/home";
+  fs::create_directories(home);
+  fs::create_directory_symlink(home, root + "/home-link");
+  setenv("HOME", home.c_str(), 1);
+  const std::string cannotCreate = "Cannot create directory ", notOwn = "cannot hold the installation";
+  const struct {
+    std::string program, system, message;
+  } cases[] = {{"", system, cannotCreate + " !"},
+               {root + "/" + std::string(200, 'x'), system, cannotCreate},
+               {root + "/two\nlines", system, cannotCreate},
+               {"relative/quellor", system, cannotCreate + "relative/quellor !"},
+               {"/", system, "/ " + notOwn},
+               {home, system, home + " " + notOwn},
+               {root + "/home-link", system, notOwn},
+               {program, "/", notOwn},
+               {program, home, notOwn}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.system);
     ScriptedBoxes boxes;
-    boxes.Expect("Cannot create directory " + bad + " !");
+    boxes.Expect(c.message);
     InstallLists lists;
-    EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, {media, bad, system}, &lists));
+    InstallDirectories bad{media, c.program, c.system};
+    EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, bad, &lists));
     EXPECT_TRUE(boxes.AllAnswered());
   }
   EXPECT_TRUE(InstalledFiles().empty());
+  EXPECT_TRUE(fs::is_empty(home));
+  if (savedHome) setenv("HOME", savedHome, 1);
+}
+
+// Files of the same names that this product did not put there are written over only when the
+// user agrees; a file the user keeps is not recorded, so the removal keeps it too.
+TEST_F(InstallTest, FilesInTheWayThatAreNotOursAreAskedAboutAndKept) {
+  Spit(program + "/ReadMe.txt", "my own notes");
+  Spit(program + "/setup", "my own script");
+  Spit(program + "/vondel", "my own vondel");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(program + "/vondel\nwas not put there by this setup. Write over it?", IDNO);
+    InstallLists lists;
+    EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists)) << "the test program is required";
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().at(0).type, UINT(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
+  }
+  fs::remove(program + "/vondel");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(program + "/ReadMe.txt\nwas not put there", IDNO);
+    boxes.Expect(program + "/setup\nwas not put there", IDNO);
+    setup::WriteDefaultSettings();
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false);
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(Slurp(program + "/ReadMe.txt"), "my own notes");
+  EXPECT_EQ(Slurp(program + "/setup"), "my own script");
+  ScriptedBoxes boxes;
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/ReadMe.txt", "dest/Barcode/setup"}));
+}
+
+// A pass that fails half-way (here: the disk is full when the library is written) takes away
+// what it copied, so nothing is left that no list names.
+TEST_F(InstallTest, APassThatFailsHalfWayRemovesWhatItCopied) {
+  Spit(program + "/notes.txt", "mine");
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit full = saved;
+  full.rlim_cur = 350;  // the programs fit, the library (400 bytes) does not
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(system + "/libbarcode.so");  // Error while writing
+    setup::WriteDefaultSettings();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    InstallLists lists;
+    const bool installed = setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(installed);
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().at(0).caption, "Error while writing");
+  }
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_EQ(InstalledFiles(), std::vector<std::string>{"dest/Barcode/notes.txt"});
+  // Lists that cannot be written leave nothing behind either.
+  fs::remove(program + "/notes.txt");
+  fs::create_directories(program + "/repair/uninstall.lst.new/busy");
+  ScriptedBoxes boxes;
+  boxes.Expect(program + "/repair/uninstall.lst\nThe files of this installation were removed again.");
+  InstallLists lists;
+  ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+  EXPECT_FALSE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+  EXPECT_TRUE(boxes.AllAnswered());
+  fs::remove_all(program + "/repair/uninstall.lst.new");
+  EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(setup::UninstallEntryExists());
 }
 
 TEST_F(InstallTest, RepairRestoresDeletedFilesFromTheRepairFolder) {
@@ -140,6 +236,130 @@ TEST_F(InstallTest, RemovalTakesOursAndLeavesOtherFilesAndTheirFolders) {
   EXPECT_EQ(IniValue("Barcode", "DLL-location"), "[Barcode] DLL-location=" + system + "\n") << "INI keys stay";
 }
 
+// Removal deletes what the installation put in place and nothing else, whatever the names.
+TEST_F(InstallTest, RemovalDeletesOnlyWhatThisInstallationPutInPlace) {
+  InstallLibraryEdition();
+  const std::vector<std::string> mine = {"dest/Barcode/Manual.pdf", "dest/Barcode/Manual.doc",
+                                         "dest/Barcode/DLL/libmavret32.so", "dest/Barcode/repair/Manual.pdf",
+                                         "dest/Barcode/Trevant_SERVER", "dest/Barcode/repair/setup"};
+  for (const std::string& file : mine) Spit(root + "/" + file, "the user's " + file);
+  ScriptedBoxes boxes;
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  std::vector<std::string> expected = mine;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(InstalledFiles(), expected);
+  for (const std::string& file : mine) EXPECT_EQ(Slurp(root + "/" + file), "the user's " + file);
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+// The folders a removal may act in are the installation's own, not "DLL-location", which later
+// installations and users rewrite.
+TEST_F(InstallTest, RemovalTakesItsFoldersFromItsOwnListsNotFromTheGlobalLocation) {
+  InstallLibraryEdition();
+  const std::string other = root + "/other";
+  Spit(other + "/libbarcode.so", "another installation's library");
+  WritePrivateProfileStringA("Barcode", "DLL-location", other.c_str(), "Barcode.ini");
+  const std::string list = program + "/repair/uninstall.lst";
+  Spit(list, other + "/libbarcode.so\n" + Slurp(list));
+  ScriptedBoxes boxes;
+  boxes.Expect("These files were left alone: they lie outside the folders of this installation, or a folder on their "
+               "way is a symbolic link.\n" + other + "/libbarcode.so");
+  setup::UninstallFromList("-U " + list);
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(other + "/libbarcode.so"), "another installation's library");
+  EXPECT_FALSE(fs::exists(system + "/libbarcode.so")) << "the recorded system-files folder is still emptied";
+}
+
+// Every line the installation writes is read back by its removal: a long shortcut path too.
+TEST_F(InstallTest, AShortcutInALongMenuFolderIsRemovedWithTheInstallation) {
+  const std::string share = root + "/" + std::string(120, 's') + "/" + std::string(120, 'h') + "/share";
+  setenv("XDG_DATA_DIRS", share.c_str(), 1);
+  InstallLibraryEdition();
+  const std::string shortcut = share + "/applications/vondel.desktop";
+  ASSERT_TRUE(fs::exists(shortcut));
+  ASSERT_GT(shortcut.size(), 297u);
+  ScriptedBoxes boxes;
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_FALSE(fs::exists(shortcut));
+}
+
+// A removal that cannot act says why and what the user can do, instead of ending silently.
+TEST_F(InstallTest, ARemovalThatCannotActSaysWhy) {
+  InstallLibraryEdition();
+  const std::string list = program + "/repair/uninstall.lst";
+  {
+    ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, setup::kUninstallKey), ERROR_SUCCESS);  // a second installation's removal
+    ScriptedBoxes boxes;
+    boxes.Expect("Nothing was removed: the uninstall entry of Quellor is gone.");
+    setup::UninstallFromList("-U " + list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_NE(boxes.Seen().at(0).text.find("To remove the installation of " + program + ", install Quellor"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(program + "/vondel"));
+  }
+  // A list that is a named pipe is refused like one that cannot be opened, without waiting.
+  setup::WriteUninstallEntry(program);
+  fs::remove(list);
+  ASSERT_EQ(mkfifo(list.c_str(), 0644), 0);
+  ScriptedBoxes boxes;
+  boxes.Expect(list + "\nis missing or is no list of an installation. Nothing was changed.");
+  setup::UninstallFromList("-U " + list);
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_TRUE(fs::exists(program + "/vondel"));
+}
+
+// What a user keeps inside and beside the installation's folders, and an outside folder that
+// the system-files folder has been turned into a link to, come through repair and removal
+// byte for byte: once the installation is removed, every file below the root is as it was
+// before it was installed (the Windows directory aside, which holds the settings that stay).
+TEST_F(InstallTest, RepairAndRemovalLeaveEverythingOfTheUsersAsItWas) {
+  const std::string outside = root + "/outside";
+  for (const char* file :
+       {"dest/ReadMe.txt", "dest/setup", "dest/Barcode.dat", "dest/Barcode/Manual.pdf", "dest/Barcode/notes.txt",
+        "outside/libbarcode.so", "outside/Barcode.dat", "outside/libsaplpdxt.so", "outside/libmavret32.so",
+        "home-share/applications/vondel.desktop"}) {
+    Spit(root + "/" + file, FileBytes(std::string("the user's ") + file, 300));
+  }
+  const auto everything = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      const std::string name = fs::relative(e.path(), root).string();
+      if (e.is_regular_file() && !e.is_symlink() && name.rfind("win/", 0) != 0) files[name] = Slurp(e.path());
+    }
+    return files;
+  };
+  const std::map<std::string, std::string> before = everything();
+  InstallLibraryEdition(true);
+  EXPECT_EQ(Slurp(program + "/Manual.pdf"), before.at("dest/Barcode/Manual.pdf"));
+  fs::remove_all(system);
+  fs::create_directory_symlink(outside, system);
+
+  const std::string list = program + "/repair/uninstall.lst";
+  const std::string leftAlone = "These files were left alone";
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(leftAlone);
+    setup::RepairFromList("-U " + list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    for (const char* name : {"/libbarcode.so", "/Barcode.dat"}) {
+      EXPECT_NE(boxes.Seen().at(0).text.find(system + name), std::string::npos) << boxes.Seen().at(0).text;
+    }
+  }
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(leftAlone);
+    setup::UninstallFromList("-U " + list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_NE(boxes.Seen().at(0).text.find(system + "/libbarcode.so"), std::string::npos);
+  }
+  const std::map<std::string, std::string> after = everything();
+  EXPECT_TRUE(after == before);
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+  for (const auto& [name, bytes] : after) EXPECT_TRUE(before.count(name)) << "left behind: " << name;
+  EXPECT_TRUE(fs::is_symlink(system));
+  EXPECT_FALSE(fs::exists(program + "/repair"));
+}
+
 // The library's second copy goes with the program folder it lies in, and stays where it lies
 // outside it.
 TEST_F(InstallTest, RemovalOfAnUntouchedInstallationLeavesNothingInTheProgramFolder) {
@@ -156,11 +376,6 @@ TEST_F(InstallTest, RemovalOfAnUntouchedInstallationLeavesNothingInTheProgramFol
     setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
     EXPECT_EQ(InstalledFiles(), std::vector<std::string>{"dest/System/libsaplpdxt.so"});
   }
-  // Without an uninstall entry nothing is removed.
-  InstallLibraryEdition();
-  ASSERT_TRUE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, setup::kUninstallKey) == ERROR_SUCCESS);
-  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
-  EXPECT_TRUE(fs::exists(program + "/vondel"));
 }
 
 // Lists that name anything outside the recorded folders act on nothing there.
@@ -173,25 +388,30 @@ TEST_F(InstallTest, RemovalAndRepairStayInsideTheRecordedFolders) {
   Spit(root + "/elsewhere/libplatform.so", FileBytes("someone else's"));
   fs::copy_file(PRINT_SERVER_STAND_IN, root + "/other-program");
   setenv("TREVANT_CALL_RECORD", (root + "/calls.txt").c_str(), 1);
-  Spit(program + "/repair/repair.lst", "D=" + root + "/elsewhere\nU=" + program + "\nD vondel\nU ../outside.txt\n");
+  Spit(program + "/repair/repair.lst", "D=" + system + "\nU=" + program + "\nU ../outside.txt\nU link/secret\n");
   Spit(program + "/repair/uninstall.lst", "-c " + root + "/other-program\n" + root + "/outside.txt\n" + program +
                                               "/../outside.txt\n" + program + "/link/secret\n" + "-r " + root + "\n");
   ScriptedBoxes boxes;
   setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
-  EXPECT_FALSE(fs::exists(root + "/elsewhere/vondel"));
+  EXPECT_EQ(Slurp(root + "/outside.txt"), FileBytes("outside"));
+  EXPECT_EQ(Slurp(root + "/elsewhere/secret"), FileBytes("secret"));
+  boxes.Expect("These files were left alone: they lie outside the folders of this installation, or a folder on their "
+               "way is a symbolic link.\n" + root + "/outside.txt\n" + program + "/link/secret");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_TRUE(fs::exists(root + "/outside.txt"));
   EXPECT_TRUE(fs::exists(root + "/elsewhere/secret"));
   EXPECT_TRUE(fs::exists(root + "/dest"));
   EXPECT_FALSE(fs::exists(root + "/calls.txt")) << "only the recorded print server runs";
-  // The program folder's own removal does not reach through a link in it.
+  // The program folder's own removal deletes no file the list does not name, and does not reach
+  // through a link in it.
   fs::remove_all(program + "/DLL");
   fs::create_directory_symlink(root + "/elsewhere", program + "/DLL");
   setup::WriteUninstallEntry(program);
   Spit(program + "/repair/uninstall.lst", "-r " + program + "\n");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_TRUE(fs::exists(root + "/elsewhere/libplatform.so"));
-  EXPECT_FALSE(fs::exists(program + "/vondel"));
+  EXPECT_TRUE(fs::exists(program + "/vondel"));
 }
 
 // A named pipe where the lists expect a file: the repair reports it and goes on, the removal
@@ -229,14 +449,17 @@ TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemo
     boxes.Expect("Create directory " + server + "/DLL?");
     InstallLists lists;
     ASSERT_TRUE(setup::RunEditionSteps(setup::kServerEdition, serverDirs, &lists));
-    EXPECT_TRUE(lists.removal.empty() && lists.repair.empty());
+    EXPECT_TRUE(lists.repair.empty());
     setup::FinishInstallation(setup::kServerEdition, serverDirs, lists, true);
   }
   EXPECT_EQ(Slurp(server + "/Trevant_SERVER"), Slurp(PRINT_SERVER_STAND_IN));
   EXPECT_TRUE(fs::exists(server + "/DLL/Barcode.dat"));
-  EXPECT_EQ(Slurp(server + "/repair/uninstall.lst"), "-c " + server + "/Trevant_SERVER\n" + server + "/repair/repair.lst\n" +
-                                                         server + "/repair/uninstall.lst\n-r " + server + "\n");
-  EXPECT_FALSE(fs::exists(server + "/repair/repair.lst"));
+  // The removal list names what the pass copied; the repair list records the folders.
+  EXPECT_EQ(Slurp(server + "/repair/uninstall.lst"),
+            "-c " + server + "/Trevant_SERVER\n" + server + "/Trevant_SERVER\n" + server + "/ReadMe.txt\n" + server +
+                "/DLL/Barcode.dat\n" + server + "/repair/repair.lst\n" + server + "/repair/uninstall.lst\n-r " + server +
+                "\n");
+  EXPECT_EQ(Slurp(server + "/repair/repair.lst"), "D=" + server + "/DLL\nU=" + server + "\n");
   EXPECT_FALSE(setup::UninstallEntryExists()) << "the second edition writes none";
 
   setup::WriteUninstallEntry(program);  // the library edition's

@@ -1,5 +1,7 @@
 // The start-up decision, the "-U" command line, reading the lists, the shortcut and the
 // registry defaults.
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "setup/install_lists.h"
@@ -29,24 +31,41 @@ TEST_F(SetupTest, TypedFoldersStartingWithATildeLieInTheHomeFolder) {
                {"~other/x", cwd + "/~other/x"},
                {"/opt/~/x", "/opt/~/x"}};
   for (const auto& c : cases) EXPECT_EQ(NativeInstallPath(c.typed), c.native) << c.typed;
+  // A relative destination lies in the home folder, never in the folder setup started in (the
+  // installation media); without a home folder it is refused.
+  const struct {
+    const char* typed;
+    std::string destination;
+  } destinations[] = {{"quellor", root + "/home/quellor"},
+                      {"a/../b", root + "/home/b"},
+                      {"~/q", root + "/home/q"},
+                      {"/opt/q/", "/opt/q"}};
+  fs::create_directories(root + "/home");
+  for (const auto& c : destinations) EXPECT_EQ(DestinationFolder(c.typed), c.destination) << c.typed;
+  unsetenv("HOME");
+  EXPECT_EQ(DestinationFolder("quellor"), "");
   setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST(StartupDecision, OffersWhatTheInstallationAndTheFolderAllow) {
+  const std::string entry = "\"/p/setup\" -U /p/repair/uninstall.lst";
   const struct {
     const char* what;
     StartupFacts facts;
     bool direct, remove, repair, install;
     int preselected;
+    bool saysWhy;
   } cases[] = {
-      {"clean machine", {false, "", false, true}, true, false, false, false, kChoiceNone},
-      {"clean machine without media", {false, "", false, false}, true, false, false, false, kChoiceNone},
-      {"installed, media present", {true, "", false, true}, false, false, false, true, kChoiceInstall},
-      {"started in the program folder", {true, "", true, false}, false, true, true, false, kChoiceRemove},
-      {"from the uninstall entry", {true, "-U /p/repair/uninstall.lst", false, false}, false, true, true, false, kChoiceRemove},
-      {"-U without an entry, media present", {false, "-U /p/repair/uninstall.lst", false, true}, false, true, true, true,
-       kChoiceInstall},
-      {"nothing allowed: only Cancel (exit 1) ends it", {true, "", false, false}, false, false, false, false, kChoiceNone},
+      {"clean machine", {false, "", false, true, ""}, true, false, false, false, kChoiceNone, false},
+      {"clean machine without media", {false, "", false, false, ""}, true, false, false, false, kChoiceNone, false},
+      {"installed, media present", {true, "", false, true, entry}, false, false, false, true, kChoiceInstall, false},
+      {"started in the program folder", {true, "", true, false, entry}, false, true, true, false, kChoiceRemove, false},
+      {"from the uninstall entry", {true, "-U /p/repair/uninstall.lst", false, false, entry}, false, true, true, false,
+       kChoiceRemove, false},
+      {"-U without an entry, media present", {false, "-U /p/repair/uninstall.lst", false, true, ""}, false, true, true,
+       true, kChoiceInstall, false},
+      {"nothing allowed: only Cancel (exit 1) ends it", {true, "", false, false, entry}, false, false, false, false,
+       kChoiceNone, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,7 +75,12 @@ TEST(StartupDecision, OffersWhatTheInstallationAndTheFolderAllow) {
     EXPECT_EQ(got.repairAllowed, c.repair);
     EXPECT_EQ(got.installAllowed, c.install);
     EXPECT_EQ(got.preselected, c.preselected);
+    EXPECT_EQ(got.nothingToChoose.empty(), !c.saysWhy);
   }
+  // The explanation says what to run instead: the entry's own command.
+  const StartupChoice none = DecideStartup({true, "", false, false, entry});
+  EXPECT_NE(none.nothingToChoose.find("To remove or repair Quellor, run " + entry + "\n"), std::string::npos)
+      << none.nothingToChoose;
 }
 
 TEST(StartupDecision, OnlyTheLeadingSwitchIsTakenFromTheCommandLine) {
@@ -73,13 +97,18 @@ TEST(StartupDecision, OnlyTheLeadingSwitchIsTakenFromTheCommandLine) {
   EXPECT_EQ(JoinCommandLine(3, argv), "-U /p q/repair/uninstall.lst");
 }
 
-TEST_F(SetupTest, ListLinesLoseTheirLineEndsAndOverlongLinesAreRefusedWhole) {
-  const std::string longest(kMaxListLine, 'a'), tooLong(kMaxListLine + 1, 'b');
-  Spit(root + "/list", "/p/one\r\n" + tooLong + "\n" + longest + "\n-r /p\n\nlast");
+// Every line is read back whole, however long the path it names; a list with a line no path
+// can have, or that is no regular file, is refused as a whole.
+TEST_F(SetupTest, ListLinesAreReadBackWholeAndOddListsAreRefused) {
+  const std::string longPath = "/" + std::string(400, 'a'), tooLong(kMaxListLine + 1, 'b');
+  Spit(root + "/list", "/p/one\r\n" + longPath + "\n-r /p\n\nlast");
   std::vector<std::string> lines;
   ASSERT_TRUE(ReadListFile(root + "/list", &lines));
-  EXPECT_EQ(lines, (std::vector<std::string>{"/p/one", longest, "-r /p", "", "last"}));
-  EXPECT_FALSE(ReadListFile(root + "/missing", &lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"/p/one", longPath, "-r /p", "", "last"}));
+  Spit(root + "/overlong", "/p/one\n" + tooLong + "\n");
+  ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0644), 0);
+  fs::create_directories(root + "/folder");
+  for (const char* name : {"/missing", "/overlong", "/fifo", "/folder"}) EXPECT_FALSE(ReadListFile(root + name, &lines)) << name;
 }
 
 TEST_F(SetupTest, ShortcutIsADesktopEntryNamedAfterTheProgram) {

@@ -32,6 +32,7 @@
 #include "setup/setup_pictures.h"
 #include "setup/setup_splash.h"
 #include "setup_test_support.h"
+#include "support/run_command.h"
 #include "support/widget_waits.h"
 
 namespace {
@@ -302,11 +303,18 @@ TEST_F(SetupWidgets, WithoutMediaOrChoiceSetupSaysSoOrEndsWithExitCodeOne) {
   // Installed, started where nothing is offered: OK without a choice asks again, Cancel ends.
   setup::WriteUninstallEntry(program);
   ScriptedBoxes boxes;
-  auto nothingOffered = [](QDialog* dialog) {
+  auto nothingOffered = [this](QDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Barcode Software");
     for (const char* name : {"choiceRemove", "choiceRepair", "choiceInstall"}) {
       EXPECT_FALSE(Child<QRadioButton>(dialog, name)->isEnabled()) << name;
     }
+    // The dialog says why, and what to run instead.
+    auto* why = Child<QLabel>(dialog, "nothingToChoose");
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_NE(why->text().toStdString().find("Nothing can be chosen here"), std::string::npos);
+    EXPECT_NE(why->text().toStdString().find("run \"" + program + "/setup\" -U " + program + "/repair/uninstall.lst"),
+              std::string::npos)
+        << why->text().toStdString();
   };
   DialogScript script({[&](QDialog* dialog) {
                          nothingOffered(dialog);
@@ -450,28 +458,81 @@ TEST_F(SetupWidgets, MessageBoxesAnswerWithTheirButtonsAndBelongToTheWindowInFro
 }
 
 #ifdef SETUP_MEDIA_DIR
-// The programs and the library of the media, copied where setup puts them, take the platform
-// library of that folder, never the one of the build tree they were made in.
-using SetupMedia = SetupTest;
-TEST_F(SetupMedia, InstalledProgramsTakeThePlatformLibraryBesideThem) {
-  const std::string media = SETUP_MEDIA_DIR;
-  fs::create_directories(system);
-  for (const char* name : {"setup", "vondel", "libplatform.so"}) fs::copy_file(media + "/" + name, program + "/" + name);
-  fs::copy_file(media + "/libbarcode.s_", system + "/libbarcode.so");
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// The media the build assembles, installed by setup's steps into the test's root.
+class SetupMedia : public SetupTest {
+ protected:
+  void InstallFromMedia() {
+    setup::InstallDirectories dirs{SETUP_MEDIA_DIR, program, system};
+    fs::create_directories(root + "/dest");
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + program + "?");
+    setup::InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+  }
+};
+
+// The installed Vondel and library take the platform library of the program folder, never the
+// one of the build tree they were made in; setup needs none at all.
+TEST_F(SetupMedia, InstalledProgramsTakeThePlatformLibraryBesideThemAndSetupNeedsNone) {
+  InstallFromMedia();
   for (const std::string& file : {program + "/setup", program + "/vondel", system + "/libbarcode.so"}) {
     SCOPED_TRACE(file);
     std::string listing;
-    if (FILE* ldd = popen(("env -u LD_LIBRARY_PATH ldd '" + file + "'").c_str(), "r")) {
-      char buffer[4096];
-      while (size_t n = fread(buffer, 1, sizeof buffer, ldd)) listing.append(buffer, n);
-      pclose(ldd);
-    }
+    ASSERT_EQ(testsupport::RunCommand("env -u LD_LIBRARY_PATH ldd " + Quote(file), &listing), 0) << listing;
     const std::string arrow = "libplatform.so => ";
     const size_t at = listing.find(arrow);
+    if (file == program + "/setup") {
+      EXPECT_EQ(at, std::string::npos) << listing;
+      continue;
+    }
     ASSERT_NE(at, std::string::npos) << listing;
     const std::string found = listing.substr(at + arrow.size(), listing.find(" (", at) - at - arrow.size());
     EXPECT_EQ(fs::weakly_canonical(found).string(), program + "/libplatform.so") << listing;
   }
+}
+
+// Installed by setup, the library finds its data file wherever the program that loads it was
+// started: here a print host started in another folder, with the installation's platform library.
+TEST_F(SetupMedia, AnInstallationPrintsFromAnyFolder) {
+  std::string out;
+  if (testsupport::RunCommand("command -v ZXingReader", &out) != 0) GTEST_SKIP() << "no ZXingReader";
+  InstallFromMedia();
+  const std::string elsewhere = root + "/elsewhere", png = elsewhere + "/page.png";
+  fs::create_directories(elsewhere);
+  out.clear();
+  const int status = testsupport::RunCommand(
+      "cd " + Quote(elsewhere) + " && env -u QUELLOR_SYSDIR LD_LIBRARY_PATH=" + Quote(program) + " " +
+          Quote(QUELLOR_BINARY_DIR "/bin/bcprint") + " --library " + Quote(system + "/libbarcode.so") +
+          " --page 100x40 --at 60,400 -o " + Quote(png) + " 'C=128,H=10,d=ANYWHERE'",
+      &out);
+  ASSERT_EQ(status, 0) << out;
+  std::string read;
+  testsupport::RunCommand("ZXingReader -noscale " + Quote(png), &read);
+  EXPECT_NE(read.find("Text:       \"ANYWHERE\""), std::string::npos) << read;
+}
+
+// The uninstall entry's command is how a user repairs: the installed setup starts and repairs
+// also when the platform library of the installation is damaged.
+TEST_F(SetupMedia, TheUninstallEntryRepairsADamagedPlatformLibrary) {
+  InstallFromMedia();
+  Spit(program + "/libplatform.so", "damaged");
+  const std::string command = setup::UninstallEntryCommand();
+  ASSERT_EQ(command, "\"" + program + "/setup\" -U " + program + "/repair/uninstall.lst");
+  const std::string elsewhere = root + "/elsewhere", record = root + "/boxes.txt";
+  fs::create_directories(elsewhere);
+  std::string out;
+  const int status = testsupport::RunCommand(
+      "cd " + Quote(elsewhere) + " && QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=" + Quote(SETUP_PLUGIN_DIR) +
+          " QT_QPA_GENERIC_PLUGINS=dialogdriver QUELLOR_DRIVE_CHOICE=choiceRepair QUELLOR_DRIVE_RECORD=" +
+          Quote(record) + " " + command,
+      &out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(Slurp(program + "/libplatform.so") == Slurp(SETUP_MEDIA_DIR "/libplatform.so")) << "restored byte for byte";
+  EXPECT_EQ(Slurp(record), "") << "no message box";
+  EXPECT_TRUE(setup::UninstallEntryExists());
 }
 #endif
 
