@@ -474,8 +474,9 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   // Bars on a page too large for the cache, left blank where they go: rows written whole. Only
   // tall bars (linear symbols) pay for building the rows; and the lines leave the cache, so
   // modules drawn next to them (stacked and matrix symbols) would fetch them again.
-  if (solid && shift && count > 1 && dc->blank.known && TallBars(rects, count) &&
-      size_t(ras.stride) * static_cast<size_t>(ras.height) * sizeof(uint32_t) > LastLevelCache()) {
+  if (solid && shift && count > 1 && dc->blank.known &&
+      size_t(ras.stride) * static_cast<size_t>(ras.height) * sizeof(uint32_t) > LastLevelCache() &&
+      TallBars(rects, count)) {
     thread_local std::vector<PixelRect> inside;
     inside.clear();
     for (DWORD i = 0; i < count; ++i) {
