@@ -118,7 +118,6 @@ bool RunLibraryEdition(Pass& pass) {
     pass.lists->createdFolders.push_back(dirs.system);
   }
   if (!pass.Run({{kLibrary, 'D', true, true, kRequired}})) return false;
-  WriteLibraryLocation(dirs.system);
   if (!pass.Run({{kCompanionLibrary, 'D', false, true, kOptional}})) return false;
   if (!UserInterfaceIsGerman()) {
     MapSettingsToDefaultValues("Settings");
@@ -209,7 +208,11 @@ bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallList
     MessageBoxA(nullptr, text.c_str(), "Cannot create file", MB_OK | MB_ICONERROR);
     return false;
   }
-  if (edition == kLibraryEdition) WriteUninstallEntry(dirs.program);
+  if (edition == kLibraryEdition) {
+    // Only now: a pass that was taken back must leave programs pointing at the library they had.
+    WriteLibraryLocation(dirs.system);
+    WriteUninstallEntry(dirs.program);
+  }
   return true;
 }
 

@@ -146,15 +146,25 @@ TEST_F(InstallTest, FilesInTheWayThatAreNotOursAreAskedAboutAndKept) {
   Spit(program + "/ReadMe.txt", "my own notes");
   Spit(program + "/setup", "my own script");
   Spit(program + "/vondel", "my own vondel");
-  {
+  // A pass taken back leaves the programs pointing at the library they had.
+  WritePrivateProfileStringA("Barcode", "DLL-location", "/earlier/DLL", setup::kIniFile);
+  Spit(system + "/Barcode.dat", "my own texts");
+  for (const char* refused : {"/vondel", "/DLL/Barcode.dat"}) {
+    SCOPED_TRACE(refused);
     ScriptedBoxes boxes;
-    boxes.Expect(program + "/vondel\nwas not put there by this setup. Write over it?", IDNO);
+    if (std::string(refused) == "/DLL/Barcode.dat") {
+      boxes.Expect(program + "/ReadMe.txt\nwas not put there", IDNO);
+      boxes.Expect(program + "/setup\nwas not put there", IDNO);
+    }
+    boxes.Expect(program + refused + "\nwas not put there by this setup. Write over it?", IDNO);
     InstallLists lists;
-    EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists)) << "the test program is required";
+    EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists)) << "the file is required";
     EXPECT_TRUE(boxes.AllAnswered());
-    EXPECT_EQ(boxes.Seen().at(0).type, UINT(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
+    EXPECT_EQ(boxes.Seen().back().type, UINT(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
+    EXPECT_EQ(IniValue("Barcode", "DLL-location"), "[Barcode] DLL-location=/earlier/DLL\n");
+    fs::remove(program + "/vondel");
   }
-  fs::remove(program + "/vondel");
+  fs::remove(system + "/Barcode.dat");
   {
     ScriptedBoxes boxes;
     boxes.Expect(program + "/ReadMe.txt\nwas not put there", IDNO);
@@ -207,6 +217,7 @@ TEST_F(InstallTest, APassThatFailsHalfWayRemovesWhatItCopied) {
   fs::remove_all(program + "/repair/uninstall.lst.new");
   EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
   EXPECT_FALSE(setup::UninstallEntryExists());
+  EXPECT_EQ(IniValue("Barcode", "DLL-location"), "[Barcode] DLL-location=(none)\n") << "no program is sent to a library taken back";
 }
 
 TEST_F(InstallTest, RepairRestoresDeletedFilesFromTheRepairFolder) {
