@@ -69,6 +69,14 @@ struct Pass {
     if (existed && !source.empty() && !Owned(target) && !SameBytes(source, target)) {
       const std::string question = FormatText("%s\nwas not put there by this setup. Write over it?", target);
       if (MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES) {
+        // The wizard goes back to the folders: the user must know why.
+        if (!optional) {
+          const std::string text = FormatText(
+              "%s\nwas kept, but the installation needs this file. Nothing was installed.\nPlease choose other "
+              "folders, or let setup write over it.",
+              target);
+          MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONINFORMATION);
+        }
         return false;
       }
     }

@@ -157,10 +157,13 @@ TEST_F(InstallTest, FilesInTheWayThatAreNotOursAreAskedAboutAndKept) {
       boxes.Expect(program + "/setup\nwas not put there", IDNO);
     }
     boxes.Expect(program + refused + "\nwas not put there by this setup. Write over it?", IDNO);
+    boxes.Expect(program + refused + "\nwas kept, but the installation needs this file. Nothing was installed.");
     InstallLists lists;
     EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists)) << "the file is required";
     EXPECT_TRUE(boxes.AllAnswered());
-    EXPECT_EQ(boxes.Seen().back().type, UINT(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
+    ASSERT_GE(boxes.Seen().size(), 2u);
+    EXPECT_EQ(boxes.Seen()[boxes.Seen().size() - 2].type, UINT(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
+    EXPECT_EQ(boxes.Seen().back().type, UINT(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(IniValue("Barcode", "DLL-location"), "[Barcode] DLL-location=/earlier/DLL\n");
     fs::remove(program + "/vondel");
   }
