@@ -54,10 +54,12 @@ class NamedCodeState {
   }
   void Clear() { *this = NamedCodeState(); }
   bool IsSelected() const { return m_selected; }
-  // The edited code to hand the node for the dialog's current parameters: the stored list when
-  // they are its parameters again (the edit is dropped), else the list as selected with the
+  // The edited code to hand the node for the dialog's current parameters: the list as selected
+  // while they are unchanged (showing a code changes nothing of it), the stored list when they
+  // are its parameters again (the edit is dropped), else the list as selected with the
   // parameters changed since (EditParameterList).
   std::string EditFor(const std::string& currentParameters) const {
+    if (currentParameters == m_shownForEffective) return m_effective;
     if (currentParameters == m_shownForStored) return m_stored;
     return EditParameterList(m_effective, m_shownForEffective, currentParameters);
   }

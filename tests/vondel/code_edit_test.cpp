@@ -103,6 +103,10 @@ TEST(CodeEdit, EditsAddUpAndChangedBackGiveTheStoredCode) {
   again.A = 0;
   EXPECT_EQ(state.EditFor(BuildRequestParameters(again, kLibraryFlags)), "C=128,B=0,H=30,S1=4,Z=0010000,T=XXX");
   EXPECT_EQ(state.EditFor(shown), stored);
+
+  // An edit of what the dialog does not show survives being shown.
+  state.Select(stored, shown, "C=128,B=0,H=20,T=YYY", shown);
+  EXPECT_EQ(state.EditFor(shown), "C=128,B=0,H=20,T=YYY");
 }
 
 TEST(CodeEdit, TheDialogReadsNoParameterFromTheData) {
