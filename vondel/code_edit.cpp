@@ -78,6 +78,17 @@ std::vector<std::string> TextsOf(const ParsedList& list, const std::string& unit
   return texts;
 }
 
+// The width and height fields show a measure's number only: its unit (or whatever else follows
+// the number) is the stored item's and stays behind the new number.
+std::string WithStoredUnit(const std::string& stored, const std::string& composed) {
+  const size_t eq = stored.find('=');
+  size_t end = eq + 1;
+  if (end < stored.size() && (stored[end] == '+' || stored[end] == '-')) ++end;
+  while (end < stored.size() && stored[end] >= '0' && stored[end] <= '9') ++end;
+  if (end == stored.size()) return composed;
+  return composed + stored.substr(end);
+}
+
 }  // namespace
 
 std::string KeywordPart(const std::string& list) {
@@ -117,7 +128,10 @@ std::string EditParameterList(const std::string& base, const std::string& shown,
       out.push_back(item);
     } else if (!written[item.unit]) {
       written[item.unit] = true;
-      for (const std::string& text : edit->second) out.push_back({text, item.unit});
+      const bool measure = (item.unit == "B" || item.unit == "H") && edit->second.size() == 1;
+      for (const std::string& text : edit->second) {
+        out.push_back({measure ? WithStoredUnit(item.text, text) : text, item.unit});
+      }
     }
   }
   // Changed parameters the stored list did not hold go after the nearest parameter that

@@ -15,7 +15,8 @@ std::string KeywordPart(const std::string& list);
 // composed item differs between `shown` and `current` written in its place (the first item of
 // its key; later ones of that key are dropped, as they would override it), parameters newly
 // composed added after the parameter that precedes them in `current`, and parameters no longer
-// composed removed. Items of other keys, and the data, stay as stored. Keys are compared byte for
+// composed removed. Items of other keys, and the data, stay as stored; so does the unit behind a
+// stored width or height, which the dialog shows as a bare number. Keys are compared byte for
 // byte. The compact key "Z=" stands for P, A, RA, ADS, ADB and R: where it occurs, those keys
 // change together.
 std::string EditParameterList(const std::string& base, const std::string& shown, const std::string& current);
