@@ -54,6 +54,7 @@ TEST(CodeEdit, OneFieldChangedKeepsTheRestOfTheStoredCode) {
        [](TestSettings& s) { s.A = 0; }, "C=128,H=20mm,A=0,R=2,T=X", 0},
       {"the same, the compact key written in place of the rotation", "C=128,H=20mm,R=2,T=X",
        [](TestSettings& s) { s.A = 0; }, "C=128,H=20mm,Z=0010002,T=X"},
+      {"a NUL byte", std::string("C=128,H=20,T=A") + '\0' + "B", height30, std::string("C=128,H=30,T=A") + '\0' + "B"},
       {"the height changed keeps its unit", "C=128,H=20mm,T=X", height30, "C=128,H=30mm,T=X"},
       {"the width changed keeps its unit", "C=128,B=40 mil,H=20", [](TestSettings& s) { s.B = 50; },
        "C=128,B=50 mil,H=20"},
