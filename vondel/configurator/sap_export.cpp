@@ -302,8 +302,9 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   for (CConfigTreeElement* config : model.Configs()) checked = CheckExport(*config, counts) && checked;
   // A named code that failed its check would be sent under a name SAP cannot take.
   if (!checked) return false;
+  // Only the configurations that are sent: with none modified, every export-flagged one.
   for (CConfigTreeElement* config : model.Configs())
-    if (!CheckPrintControls(*config)) return false;
+    if ((counts.modified == 0 || config->IsModified()) && !CheckPrintControls(*config)) return false;
 
   std::string summary = SapFormat(201, 12, false, "dsds", counts.count, Plural(counts.count), counts.modified,
                                   Plural(counts.modified));
