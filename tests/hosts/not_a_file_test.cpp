@@ -54,7 +54,7 @@ TEST(NotAFile, PrintReturnsAndReadsBackWhateverStandsInAFilesPlace) {
 #if defined(__SANITIZE_ADDRESS__)
   const std::string limit;  // the sanitizer needs its address space
 #else
-  const std::string limit = "ulimit -v 4000000; ";  // a read without end fails, not the machine
+  const std::string limit = "ulimit -v 2000000; ";  // a read without end fails, not the machine
 #endif
   // Folders of its own, named to the child: the program's folders belong to the other tests.
   std::string root = (fs::temp_directory_path() / "quellor-not-a-file-XXXXXX").string();

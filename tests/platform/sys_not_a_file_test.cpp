@@ -27,7 +27,7 @@ std::string InChild(const std::function<std::string()>& probe) {
   if (pid == 0) {
     ::close(fds[0]);
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer needs its address space
-    const rlimit limit{size_t{4} << 30, size_t{4} << 30};  // a read without end fails, not the machine
+    const rlimit limit{size_t{2} << 30, size_t{2} << 30};  // a read without end fails, not the machine
     ::setrlimit(RLIMIT_AS, &limit);
 #endif
     ::alarm(20);
