@@ -20,6 +20,9 @@ struct InstallDirectories {
   std::string source;
   std::string program;
   std::string system;
+  // The folder of the drive the offered folders lie on, when setup offered one: on Windows a
+  // drive always exists; here its folder is made once something is installed below it.
+  std::string drive;
 };
 
 // Where the library and its data file go unless the user says otherwise: the folder "DLL" of
