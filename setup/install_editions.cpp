@@ -79,6 +79,8 @@ struct Pass {
   // it and fail. Another installation's file is not taken over without a question naming it.
   enum class InTheWay { kWriteOver, kLeave, kRefuse };
   InTheWay Decide(const std::string& target, const std::string& source, bool optional, bool* recorded) const {
+    // Ours, as installed (shared too, when an earlier pass was allowed to): no question.
+    if (Owned(target) && Unchanged(target)) return InTheWay::kWriteOver;
     const bool same = SameBytes(source, target);
     if (const KnownInstallation* other = InstallationListing(others, target)) {
       if (same) {
@@ -92,12 +94,11 @@ struct Pass {
       if (Ask(FormatText("%s\nbelongs to the installation of Quellor in %s. Write over it?", target, other->program))) {
         return InTheWay::kWriteOver;
       }
-    } else if (Owned(target) && !Unchanged(target)) {
+    } else if (Owned(target)) {
       if (same || Ask(FormatText("%s\nwas changed since it was installed. Write over it?", target))) {
         return InTheWay::kWriteOver;
       }
-    } else if (Owned(target) || same ||
-               Ask(FormatText("%s\nwas not put there by this setup. Write over it?", target))) {
+    } else if (same || Ask(FormatText("%s\nwas not put there by this setup. Write over it?", target))) {
       return InTheWay::kWriteOver;
     }
     // The wizard goes back to the folders: the user must know why.

@@ -25,7 +25,13 @@ namespace setup {
 
 namespace {
 
-bool IsSystemFileName(const std::string& name);
+// The names an installation puts into its system-files folder.
+bool IsSystemFileName(const std::string& name) {
+  for (const char* ours : {kLibrary, kCompanionLibrary, kLibrarySecondCopy, kDataFile}) {
+    if (name == ours) return true;
+  }
+  return false;
+}
 
 // The folders an installation recorded in its own repair list, as far as they can be trusted;
 // never a setting that later installations or users rewrite.
@@ -80,13 +86,6 @@ struct RecordedFolders {
   }
 };
 
-bool IsSystemFileName(const std::string& name) {
-  for (const char* ours : {kLibrary, kCompanionLibrary, kLibrarySecondCopy, kDataFile}) {
-    if (name == ours) return true;
-  }
-  return false;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -107,6 +106,7 @@ void TellLeftAlone(const std::vector<std::string>& paths) {
   MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
 }
 
+// ReadFileContent's error: EINVAL stands for a named pipe, a folder or a device.
 std::string Reason(int error) { return error == EINVAL ? "it is no regular file" : std::strerror(error); }
 
 // The uninstall entry goes to an installation that remains, else away.
