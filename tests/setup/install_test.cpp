@@ -509,6 +509,40 @@ TEST_F(InstallTest, AFileTheUserRewroteIsAskedAboutByAReinstallAndKeptByTheRemov
   EXPECT_FALSE(setup::UninstallEntryExists());
 }
 
+// Two installations sharing one system-files folder, removed in the order they were made: the
+// files both lists name stay with the second until it goes too. A file the second was not
+// allowed to share stays the first's alone.
+TEST_F(InstallTest, FilesSharedByTwoInstallationsGoWithTheLastOne) {
+  InstallLibraryEdition();
+  const std::string second = root + "/dest/Second";
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + second + "?");
+    boxes.Expect(system + "/libbarcode.so\nbelongs to the installation of Quellor in " + program + " too.", IDYES);
+    boxes.Expect(system + "/Barcode.dat\nbelongs to the installation of Quellor in " + program + " too.", IDNO);
+    InstallDirectories secondDirs{media, second, system, {}};
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, secondDirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, secondDirs, lists, false));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_")) << "the second still uses it";
+  EXPECT_FALSE(fs::exists(system + "/Barcode.dat")) << "it was the first's alone";
+  EXPECT_EQ(setup::UninstallEntryListPath(), second + "/repair/uninstall.lst");
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + second + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
 // A "D=" line changed to name another folder opens to removal only the names an installation
 // puts into its system-files folder, and nothing in a folder of the system (the home folder
 // here stands for them).
