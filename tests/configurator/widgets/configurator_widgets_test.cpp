@@ -666,6 +666,7 @@ TEST_F(ConfiguratorWidgets, DragAndDropMovesCopiesAndRefuses) {
   EXPECT_EQ(c39->GetParent(), fresh);
   EXPECT_TRUE(c39->WasRemovedFrom(*first));
   EXPECT_FALSE(c39->WasRemovedFrom(*fresh));
+  EXPECT_TRUE(fresh->IsModified()) << "the moved code is new there";
   EXPECT_TRUE(Item("ZNEW")->isExpanded());
   // Out of a read-only configuration only with Ctrl, as a copy.
   EXPECT_FALSE(drag(Item("C93", "BUILTIN"), Item("ZNEW"), false));

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -256,9 +257,38 @@ TEST_F(VondelWidgets, LeavingWithConfiguratorChangesAsksFirst) {
     ASSERT_EQ(boxes.Seen().size(), 4u);
     for (size_t i = 1; i < boxes.Seen().size(); ++i) {
       EXPECT_EQ(boxes.Seen()[i].caption, TheTranslator().GetText(210, 61));
-      EXPECT_EQ(boxes.Seen()[i].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+      EXPECT_EQ(boxes.Seen()[i].type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
       EXPECT_EQ(boxes.Seen()[i].owner, owner) << "owned by the main dialog";
     }
+  }
+  {
+    // The box as the user meets it: Enter takes its default button, No, and nothing is lost.
+    ScriptedBoxes boxes;
+    boxes.Expect("Quellor barcode library");
+    bool asked = false, stayed = false;
+    ModalScript script({start, [&](QWidget* main) {
+                          const std::string narrow = changeACode(main);
+                          QTimer enter;
+                          QObject::connect(&enter, &QTimer::timeout, [&] {
+                            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                            if (!box || asked || !testsupport::WaitForActive(box)) return;
+                            asked = true;
+                            EXPECT_NE(box->text().toStdString().find(question), std::string::npos);
+                            QTest::keyClick(box, Qt::Key_Return);
+                          });
+                          enter.start(20);
+                          const MessageBoxHandler scripted = SetMessageBoxHandler(&QtMessageBoxHandler);
+                          QTest::keyClick(main, Qt::Key_Escape);
+                          SetMessageBoxHandler(scripted);
+                          stayed = main->isVisible();
+                          Type(main, 150, narrow.c_str());
+                          QTest::keyClick(main, Qt::Key_Escape);
+                        }});
+    CVondelApp app;
+    app.InitInstance();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stayed) << "Enter kept Vondel open";
   }
   {
     ScriptedBoxes boxes;
