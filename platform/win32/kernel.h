@@ -187,6 +187,9 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);  // ends in "/"
 //   exists in another case takes the existing spelling ("C:\QUELLOR" finds .../C/Quellor).
 }  // extern "C"
 std::string ToNativePath(const char* windowsPath);
+// The same mapping without creating the drive's root folder: for a path that is only offered
+// (an installer's default folder), not yet written.
+std::string ToNativePathUncreated(const char* windowsPath);
 extern "C" {
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001
