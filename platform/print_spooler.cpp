@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gdi_internal.h"
+#include "platform/sys_internal.h"
 #include "platform/win32/spooler.h"
 
 namespace quellor::gdi {
@@ -174,12 +175,20 @@ QuellorSpoolStatus CupsLookup(http_t* http, const std::string& printer, const st
   return QuellorSpoolStatus::Ok;
 }
 
+// No printer named: whether the service answers at all (its default destination is asked for).
+QuellorSpoolStatus CupsAnswers(http_t* http, std::string& reason) {
+  ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  if (!response) return StatusOfLastCupsError(http, reason);
+  ippDelete(response);
+  return QuellorSpoolStatus::Ok;
+}
+
 QuellorSpoolStatus CupsLookup(const std::string& printer, const std::string& instance, QuellorPrintQueue& queue,
                               std::string& reason) {
   QuellorSpoolStatus status = QuellorSpoolStatus::Ok;
   http_t* http = Connect(status, reason);
   if (!http) return status;
-  status = CupsLookup(http, printer, instance, queue, reason);
+  status = printer.empty() ? CupsAnswers(http, reason) : CupsLookup(http, printer, instance, queue, reason);
   httpClose(http);
   return status;
 }
@@ -218,6 +227,14 @@ QuellorSpoolStatus SubmitPrintJob(const QuellorPrintJob& job, std::string& reaso
 }
 
 }  // namespace quellor::gdi
+
+BOOL QuellorPrintServiceAnswers(void) {
+  QuellorPrintQueue queue;
+  std::string reason;
+  if (quellor::gdi::LookUpPrinter("", "", queue, reason) != QuellorSpoolStatus::NoAnswer) return TRUE;
+  quellor::sys::SetLastErrorWithReason(ERROR_TIMEOUT, reason);
+  return FALSE;
+}
 
 int QuellorSetPrintServiceWait(int milliseconds) {
   return quellor::gdi::g_waitMs.exchange(milliseconds > 0 ? milliseconds : 1);

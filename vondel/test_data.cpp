@@ -819,6 +819,13 @@ void CTestData::OnPrint() {
     DoDataExchange(false);
     return;
   }
+  // Qt asks CUPS before its dialog shows, waiting minutes for a service that does not answer.
+  RenderResult silent;
+  if (!PrintServiceAnswers(silent)) {
+    m_response = silent.response;
+    DoDataExchange(false);
+    return;
+  }
   QPrinter printer;
   std::string printerName;
   QuellorPrintOptions cupsOptions;

@@ -214,6 +214,11 @@ bool Failed(int id, RenderResult& out) {
 
 }  // namespace
 
+bool PrintServiceAnswers(RenderResult& out) {
+  out = RenderResult{};
+  return QuellorPrintServiceAnswers() || Failed(371, out);
+}
+
 bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const QuellorPrintOptions& jobOptions,
                    const TestSettings& s, uint32_t featureFlags, RenderResult& out) {
   out = RenderResult{};

@@ -50,6 +50,10 @@ bool ResolutionOfOptions(const QuellorPrintOptions& options, int& dpiX, int& dpi
 // so that the print dialog starts from them. False when the printer cannot be asked.
 bool PrinterSavedLandscape(const std::string& printer, bool& landscape);
 
+// Whether the print service answers; when it does not, the response says so. Asked before the
+// print dialog, which asks the service itself with long waits.
+bool PrintServiceAnswers(RenderResult& out);
+
 // One page with the request on a printer device: a printer name ("name/instance" for a CUPS
 // instance), or "FILE:path" for a PDF, set up by `mode` (null: the device's defaults) and, for a
 // printer, the CUPS options the print dialog chose (`jobOptions`). Returns false when nothing

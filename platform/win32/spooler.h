@@ -56,6 +56,11 @@ struct QuellorPrintSpooler {
 // Installs a spooler (an empty function keeps CUPS for that step) and returns the previous one.
 QUELLOR_PLATFORM_API QuellorPrintSpooler QuellorSetPrintSpooler(QuellorPrintSpooler spooler);
 
+// Whether the print service answers within the wait. Programs whose own print dialog asks CUPS
+// with its long waits call it first. A service that cannot be reached at all answers in its
+// way: there is nothing to wait for. FALSE sets ERROR_TIMEOUT with the reason.
+QUELLOR_PLATFORM_API BOOL QuellorPrintServiceAnswers(void);
+
 // How long a step with CUPS (connecting, each answer) may take before the print fails with
 // ERROR_TIMEOUT; returns the previous wait. 5000 ms unless set.
 QUELLOR_PLATFORM_API int QuellorSetPrintServiceWait(int milliseconds);

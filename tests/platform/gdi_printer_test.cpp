@@ -215,18 +215,26 @@ TEST(GdiPrinter, APrintServiceThatDoesNotAnswerFailsAfterTheWait) {
   setenv("CUPS_SERVER", path.c_str(), 1);
   const int previous = QuellorSetPrintServiceWait(200);
   HDC dc = nullptr;
-  DWORD code = 0;
+  DWORD code = 0, serviceCode = 0;
   std::string text;
+  bool answers = true, answersOnceGone = false;
   // CUPS reads the server's name once per thread.
   std::thread([&] {
     dc = CreateDCA(nullptr, "QPDF", nullptr, nullptr);
     code = GetLastError();
     text = testsupport::LastErrorText();
+    answers = QuellorPrintServiceAnswers();
+    serviceCode = GetLastError();
   }).join();
+  close(listener);
+  // A service that is not there at all is no wait: the program's own print dialog may go on.
+  std::thread([&] { answersOnceGone = QuellorPrintServiceAnswers(); }).join();
   QuellorSetPrintServiceWait(previous);
   unsetenv("CUPS_SERVER");
-  close(listener);
   unlink(path.c_str());
+  EXPECT_FALSE(answers);
+  EXPECT_EQ(serviceCode, ERROR_TIMEOUT);
+  EXPECT_TRUE(answersOnceGone);
   EXPECT_EQ(dc, nullptr);
   EXPECT_EQ(code, ERROR_TIMEOUT);
   EXPECT_EQ(text, "This operation returned because the timeout period expired. (" + path + ": no answer within 200 ms.)");

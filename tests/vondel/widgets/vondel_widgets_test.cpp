@@ -515,7 +515,9 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
     spooler.submitStatus = c.submit;
     Click(&dialog, 137);
     ASSERT_EQ(TextOf(&dialog, 147), "");
+    int asked = 0;
     dialog.choosePrinter = [&](QPrinter& printer, std::string& name, QuellorPrintOptions&) {
+      ++asked;
       if (c.printer) {
         name = c.printer;
       } else {
@@ -528,6 +530,8 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
     // The headline and the real reason, no system sentence between them.
     const std::string format = TheTranslator().GetText(210, c.text);
     EXPECT_EQ(TextOf(&dialog, 147), format.substr(0, format.find("%s")) + c.reason);
+    // A silent service is found out before the print dialog, which would wait on it for minutes.
+    EXPECT_EQ(asked, c.lookup == QuellorSpoolStatus::NoAnswer ? 0 : 1);
     QLineEdit* response = Find<QLineEdit>(&dialog, 147);
     EXPECT_TRUE(response->isEnabled());
     EXPECT_NE(response->styleSheet().indexOf("rgb(255, 0, 40)"), -1) << "warning colours";
