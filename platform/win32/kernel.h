@@ -59,6 +59,7 @@ extern "C" {
 #define ERROR_KEY_DELETED 1018L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CLIPBOARD_NOT_OPEN 1418L
+#define ERROR_TIMEOUT 1460L
 #define ERROR_INVALID_PRINTER_NAME 1801L
 #define ERROR_MR_MID_NOT_FOUND 317L
 #define ERROR_BAD_EXE_FORMAT 193L
@@ -98,6 +99,10 @@ typedef DWORD LCID;
 // (free with LocalFree). Returns the characters stored without the terminator, 0 on failure.
 DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
                             LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
+// The reason that came with the last error of this thread (the loader's, the spooler's, a
+// file's), without the code's system text: what FormatMessageA puts in brackets. Copies at
+// most size - 1 characters and a terminator; returns the reason's length, 0 when there is none.
+DWORD QuellorGetLastErrorReason(LPSTR buffer, DWORD size);
 
 LCID WINAPI GetThreadLocale(void);        // from LC_ALL/LC_MESSAGES/LANG ("de..." = German)
 LANGID WINAPI GetUserDefaultLangID(void);  // the same language
