@@ -317,7 +317,7 @@ void CTestData::reject() {
   // The configurator's tree lives only in this program: changes would be lost unasked.
   if (m_configuratorShown && CurrentTreeList && CurrentTreeList->HasChanges() &&
       MessageBoxA(WindowHandle(this), TheTranslator().GetText(210, 60), TheTranslator().GetText(210, 61),
-                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+                  MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
     return;
   done(kDialogCancel);
 }

@@ -211,6 +211,13 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName);
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+}  // extern "C"
+// Quellor's own: the whole of a regular file, for a reader that must not wait. A FIFO or a device
+// at the path (a link to /dev/zero) fails like a file that cannot be opened (ERROR_ACCESS_DENIED),
+// and a file is read no further than the size it had when opened. A missing file gives
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND, a failing read ERROR_READ_FAULT.
+bool QuellorReadWholeFile(const char* path, std::string* out);
+extern "C" {
 
 // ---------------------------------------------------------------------------------------------
 // Modules

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -256,9 +257,38 @@ TEST_F(VondelWidgets, LeavingWithConfiguratorChangesAsksFirst) {
     ASSERT_EQ(boxes.Seen().size(), 4u);
     for (size_t i = 1; i < boxes.Seen().size(); ++i) {
       EXPECT_EQ(boxes.Seen()[i].caption, TheTranslator().GetText(210, 61));
-      EXPECT_EQ(boxes.Seen()[i].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+      EXPECT_EQ(boxes.Seen()[i].type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
       EXPECT_EQ(boxes.Seen()[i].owner, owner) << "owned by the main dialog";
     }
+  }
+  {
+    // The box as the user meets it: Enter takes its default button, No, and nothing is lost.
+    ScriptedBoxes boxes;
+    boxes.Expect("Quellor barcode library");
+    bool asked = false, stayed = false;
+    ModalScript script({start, [&](QWidget* main) {
+                          const std::string narrow = changeACode(main);
+                          QTimer enter;
+                          QObject::connect(&enter, &QTimer::timeout, [&] {
+                            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                            if (!box || asked || !testsupport::WaitForActive(box)) return;
+                            asked = true;
+                            EXPECT_NE(box->text().toStdString().find(question), std::string::npos);
+                            QTest::keyClick(box, Qt::Key_Return);
+                          });
+                          enter.start(20);
+                          const MessageBoxHandler scripted = SetMessageBoxHandler(&QtMessageBoxHandler);
+                          QTest::keyClick(main, Qt::Key_Escape);
+                          SetMessageBoxHandler(scripted);
+                          stayed = main->isVisible();
+                          Type(main, 150, narrow.c_str());
+                          QTest::keyClick(main, Qt::Key_Escape);
+                        }});
+    CVondelApp app;
+    app.InitInstance();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stayed) << "Enter kept Vondel open";
   }
   {
     ScriptedBoxes boxes;
@@ -710,7 +740,7 @@ TEST_F(VondelWidgets, NamedCodeEditsFollowTheDialogAndDropWhenChangedBack) {
   EXPECT_EQ(TextOf(&dialog, 132), "b%C=39,B=0,H=15,S1=6,Z=0100000,d=");
   EXPECT_FALSE(code->IsModified()) << "showing a code is no edit";
   Type(&dialog, 106, "16");
-  EXPECT_EQ(code->GetEditedCode(), "C=39,B=0,H=16,S1=6,Z=0100000,d=");
+  EXPECT_EQ(code->GetEditedCode(), "H=16,C=39,P=0") << "only the height changed";
   EXPECT_TRUE(config->IsModified());
   Type(&dialog, 106, "15");
   EXPECT_EQ(code->GetEditedCode(), "") << "changed back";
@@ -729,6 +759,41 @@ TEST_F(VondelWidgets, NamedCodeEditsFollowTheDialogAndDropWhenChangedBack) {
   emit city->textEdited(city->text());
   EXPECT_NE(maxi->GetEditedCode().find("MCPC=99999,MCCC=276,"), std::string::npos) << maxi->GetEditedCode();
   EXPECT_NE(maxi->GetEditedCode().find("MCCI=Berlin,"), std::string::npos);
+}
+
+// A code imported with a parameter the dialog does not know keeps it, byte for byte and in its
+// place, when the user changes one field of the code.
+TEST_F(VondelWidgets, EditingANamedCodeKeepsWhatTheDialogDoesNotShow) {
+  BindTheLibrary();
+  const std::string stored = "C=128,B=0,H=20,T=X\xC9X";
+  CTestData dialog;
+  ScriptedBoxes boxes;
+  std::string edited, parameterView;
+  ModalScript script({[&](QWidget* main) {
+    auto* tree = Find<CBarcodeTreeCtrl>(main, 169);
+    QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
+    auto* code = dynamic_cast<CNamedCodeTreeElement*>(CBarcodeTreeCtrl::GetElement(item));
+    ASSERT_NE(code, nullptr);
+    code->SetCode(stored);
+    item->parent()->setExpanded(true);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ASSERT_EQ(tree->currentItem(), item);
+    EXPECT_EQ(TextOf(main, 106), "20");
+    QLineEdit* height = Find<QLineEdit>(main, 106);
+    QTest::mouseClick(height, Qt::LeftButton);
+    QTest::keyClick(height, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(height, "30");
+    edited = code->GetEffectiveCode();
+    parameterView = TextOf(main, 132);
+    boxes.Expect(TheTranslator().GetText(210, 60), IDYES);
+    Click(main, 2);
+  }});
+  dialog.exec();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(parameterView.rfind("b%C=128,B=0,H=30,", 0), 0u) << parameterView;
+  EXPECT_EQ(edited, "C=128,B=0,H=30,T=X\xC9X");
 }
 
 TEST_F(VondelWidgets, MaxicodeSideDialogAndAboutBox) {
