@@ -1,29 +1,34 @@
-// What a print host sees: the time of our print path (library loaded as a host loads it, a
-// 300-dpi A4 page DC) against libzint encoding and rasterising the same data at the same module
-// size, family by family.
+// What a print host sees: the time of our print path (library loaded as a host loads it, an A4
+// page DC at 203, 300 and 600 dpi) against what a host printing with libzint must do: encode
+// with libzint, then write its bitmap into the page. libzint alone draws into a buffer of its
+// own and never touches a page, so it is timed together with a plain loop that writes its
+// bitmap into a page-sized buffer. The floor is a memset of our symbol's rows on such a page:
+// no print can write those rows faster.
 //
-// One round of a family: blank the whole page, time a block of prints, each of new data and at
-// its own place on the page; blank the page again and time libzint on the same data. The sides
-// take turns going first. Blanking stays outside the clock, so a block meets the page as a host's
-// label does: memory not touched since the page was made. Each round gives one ratio (thread CPU
-// time of our block over libzint's); the table shows their median and interquartile range.
+// Every call meets a page blanked whole just before it (outside the clock), as a host's label
+// meets memory not touched since the page was made; the three sides (ours, libzint + page
+// write, floor) take turns, each call on new data. One round is a few calls of each side; it
+// gives the ratios of our time to the other two. The tables show their median and
+// interquartile range over the rounds, per resolution.
 //
 // Two further rows come from fresh child processes of this program: the first ten clipboard
 // prints of a process, and the first print call of a process.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <zint.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -36,8 +41,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kDpi = 300;
-constexpr int kModulePx = 3;   // S1=6 at the 600-dpi reference resolution
+constexpr int kResolutions[] = {203, 300, 600};
 constexpr int kBarHeightMm = 15;
 
 struct Symbology {
@@ -76,15 +80,18 @@ const Symbology kSymbologies[] = {
     {"Code39", "39", "QUELLOR-39 AB@@@@", BARCODE_CODE39, "QUELLOR-39 AB@@@@"},
     {"EAN13", "E13", "4006381#####", BARCODE_EANX, "4006381#####"},
     {"ITF14", "I14", "12345678#####", BARCODE_ITF14, "12345678#####"},
-    {"DataMatrix", "DM", "Lot #### / 2026-12-17 / Quellor bench 40", BARCODE_DATAMATRIX,
-     "Lot #### / 2026-12-17 / Quellor bench 40"},
-    // 50 characters at level M: version 4, 33 modules of 3 pixels (330 mil at 300 dpi).
-    {"QRCode", "QR", "https://quellor.example/item/####?lot=2026-12-17-A", BARCODE_QRCODE,
-     "https://quellor.example/item/####?lot=2026-12-17-A", "QRL=M,B=330mil", 2},
     {"PDF417", "PDF417", "Quellor PDF417 bench: lot 20261217, box ####, ABCDEFGHIJKLMN",
      BARCODE_PDF417, "Quellor PDF417 bench: lot 20261217, box ####, ABCDEFGHIJKLMN", "", 2, 0, true},
     {"MicroPDF417", "PDF417M", "Quellor MicroPDF417 lot 2026 ####", BARCODE_MICROPDF417,
      "Quellor MicroPDF417 lot 2026 ####", "", 0, 0, true},
+    // Five rows of 3 mm: as tall as the linear symbols.
+    {"Code16K", "C16K", "Quellor-16K/20-##@@", BARCODE_CODE16K, "Quellor-16K/20-##@@", "", 0, 3},
+    {"Code49", "C49", "Quellor-49/20-##@@", BARCODE_CODE49, "Quellor-49/20-##@@", "", 0, 3},
+    {"DataMatrix", "DM", "Lot #### / 2026-12-17 / Quellor bench 40", BARCODE_DATAMATRIX,
+     "Lot #### / 2026-12-17 / Quellor bench 40"},
+    // 50 characters at level M: version 4, 33 modules (330 mil).
+    {"QRCode", "QR", "https://quellor.example/item/####?lot=2026-12-17-A", BARCODE_QRCODE,
+     "https://quellor.example/item/####?lot=2026-12-17-A", "QRL=M,B=330mil", 2},
     // The shipment fields ride in the request code; the data stays empty.
     {"MaxiCode",
      "MC,MCPC=152382802,MCCC=840,MCCS=001,MCTR=1Z1234####,MCSN=12345A,MCJD=089,MCPN=1,MCPT=1,"
@@ -92,23 +99,22 @@ const Symbology kSymbologies[] = {
      "", BARCODE_MAXICODE,
      "[)>\x1e" "01\x1d" "961Z1234####\x1dUPSN\x1d" "12345A\x1d" "089\x1d\x1d" "1/1\x1d" "10\x1dY\x1d"
      "MAIN\x1dPITTSBURGH\x1dPA\x1e\x04", "", 2},
-    // Five rows of 3 mm: as tall as the linear symbols.
-    {"Code16K", "C16K", "Quellor-16K/20-##@@", BARCODE_CODE16K, "Quellor-16K/20-##@@", "", 0, 3},
-    {"Code49", "C49", "Quellor-49/20-##@@", BARCODE_CODE49, "Quellor-49/20-##@@", "", 0, 3},
 };
 
 // Data of so many calls is made before the clock runs; the rounds go round them.
 constexpr long kVariants = 4096;
-// Prints per timed block, each at its own place on the page.
-constexpr int kBlock = 16;
-// An A4 sheet at 300 dpi (35 MB: more than the processor's last-level cache).
-constexpr int kPageWidthPx = 2480, kPageHeightPx = 3508;
-// A label for the child processes' prints.
+// Calls of each side per round.
+constexpr int kCallsPerRound = 8;
+// An A4 sheet, in pixels at a resolution.
+int A4WidthPx(int dpi) { return static_cast<int>(std::lround(210.0 * dpi / 25.4)); }
+int A4HeightPx(int dpi) { return static_cast<int>(std::lround(297.0 * dpi / 25.4)); }
+// A label for the child processes' prints (300 dpi).
+constexpr int kChildDpi = 300;
 constexpr int kLabelWidthPx = 1181, kLabelHeightPx = 591;
+constexpr uint32_t kWhitePixel = 0x00FFFFFF;
 
 BarcodePrintProc g_print = nullptr;
 BarcodePrintCBProc g_printCB = nullptr;
-HDC g_page = nullptr;
 
 std::string RequestText(const Symbology& s, long iteration) {
   const int height = s.rowHeightMm ? s.rowHeightMm : kBarHeightMm;
@@ -133,33 +139,73 @@ PrintRequestItem ItemOf(const std::string& request, int x, int y) {
   return item;
 }
 
-void BlankPage(HDC page) { PatBlt(page, 0, 0, GetDeviceCaps(page, HORZRES), GetDeviceCaps(page, VERTRES), WHITENESS); }
+// ---------------------------------------------------------------------------------------------
+// The pages
 
-bool ZintPrint(const Symbology& s, const std::string& data) {
+// Our page: an A4 image DC. Blanked as a host blanks it, with one fill of the whole page.
+struct OurPage {
+  int dpi = 0, width = 0, height = 0;
+  HDC dc = nullptr;
+  void Blank() const { PatBlt(dc, 0, 0, width, height, WHITENESS); }
+};
+
+// The host's page for libzint and the floor: as many pixels as ours, 32 bits each, blanked the
+// way our page is (a wide fill, row by row).
+struct HostPage {
+  int width = 0, height = 0;
+  std::unique_ptr<uint32_t[]> pixels;
+  uint32_t* Row(int y) const { return pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+  void Blank() const {
+    for (int y = 0; y < height; ++y)
+      std::wmemset(reinterpret_cast<wchar_t*>(Row(y)), static_cast<wchar_t>(kWhitePixel), static_cast<size_t>(width));
+  }
+};
+
+std::map<int, OurPage> g_ourPages;
+std::map<int, HostPage> g_hostPages;
+
+struct ZintShape {
+  float scale = 1;   // libzint's scale (2 pixels a module at 1)
+  float height = 0;  // libzint's height (0: its own)
+};
+
+// libzint encodes and rasterises; the host writes the bitmap into its page at (x, y), every
+// pixel, as a plain loop does (no page: libzint alone). False when libzint fails; the bitmap's
+// size through `widthPx` and `heightPx`.
+bool ZintPrint(const Symbology& s, const ZintShape& shape, const std::string& data, const HostPage* page, int x,
+               int y, int* widthPx = nullptr, int* heightPx = nullptr) {
   zint_symbol* symbol = ZBarcode_Create();
   symbol->symbology = s.zintSymbology;
-  symbol->scale = kModulePx / 2.0f;  // zint rasterises 2 pixels per module at scale 1
-  symbol->height = static_cast<float>(kBarHeightMm * kDpi * 10 / 254) / kModulePx;
+  symbol->scale = shape.scale;
+  symbol->height = shape.height;
   symbol->show_hrt = 1;
-  if (s.zintSymbology == BARCODE_MAXICODE) {
-    // Mode 2 with the same primary fields; at scale 1 its hexagons fill 300 x 300 pixels, as
-    // ours do at 300 dpi.
-    std::strcpy(symbol->primary, "152382802840001");
-    symbol->scale = 1.0f;
-  }
+  if (s.zintSymbology == BARCODE_MAXICODE) std::strcpy(symbol->primary, "152382802840001");
   if (s.zintOption1) symbol->option_1 = s.zintOption1;
-  if (s.zintRowHeight) symbol->height = 0;
   const int error = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(data.data()),
                                                static_cast<int>(data.size()), 0);
+  const bool ok = error < ZINT_ERROR;
+  if (ok && page) {
+    const int w = std::min(symbol->bitmap_width, page->width - x);
+    const int h = std::min(symbol->bitmap_height, page->height - y);
+    const unsigned char* from = symbol->bitmap;
+    for (int row = 0; row < h; ++row) {
+      uint32_t* to = page->Row(y + row) + x;
+      const unsigned char* rgb = from + static_cast<size_t>(row) * static_cast<size_t>(symbol->bitmap_width) * 3;
+      for (int col = 0; col < w; ++col, rgb += 3)
+        to[col] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | uint32_t{rgb[2]};
+    }
+  }
+  if (widthPx) *widthPx = symbol->bitmap_width;
+  if (heightPx) *heightPx = symbol->bitmap_height;
   benchmark::DoNotOptimize(symbol->bitmap);
   ZBarcode_Delete(symbol);
-  return error < ZINT_ERROR;
+  return ok;
 }
 
-double ThreadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+double NowNs() {
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,93 +213,165 @@ double ThreadCpuNs() {
 
 struct Family {
   const Symbology* symbology = nullptr;
+  int dpi = 0;
   std::vector<std::string> requests, zintData;
-  std::vector<POINT> places;  // where the prints of a block stand
-  long next = 0;              // index of the next data
-  // Per round: the ratio, and the time per symbol of both sides (microseconds).
-  std::vector<double> ratios, oursUs, zintUs;
+  POINT place{};        // where every print stands (the page is blank before each)
+  RECT box{};           // our symbol's ink on the page, at `place`
+  ZintShape zint;       // libzint's size, as near ours as its scale steps allow
+  int zintWidth = 0, zintHeight = 0;
+  long next = 0;        // index of the next data
+  // Per round: the ratios, and the time per symbol of each side (microseconds).
+  std::vector<double> ratios, floorRatios, oursUs, zintUs, zintWriteUs, floorUs;
 };
 
 std::map<std::string, Family> g_families;
 
-// The places of a block: a grid of cells as large as the ink of a few prints, with a margin.
-std::vector<POINT> Places(const Symbology& s) {
-  constexpr int kX = 100, kY = 400, kMargin = 16;
-  BlankPage(g_page);
-  for (long i = 0; i < 8; ++i) {
-    const std::string request = RequestText(s, i * 7919);
-    PrintRequestItem item = ItemOf(request, kX, kY);
-    g_print(g_page, &item);
+std::string FamilyKey(const Symbology& s, int dpi) { return std::string(s.name) + "/" + std::to_string(dpi); }
+
+OurPage& OurPageAt(int dpi) {
+  OurPage& p = g_ourPages[dpi];
+  if (!p.dc) {
+    p.dpi = dpi;
+    p.width = A4WidthPx(dpi);
+    p.height = A4HeightPx(dpi);
+    p.dc = QuellorCreateImageDC(p.width, p.height, dpi, dpi);
   }
-  RECT box{kPageWidthPx, kPageHeightPx, 0, 0};
-  for (int y = 0; y < kY + 1200; ++y) {
-    for (int x = 0; x < kPageWidthPx; ++x) {
-      if (GetPixel(g_page, x, y) == RGB(255, 255, 255)) continue;
-      box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
-                 std::max<LONG>(box.bottom, y + 1)};
-    }
-  }
-  BlankPage(g_page);
-  if (box.right <= box.left) box = RECT{kX, kY, kX + 1, kY + 1};
-  const int pitchX = static_cast<int>(box.right - box.left) + kMargin;
-  const int pitchY = static_cast<int>(box.bottom - box.top) + kMargin;
-  const int columns = std::max(1, kPageWidthPx / pitchX), rows = std::max(1, kPageHeightPx / pitchY);
-  std::vector<POINT> places;
-  for (int i = 0; i < kBlock; ++i) {
-    // Down the first column, then the next: every print of a block lands on memory of its own.
-    const int column = (i / rows) % columns, row = i % rows;
-    places.push_back(POINT{kX - box.left + kMargin / 2 + column * pitchX, kY - box.top + kMargin / 2 + row * pitchY});
-  }
-  return places;
+  return p;
 }
 
-Family& Prepare(const Symbology& s) {
-  Family& f = g_families[s.name];
+HostPage& HostPageAt(int dpi) {
+  HostPage& p = g_hostPages[dpi];
+  if (!p.pixels) {
+    p.width = A4WidthPx(dpi);
+    p.height = A4HeightPx(dpi);
+    p.pixels.reset(new uint32_t[static_cast<size_t>(p.width) * static_cast<size_t>(p.height)]);
+    p.Blank();
+  }
+  return p;
+}
+
+// The ink of a few of our prints at (x, y): its bounding box.
+RECT InkBox(const Family& f, const OurPage& page, int x, int y) {
+  page.Blank();
+  for (long i = 0; i < 8; ++i) {
+    PrintRequestItem item = ItemOf(f.requests[static_cast<size_t>(i * 511 % kVariants)], x, y);
+    g_print(page.dc, &item);
+  }
+  RECT box{page.width, page.height, 0, 0};
+  const int bottom = std::min(page.height, y + 4 * page.dpi);
+  for (int row = 0; row < bottom; ++row) {
+    for (int col = 0; col < page.width; ++col) {
+      if (GetPixel(page.dc, col, row) == RGB(255, 255, 255)) continue;
+      box = RECT{std::min<LONG>(box.left, col), std::min<LONG>(box.top, row), std::max<LONG>(box.right, col + 1),
+                 std::max<LONG>(box.bottom, row + 1)};
+    }
+  }
+  if (box.right <= box.left) box = RECT{x, y, x + 1, y + 1};
+  return box;
+}
+
+// libzint's scale (in its steps of half a unit) whose bitmap is nearest our symbol's width, and
+// the height (in modules) that makes its bars as tall as ours.
+ZintShape ZintShapeFor(const Family& f) {
+  const Symbology& s = *f.symbology;
+  const int oursWidth = static_cast<int>(f.box.right - f.box.left);
+  const int barPx = static_cast<int>(std::lround(kBarHeightMm * f.dpi / 25.4));
+  ZintShape best;
+  int bestGap = -1;
+  for (float scale = 0.5f; scale <= 8.0f; scale += 0.5f) {
+    ZintShape shape{scale, s.zintRowHeight ? 0.0f : static_cast<float>(barPx) / (2 * scale)};
+    int width = 0;
+    if (!ZintPrint(s, shape, f.zintData[0], nullptr, 0, 0, &width)) continue;
+    const int gap = std::abs(width - oursWidth);
+    if (bestGap < 0 || gap < bestGap) best = shape, bestGap = gap;
+  }
+  return best;
+}
+
+Family& Prepare(const Symbology& s, int dpi) {
+  Family& f = g_families[FamilyKey(s, dpi)];
   if (f.symbology) return f;
   f.symbology = &s;
+  f.dpi = dpi;
   f.requests = Variants(s, false);
   f.zintData = Variants(s, true);
-  f.places = Places(s);
-  for (long i = 0; i < 8; ++i) ZintPrint(s, f.zintData[static_cast<size_t>(i)]);  // libzint's first calls too
+  OurPage& page = OurPageAt(dpi);
+  HostPageAt(dpi);
+  // Near the top of the page, as a first label: the memory a blanking fill wrote first.
+  const int x = dpi / 3, y = 4 * dpi / 3;
+  f.box = InkBox(f, page, x, y);
+  f.place = POINT{x, y};
+  f.zint = ZintShapeFor(f);
+  for (long i = 0; i < 8; ++i)  // libzint's first calls too
+    ZintPrint(s, f.zint, f.zintData[static_cast<size_t>(i)], nullptr, 0, 0, &f.zintWidth, &f.zintHeight);
   return f;
 }
 
-// One block of prints, data from `first` on; the thread CPU nanoseconds, or a negative value
-// when a print failed.
-double TimeBlock(const Family& f, long first, bool ours) {
-  const double start = ThreadCpuNs();
-  for (int i = 0; i < kBlock; ++i) {
-    const size_t k = static_cast<size_t>((first + i) % kVariants);
-    if (ours) {
-      PrintRequestItem item = ItemOf(f.requests[k], f.places[i].x, f.places[i].y);
-      if (g_print(g_page, &item) != 1) return -1;
-    } else if (!ZintPrint(*f.symbology, f.zintData[k])) {
-      return -1;
-    }
+enum Side { kOurs, kZint, kFloor, kSides };
+
+// One call of a side on a freshly blanked page: its nanoseconds, or a negative value when the
+// call failed.
+double TimeCall(const Family& f, Side side, long k) {
+  const OurPage& ours = g_ourPages.at(f.dpi);
+  const HostPage& host = g_hostPages.at(f.dpi);
+  const size_t index = static_cast<size_t>(k % kVariants);
+  if (side == kOurs) {
+    ours.Blank();
+    PrintRequestItem item = ItemOf(f.requests[index], f.place.x, f.place.y);
+    const double start = NowNs();
+    const int result = g_print(ours.dc, &item);
+    const double ns = NowNs() - start;
+    return result == 1 ? ns : -1;
   }
-  return ThreadCpuNs() - start;
+  host.Blank();
+  if (side == kZint) {
+    const double start = NowNs();
+    const bool ok = ZintPrint(*f.symbology, f.zint, f.zintData[index], &host, static_cast<int>(f.box.left),
+                              static_cast<int>(f.box.top));
+    const double ns = NowNs() - start;
+    return ok ? ns : -1;
+  }
+  // The floor: our symbol's rows, each one memset.
+  const size_t bytes = static_cast<size_t>(f.box.right - f.box.left) * sizeof(uint32_t);
+  const double start = NowNs();
+  for (LONG row = f.box.top; row < f.box.bottom; ++row) std::memset(host.Row(row) + f.box.left, 0, bytes);
+  benchmark::ClobberMemory();
+  return NowNs() - start;
 }
 
 // An iteration is one round; its manual time is our side's time per symbol.
-void BM_Round(benchmark::State& state, const Symbology* s) {
-  Family& f = Prepare(*s);
+void BM_Round(benchmark::State& state, const Symbology* s, int dpi) {
+  Family& f = Prepare(*s, dpi);
   for (auto _ : state) {
-    const bool oursFirst = f.ratios.size() % 2 == 0;
-    double ns[2] = {};  // ours, libzint
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool ours = (turn == 0) == oursFirst;
-      BlankPage(g_page);
-      ns[ours ? 0 : 1] = TimeBlock(f, f.next, ours);
+    double ns[kSides] = {};
+    for (int call = 0; call < kCallsPerRound; ++call) {
+      // The sides take turns going first.
+      const int first = static_cast<int>((f.next + call) % kSides);
+      for (int turn = 0; turn < kSides; ++turn) {
+        const Side side = static_cast<Side>((first + turn) % kSides);
+        const double t = TimeCall(f, side, f.next + call);
+        if (t < 0) {
+          state.SkipWithError(side == kOurs ? "print failed" : "zint failed");
+          return;
+        }
+        ns[side] += t;
+      }
     }
-    f.next += kBlock;
-    if (ns[0] < 0 || ns[1] < 0) {
-      state.SkipWithError(ns[0] < 0 ? "print failed" : "zint failed");
-      break;
+    f.next += kCallsPerRound;
+    // libzint alone, for the table: the same data again, without a page.
+    double zintOnly = 0;
+    for (int call = 0; call < kCallsPerRound; ++call) {
+      const double start = NowNs();
+      ZintPrint(*f.symbology, f.zint, f.zintData[static_cast<size_t>((f.next + call) % kVariants)], nullptr, 0, 0);
+      zintOnly += NowNs() - start;
     }
-    f.ratios.push_back(ns[0] / ns[1]);
-    f.oursUs.push_back(ns[0] / kBlock / 1e3);
-    f.zintUs.push_back(ns[1] / kBlock / 1e3);
-    state.SetIterationTime(ns[0] / kBlock / 1e9);
+    f.ratios.push_back(ns[kOurs] / ns[kZint]);
+    f.floorRatios.push_back(ns[kOurs] / ns[kFloor]);
+    f.oursUs.push_back(ns[kOurs] / kCallsPerRound / 1e3);
+    f.zintWriteUs.push_back(ns[kZint] / kCallsPerRound / 1e3);
+    f.zintUs.push_back(zintOnly / kCallsPerRound / 1e3);
+    f.floorUs.push_back(ns[kFloor] / kCallsPerRound / 1e3);
+    state.SetIterationTime(ns[kOurs] / kCallsPerRound / 1e9);
   }
 }
 
@@ -278,20 +396,33 @@ class TableReporter : public benchmark::ConsoleReporter {
  public:
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-12s %12s %12s %8s %17s %7s\n", "family", "quellor us", "libzint us", "ratio", "ratio p25-p75",
-                "rounds");
-    for (const Symbology& s : kSymbologies) {
-      auto it = g_families.find(s.name);
-      if (it == g_families.end() || it->second.ratios.empty()) continue;
-      const Family& f = it->second;
-      std::printf("%-12s %12.2f %12.2f %7.2fx %8.2f-%-8.2f %7zu\n", s.name, Quantile(f.oursUs, 0.5),
-                  Quantile(f.zintUs, 0.5), Quantile(f.ratios, 0.5), Quantile(f.ratios, 0.25), Quantile(f.ratios, 0.75),
-                  f.ratios.size());
+    for (const int dpi : kResolutions) {
+      bool header = false;
+      for (const Symbology& s : kSymbologies) {
+        auto it = g_families.find(FamilyKey(s, dpi));
+        if (it == g_families.end() || it->second.ratios.empty()) continue;
+        const Family& f = it->second;
+        if (!header) {
+          std::printf("\n%d dpi, A4 page %d x %d px\n%-12s %9s %9s %9s %9s %19s %19s %6s %19s\n", dpi, A4WidthPx(dpi),
+                      A4HeightPx(dpi), "family", "ours us", "zint us", "z+page us", "floor us", "ours/(z+page)",
+                      "ours/floor", "rounds", "px ours / zint");
+          header = true;
+        }
+        std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %6.2fx [%4.2f-%4.2f] %6.2fx [%4.2f-%4.2f] %6zu %4ldx%-4ld/%4dx%-4d\n",
+                    s.name, Quantile(f.oursUs, 0.5), Quantile(f.zintUs, 0.5), Quantile(f.zintWriteUs, 0.5),
+                    Quantile(f.floorUs, 0.5), Quantile(f.ratios, 0.5), Quantile(f.ratios, 0.25),
+                    Quantile(f.ratios, 0.75), Quantile(f.floorRatios, 0.5), Quantile(f.floorRatios, 0.25),
+                    Quantile(f.floorRatios, 0.75), f.ratios.size(), static_cast<long>(f.box.right - f.box.left),
+                    static_cast<long>(f.box.bottom - f.box.top), f.zintWidth, f.zintHeight);
+      }
     }
-    std::printf("(whole A4 page blanked before every block of %d prints, outside the clock; new data on every\n"
-                " call; thread CPU time per symbol, medians over the rounds; ratio = quellor / libzint per\n"
-                " round, its median and interquartile range; below 1 is faster than libzint)\n",
-                kBlock);
+    std::printf("(a whole A4 page blanked before every call, outside the clock; new data on every call; the\n"
+                " sides take turns, %d calls of each per round; wall time per symbol on the pinned processors,\n"
+                " medians over the rounds. zint = libzint alone; z+page = libzint and a plain loop writing its\n"
+                " bitmap into a page-sized buffer blanked like ours; floor = a memset of our symbol's rows on\n"
+                " that page. Ratios per round: median [p25-p75]. Target: ours/(z+page) <= 0.8; linear symbols\n"
+                " ours/floor <= 1.5 at 300 and 600 dpi)\n",
+                kCallsPerRound);
     PrintChildRows("clipboard", g_clipboardCalls,
                    "ms wall time of each of the first ten clipboard prints of a process (after one page print\n"
                    " that set the library up): median [p25-p75] over the processes");
@@ -345,7 +476,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 int FirstPrintChild(const char* name, bool marks) {
   const Symbology* s = FindSymbology(name);
   if (!s || !LoadLibrary()) return 1;
-  HDC page = QuellorCreateImageDC(kLabelWidthPx, kLabelHeightPx, kDpi, kDpi);
+  HDC page = QuellorCreateImageDC(kLabelWidthPx, kLabelHeightPx, kChildDpi, kChildDpi);
   const std::string request = RequestText(*s, getpid());
   PrintRequestItem item = ItemOf(request, 60, 300);
   if (marks) std::fputs("first print begins\n", stderr);
@@ -363,7 +494,7 @@ int FirstPrintChild(const char* name, bool marks) {
 int ClipboardChild(const char* name) {
   const Symbology* s = FindSymbology(name);
   if (!s || !LoadLibrary()) return 1;
-  HDC page = QuellorCreateImageDC(kLabelWidthPx, kLabelHeightPx, kDpi, kDpi);
+  HDC page = QuellorCreateImageDC(kLabelWidthPx, kLabelHeightPx, kChildDpi, kChildDpi);
   const std::string setup = RequestText(*s, getpid());
   PrintRequestItem setupItem = ItemOf(setup, 60, 300);
   if (g_print(page, &setupItem) != 1) return 1;
@@ -371,7 +502,7 @@ int ClipboardChild(const char* name) {
     const std::string request = RequestText(*s, getpid() + i);
     PrintRequestItem item = ItemOf(request, 60, 300);
     const auto start = std::chrono::steady_clock::now();
-    if (g_printCB(page, &item, 1, kDpi, kDpi) != 1) return 1;
+    if (g_printCB(page, &item, 1, kChildDpi, kChildDpi) != 1) return 1;
     std::printf("%.4f ", MillisecondsSince(start));
   }
   std::printf("\n");
@@ -465,22 +596,23 @@ int main(int argc, char** argv) {
   // in each repetition of its benchmark.
   const int firstPrints = TakeOption(&argc, argv, "--first_prints", 9);
   const int clipboardProcesses = TakeOption(&argc, argv, "--clipboard_processes", 9);
-  const int rounds = TakeOption(&argc, argv, "--rounds", 20);
+  const int rounds = TakeOption(&argc, argv, "--rounds", 4);
   if (firstPrints > 0) MeasureChildren("--first-print", {"Code128", "QRCode"}, firstPrints, &g_firstPrints);
   if (clipboardProcesses > 0) MeasureChildren("--clipboard-calls", {"Code128"}, clipboardProcesses, &g_clipboardCalls);
 
   if (!LoadLibrary()) return 1;
-  g_page = QuellorCreateImageDC(kPageWidthPx, kPageHeightPx, kDpi, kDpi);
-  for (const Symbology& s : kSymbologies) {
-    benchmark::RegisterBenchmark((std::string("Round/") + s.name).c_str(), BM_Round, &s)
-        ->Iterations(std::max(rounds, 1))
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+  for (const int dpi : kResolutions) {
+    for (const Symbology& s : kSymbologies) {
+      benchmark::RegisterBenchmark(("Round/" + FamilyKey(s, dpi)).c_str(), BM_Round, &s, dpi)
+          ->Iterations(std::max(rounds, 1))
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  DeleteDC(g_page);
+  for (auto& [dpi, page] : g_ourPages) DeleteDC(page.dc);
   return 0;
 }

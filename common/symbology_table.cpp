@@ -17,10 +17,34 @@ const char* SymbologyNameFromId(int id) {
   return "unknown id";
 }
 
+namespace {
+
+// The rows before the closing one, and the first byte of each row's code side by side: a print
+// looks its code up on a page that has evicted the table, and reading every row to find the
+// code's first byte fetches a line of memory per row.
+constexpr int kCodeRows = [] {
+  int n = 0;
+  while (SymbologyTable[n].longName) ++n;
+  return n;
+}();
+struct CodeFirstBytes {
+  char bytes[kCodeRows];
+};
+constexpr CodeFirstBytes kCodeFirstBytes = [] {
+  CodeFirstBytes f{};
+  for (int i = 0; i < kCodeRows; ++i) f.bytes[i] = SymbologyTable[i].shortCode[0];
+  return f;
+}();
+
+}  // namespace
+
 const SymbologyRecord* SymbologyRecordFromCode(const char* text, int length) {
   if (!text || length < 0) return nullptr;
-  for (const SymbologyRecord& row : SymbologyTable) {
-    if (!row.longName) break;
+  const char first = length > 0 ? text[0] : '\0';
+  for (int i = 0; i < kCodeRows; ++i) {
+    // A code that is not empty matches only text that starts with its first byte.
+    if (kCodeFirstBytes.bytes[i] != first && kCodeFirstBytes.bytes[i] != '\0') continue;
+    const SymbologyRecord& row = SymbologyTable[i];
     const int codeLength = static_cast<int>(std::strlen(row.shortCode));
     if (codeLength > length || std::memcmp(text, row.shortCode, static_cast<size_t>(codeLength)) != 0) continue;
     if (codeLength == length || text[codeLength] == ',' || text[codeLength] == '\0') return &row;

@@ -173,19 +173,52 @@ void PrepareCairo(Dc* dc) {
 
 namespace {
 
-// Four rows a turn: a bar's row is one or two stores, and the loop would cost as much again.
-template <int W>
-void FillColumns(uint32_t* first, ptrdiff_t stride, int rows, uint32_t v) {
-  uint32_t row[W];
-  for (int x = 0; x < W; ++x) row[x] = v;
-  int y = 0;
-  for (; y + 4 <= rows; y += 4, first += 4 * stride) {
-    std::memcpy(first, row, sizeof row);
-    std::memcpy(first + stride, row, sizeof row);
-    std::memcpy(first + 2 * stride, row, sizeof row);
-    std::memcpy(first + 3 * stride, row, sizeof row);
+// Bars and modules up to 16 pixels wide, in one loop for every width: each row is covered by
+// stores of four pixels that may overlap (they write the same value twice), or by single pixels
+// below four. One small loop, not one per width: a host's page evicts the code between two
+// prints, and every loop a print runs is fetched again.
+void FillNarrow(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t v) {
+#if defined(__SSE2__)
+  if (width >= 4) {
+    const __m128i q = _mm_set1_epi32(static_cast<int>(v));
+    const ptrdiff_t last = width - 4;  // the store that ends the row
+    if (width <= 8) {
+      int y = 0;
+      for (; y + 2 <= rows; y += 2, first += 2 * stride) {  // two rows a turn: the loop costs as much as a row
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + last), q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + stride), q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + stride + last), q);
+      }
+      if (y < rows) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + last), q);
+      }
+    } else {
+      for (int y = 0; y < rows; ++y, first += stride) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 4), q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + last - 4), q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + last), q);
+      }
+    }
+    return;
   }
-  for (; y < rows; ++y, first += stride) std::memcpy(first, row, sizeof row);
+  if (width == 1) {
+    for (int y = 0; y < rows; ++y, first += stride) *first = v;
+    return;
+  }
+  // Two pixels from the start and one at the end.
+  const uint64_t two = uint64_t{v} << 32 | v;
+  const ptrdiff_t end = width - 1;
+  for (int y = 0; y < rows; ++y, first += stride) {
+    std::memcpy(first, &two, sizeof two);
+    first[end] = v;
+  }
+#else
+  for (int y = 0; y < rows; ++y, first += stride)
+    for (int x = 0; x < width; ++x) first[x] = v;
+#endif
 }
 
 // A row of n pixels of one value, four at a time where the target has 16-byte stores; long
@@ -204,28 +237,11 @@ inline void FillRow(uint32_t* p, int n, uint32_t v) {
 }
 
 // Bars are narrow and tall: a generic fill pays its set-up on every row of a bar of a few
-// pixels, so the common narrow widths get loops of fixed width.
+// pixels, so narrow widths get a loop of their own.
 void FillSolid(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t v) {
-  switch (width) {
-    case 1: return FillColumns<1>(first, stride, rows, v);
-    case 2: return FillColumns<2>(first, stride, rows, v);
-    case 3: return FillColumns<3>(first, stride, rows, v);
-    case 4: return FillColumns<4>(first, stride, rows, v);
-    case 5: return FillColumns<5>(first, stride, rows, v);
-    case 6: return FillColumns<6>(first, stride, rows, v);
-    case 7: return FillColumns<7>(first, stride, rows, v);
-    case 8: return FillColumns<8>(first, stride, rows, v);
-    case 9: return FillColumns<9>(first, stride, rows, v);
-    case 10: return FillColumns<10>(first, stride, rows, v);
-    case 11: return FillColumns<11>(first, stride, rows, v);
-    case 12: return FillColumns<12>(first, stride, rows, v);
-    case 13: return FillColumns<13>(first, stride, rows, v);
-    case 14: return FillColumns<14>(first, stride, rows, v);
-    case 15: return FillColumns<15>(first, stride, rows, v);
-    case 16: return FillColumns<16>(first, stride, rows, v);
-    default:
-      for (int y = 0; y < rows; ++y, first += stride) FillRow(first, width, v);
-  }
+  if (width <= 0) return;
+  if (width <= 16) return FillNarrow(first, stride, width, rows, v);
+  for (int y = 0; y < rows; ++y, first += stride) FillRow(first, width, v);
 }
 
 inline bool IsSolid(uint8_t code) { return code == 0xF0 || code == 0x00 || code == 0xFF; }

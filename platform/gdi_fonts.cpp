@@ -151,8 +151,41 @@ FaceInfo* LoadFace(const std::string& file, int index) {
   return raw;
 }
 
+// The last requests and what they matched (under g_fontMutex). A print makes its text fonts
+// anew, so every one of them is realized again; comparing the request costs far less than
+// building its key and looking that up.
+struct RecentMatch {
+  char name[LF_FACESIZE];
+  int weight;
+  bool italic;
+  FaceInfo* face;
+};
+RecentMatch g_recentMatches[4];
+int g_recentCount = 0, g_recentNext = 0;
+
+FaceInfo* MatchFaceByKey(const char* name, int weight, bool italic);
+
 FaceInfo* MatchFace(const char* name, int weight, bool italic) {
-  std::string requested = name ? name : "";
+  if (!name) name = "";
+  const size_t length = std::strlen(name);
+  if (length >= LF_FACESIZE) return MatchFaceByKey(name, weight, italic);
+  for (int i = 0; i < g_recentCount; ++i) {
+    const RecentMatch& r = g_recentMatches[i];
+    if (r.weight == weight && r.italic == italic && std::memcmp(r.name, name, length + 1) == 0) return r.face;
+  }
+  FaceInfo* face = MatchFaceByKey(name, weight, italic);
+  RecentMatch& r = g_recentMatches[g_recentNext];
+  std::memcpy(r.name, name, length + 1);
+  r.weight = weight;
+  r.italic = italic;
+  r.face = face;
+  g_recentNext = (g_recentNext + 1) % 4;
+  if (g_recentCount < 4) ++g_recentCount;
+  return face;
+}
+
+FaceInfo* MatchFaceByKey(const char* name, int weight, bool italic) {
+  std::string requested = name;
   std::string key = requested;
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::tolower(ch); });
   // Appended piece by piece: GCC 12 warns falsely about overlap for "|" + std::string.

@@ -17,7 +17,7 @@ cpus=${QUELLOR_BENCH_CPUS-0,1}
 pin=()
 if [ -n "$cpus" ] && command -v taskset >/dev/null; then pin=(taskset -c "$cpus"); fi
 
-# Repetitions of every family in random order, so that a busy spell of the machine spreads over
+# Repetitions of every family and resolution in random order, so that a busy spell of the machine spreads over
 # the families; each repetition interleaves both sides round by round.
 "${pin[@]}" "$bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true "${@:2}"

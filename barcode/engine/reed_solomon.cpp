@@ -71,8 +71,8 @@ GaloisField::GaloisField(int size, int primitive)
     : size_(size), primitive_(primitive), exp_(static_cast<size_t>(2 * size)), log_(static_cast<size_t>(size)) {
   int x = 1;
   for (int i = 0; i < size - 1; ++i) {
-    exp_[static_cast<size_t>(i)] = x;
-    log_[static_cast<size_t>(x)] = i;
+    exp_[static_cast<size_t>(i)] = static_cast<uint8_t>(x);
+    log_[static_cast<size_t>(x)] = static_cast<uint8_t>(i);
     x <<= 1;
     if (x & size) x ^= primitive;
   }

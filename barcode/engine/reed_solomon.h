@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-// GF(2^m) arithmetic by log and antilog tables.
+// GF(2^m) arithmetic by log and antilog tables, for fields of at most 256 elements: their
+// entries are bytes, so that the tables a symbol's check words go through fill few cache lines.
 class GaloisField {
  public:
   GaloisField(int size, int primitive);
@@ -25,8 +26,8 @@ class GaloisField {
  private:
   int size_;
   int primitive_;
-  std::vector<int> exp_;  // twice the group order, so that Multiply needs no modulo
-  std::vector<int> log_;
+  std::vector<uint8_t> exp_;  // twice the group order, so that Multiply needs no modulo
+  std::vector<uint8_t> log_;
 };
 
 // GF(256) over x^8 + x^5 + x^3 + x^2 + 1.

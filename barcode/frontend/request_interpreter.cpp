@@ -269,38 +269,43 @@ void FailUnknownOption(CallState& st, unsigned char byte) {
 // The keyword texts, looked up once per thread and revision of the translation: every keyword
 // of a request is looked for through the whole table. A text that is missing stays unknown and
 // is asked for on each use, as before (the miss is logged each time).
+// Their first bytes sit side by side: a host's page evicts everything between two calls, and
+// reading the first byte of each text where it lies would fetch a line of memory per keyword.
 struct KeywordTexts {
   uint64_t revision = 0;
   std::vector<const char*> texts;  // null: missing
+  std::vector<int16_t> firsts;     // the first byte of each text; -1 where the text is missing
 };
 
-const std::vector<const char*>& CurrentKeywordTexts(CTranslate& tr) {
+const KeywordTexts& CurrentKeywordTexts(CTranslate& tr) {
   thread_local KeywordTexts cache;
   tr.EnsureTranslationLoaded();
   if (cache.texts.empty() || cache.revision != tr.Revision()) {
     cache.revision = tr.Revision();
     cache.texts.assign(static_cast<size_t>(kRequestKeywordCount), nullptr);
+    cache.firsts.assign(static_cast<size_t>(kRequestKeywordCount), -1);
     const CTranslateModuleMap* map = tr.ModuleMap(501);
-    for (int k = 0; k < kRequestKeywordCount; ++k)
-      cache.texts[static_cast<size_t>(k)] = CTranslate::LookupModuleText(map, kRequestKeywords[k].id, 0, true);
+    for (int k = 0; k < kRequestKeywordCount; ++k) {
+      const char* text = CTranslate::LookupModuleText(map, kRequestKeywords[k].id, 0, true);
+      cache.texts[static_cast<size_t>(k)] = text;
+      if (text) cache.firsts[static_cast<size_t>(k)] = static_cast<unsigned char>(*text);
+    }
   }
-  return cache.texts;
+  return cache;
 }
 
 // Handles one keyword at the scan position; false when none matches (failure reported) or its
 // value fails.
 bool ScanKeyword(CallState& st, Scanner& s, bool& dataFollows) {
   CTranslate& tr = TheTranslator();
-  const std::vector<const char*>& texts = CurrentKeywordTexts(tr);
-  const char first = s.p < s.end ? *s.p : '\0';
+  const KeywordTexts& keywords = CurrentKeywordTexts(tr);
+  const int16_t first = static_cast<unsigned char>(s.p < s.end ? *s.p : '\0');
   int matched = -1;
   for (int i = 0; i < kRequestKeywordCount; ++i) {
-    const char* kw = texts[static_cast<size_t>(i)];
-    if (!kw) {
-      kw = Neutral(kRequestKeywords[i].id);
-    } else if (*kw != first) {
-      continue;  // cannot match: spares the length and the comparison
-    }
+    const int16_t firstOfText = keywords.firsts[static_cast<size_t>(i)];
+    if (firstOfText >= 0 && firstOfText != first) continue;  // cannot match: spares the text itself
+    const char* kw = keywords.texts[static_cast<size_t>(i)];
+    if (!kw) kw = Neutral(kRequestKeywords[i].id);
     size_t bytes = kRequestKeywords[i].bytes ? static_cast<size_t>(kRequestKeywords[i].bytes) : std::strlen(kw);
     if (s.StartsWith(kw, bytes)) {
       matched = kRequestKeywords[i].id;

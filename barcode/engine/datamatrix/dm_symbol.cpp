@@ -71,7 +71,7 @@ bool CDataMatrix::Generate() {
 }
 
 bool CDataMatrix::EncodeSymbol() {
-  m_columns.reset();
+  m_modules.clear();
   m_sizeIndex = -1;
   m_count = 0;
   m_position = 0;
@@ -105,12 +105,12 @@ bool CDataMatrix::EncodeSymbol() {
 }
 
 bool CDataMatrix::BuildMatrix() {
-  if (m_columns) return true;
+  if (!m_modules.empty()) return true;
   if (!HasSize()) return false;
   CIntArray stream;
   if (!BuildStream(&stream)) return false;
   BuildModuleMatrix(stream);
-  return m_columns != nullptr;
+  return !m_modules.empty();
 }
 
 bool CDataMatrix::ChooseSize() {
@@ -191,27 +191,28 @@ bool CDataMatrix::BuildStream(CIntArray* stream) const {
 }
 
 void CDataMatrix::DrawRegionFrame(int top, int left, int height, int width) {
+  const size_t columns = static_cast<size_t>(m_columnsCount);
+  uint8_t* topRow = &m_modules[static_cast<size_t>(top) * columns + static_cast<size_t>(left)];
+  uint8_t* bottomRow = topRow + static_cast<size_t>(height - 1) * columns;
   for (int x = 0; x < width; ++x) {
-    int32_t* column = m_columns[left + x].GetData();
-    column[top + height - 1] = 1;
-    if (x % 2 == 0) column[top] = 1;
+    bottomRow[x] = 1;
+    if (x % 2 == 0) topRow[x] = 1;
   }
-  int32_t* leftColumn = m_columns[left].GetData();
-  int32_t* rightColumn = m_columns[left + width - 1].GetData();
   for (int y = 0; y < height; ++y) {
-    leftColumn[top + y] = 1;
-    if (y % 2 == 1) rightColumn[top + y] = 1;
+    uint8_t* row = topRow + static_cast<size_t>(y) * columns;
+    row[0] = 1;
+    if (y % 2 == 1) row[width - 1] = 1;
   }
 }
 
 void CDataMatrix::BuildModuleMatrix(const CIntArray& stream) {
   const DataMatrixSize& s = kDataMatrixSizes[m_sizeIndex];
-  std::unique_ptr<CIntArray[]> columns(new (std::nothrow) CIntArray[s.columns]);
-  if (!columns) return;
-  for (int c = 0; c < s.columns; ++c) {
-    if (!columns[c].SetSize(s.rows, -1)) return;
+  try {
+    m_modules.assign(static_cast<size_t>(s.rows) * static_cast<size_t>(s.columns), 0);
+  } catch (const std::bad_alloc&) {
+    m_modules.clear();
+    return;
   }
-  m_columns = std::move(columns);
   for (int v = 0; v < s.regionsVertical; ++v) {
     for (int h = 0; h < s.regionsHorizontal; ++h) {
       DrawRegionFrame(v * (m_regionRows + 2), h * (m_regionColumns + 2), m_regionRows + 2,
@@ -221,11 +222,8 @@ void CDataMatrix::BuildModuleMatrix(const CIntArray& stream) {
   const std::vector<int>& mapping = PlacementOfSize(m_sizeIndex);
   const int* words = stream.GetData();
   const int wordCount = stream.GetSize();
-  std::vector<int32_t*> target(static_cast<size_t>(m_mappingColumns));
-  for (int c = 0; c < m_mappingColumns; ++c)
-    target[static_cast<size_t>(c)] = m_columns[c + 1 + 2 * (c / m_regionColumns)].GetData();
   for (int r = 0; r < m_mappingRows; ++r) {
-    const int row = r + 1 + 2 * (r / m_regionRows);
+    uint8_t* row = &m_modules[static_cast<size_t>(r + 1 + 2 * (r / m_regionRows)) * static_cast<size_t>(s.columns)];
     const int* entries = &mapping[static_cast<size_t>(r) * m_mappingColumns];
     for (int c = 0; c < m_mappingColumns; ++c) {
       const int entry = entries[c];
@@ -234,14 +232,14 @@ void CDataMatrix::BuildModuleMatrix(const CIntArray& stream) {
         const int k = entry / 10 - 1, bit = entry % 10;
         dark = k < wordCount && ((words[k] >> (8 - bit)) & 1);
       }
-      if (dark) target[static_cast<size_t>(c)][row] = 1;
+      if (dark) row[c + 1 + 2 * (c / m_regionColumns)] = 1;
     }
   }
 }
 
 bool CDataMatrix::Module(int row, int column) {
   if (!BuildMatrix() || row < 0 || row >= m_rows || column < 0 || column >= m_columnsCount) return false;
-  return m_columns[column].GetAt(row) != 0;
+  return m_modules[static_cast<size_t>(row) * static_cast<size_t>(m_columnsCount) + static_cast<size_t>(column)] != 0;
 }
 
 void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
@@ -259,11 +257,11 @@ void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
   // (0 when light), and whether a fill has covered it.
   std::vector<int16_t> run(static_cast<size_t>(rows) * columns);
   std::vector<unsigned char> covered(run.size());
-  for (int c = columns - 1; c >= 0; --c) {
-    const int32_t* column = m_columns[c].GetData();
-    for (int r = 0; r < rows; ++r) {
-      const size_t at = static_cast<size_t>(r) * columns + c;
-      run[at] = column[r] ? static_cast<int16_t>(c + 1 < columns ? run[at + 1] + 1 : 1) : 0;
+  for (int r = 0; r < rows; ++r) {
+    const size_t line = static_cast<size_t>(r) * columns;
+    for (int c = columns - 1; c >= 0; --c) {
+      const size_t at = line + c;
+      run[at] = m_modules[at] ? static_cast<int16_t>(c + 1 < columns ? run[at + 1] + 1 : 1) : 0;
     }
   }
   // The rectangles go to the surface together.

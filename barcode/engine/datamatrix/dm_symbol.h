@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "barcode/engine/buffer_object.h"
 #include "barcode/engine/int_array.h"
@@ -105,7 +106,9 @@ class CDataMatrix : public DMBasisBarCode {
   int m_position = 0;   // input position
   int m_length = 0;     // characters of the data
   bool m_overflow = false;
-  std::unique_ptr<CIntArray[]> m_columns;  // one array of rows per symbol column
+  // The modules, row by row, 1 where dark; empty until built. Bytes in one block: a print meets
+  // memory its host's page has evicted, and every line it touches is fetched again.
+  std::vector<uint8_t> m_modules;
 };
 
 // Check codewords of one block (data first, then check words written behind it).
