@@ -232,6 +232,10 @@ int BackendFreeSymbol(int* mode, SymbolHandle handle) {
   return 0;
 }
 
+int BackendSymbolRefusal(int* mode, SymbolHandle handle) {
+  return *mode >= kBackendInternal ? InternalEngineRefusal(handle) : kRefusalCharacter;
+}
+
 SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options, CbcHDC* surface,
                                 const char* data, const char* text, int* mode) {
   const int id = request->symbologyId;

@@ -34,6 +34,9 @@ int BackendDrawSymbol(int* mode, CbcHDC* surface, int x, int y, int anchor, Symb
 int BackendCopySymbolToClipboard(int* mode, int xResolution, int yResolution, SymbolHandle handle,
                                  const char* data, const char* text);
 int BackendFreeSymbol(int* mode, SymbolHandle handle);
+// Why the handle's last draw, rendering or measuring answered kErrEncoding (EngineRefusal);
+// the older engine library tells no cause.
+int BackendSymbolRefusal(int* mode, SymbolHandle handle);
 
 int BindSymbolBackend(int engineType, int* mode);
 // Module handle of the first file found, or a value of 32 or less (2: no file found).

@@ -240,6 +240,8 @@ class CBarcodeObject {
   HFONT m_textFont = nullptr;
   int32_t m_textDiffers = 0;
   int32_t m_error = 0;
+  // With m_error kErrEncoding: why the data was refused (EngineRefusal).
+  int32_t m_refusal = kRefusalCharacter;
   // A drawing call of the surface that failed while drawing (0 when none): the draw reports it.
   int32_t m_drawError = 0;
   int32_t m_fixedResolution = 0;

@@ -1,5 +1,6 @@
 #include "barcode/engine/engine.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,8 +12,24 @@ namespace {
 // Map mode that a surface may report and that is treated like MM_TEXT.
 constexpr int kMapModeUnscaled = 42;
 
-SymbolParams* ParamsFromHandle(SymbolHandle handle) {
-  return reinterpret_cast<SymbolParams*>(handle);
+// What a handle of the internal engine points at: the record first, so that the handle is also
+// the record's address, then what the last build of the symbol left for the front end.
+struct InternalSymbol {
+  SymbolParams params;
+  int32_t refusal = kRefusalCharacter;
+};
+static_assert(offsetof(InternalSymbol, params) == 0);
+
+InternalSymbol* SymbolFromHandle(SymbolHandle handle) {
+  return reinterpret_cast<InternalSymbol*>(handle);
+}
+
+SymbolParams* ParamsFromHandle(SymbolHandle handle) { return &SymbolFromHandle(handle)->params; }
+
+// Keeps the cause of a refusal with the handle, where the print step asks for it.
+int BuildError(SymbolHandle handle, const CBarcodeObject& symbol) {
+  SymbolFromHandle(handle)->refusal = symbol.m_refusal;
+  return symbol.m_error;
 }
 
 int Abs(int v) { return v < 0 ? -v : v; }
@@ -104,8 +121,9 @@ SymbolHandle InternalEngineCreate(int type, int rotation, int color, int moduleW
                                   int pdfSecurity, int forcedRow, int forcedCol, int ads, int adb,
                                   int dmm, int dme, int dmf, int dmc, int qrMode, int qrVersion,
                                   int qrErrorLevel, int qrFnc1, int qrKanji) {
-  SymbolParams* p = new (std::nothrow) SymbolParams{};
-  if (!p) return 0;
+  InternalSymbol* symbol = new (std::nothrow) InternalSymbol{};
+  if (!symbol) return 0;
+  SymbolParams* p = &symbol->params;
   p->barCodeType = type;
   p->rotation = rotation;
   p->color = color;
@@ -133,12 +151,12 @@ SymbolHandle InternalEngineCreate(int type, int rotation, int color, int moduleW
   p->qrErrorLevel = qrErrorLevel;
   p->qrFnc1 = qrFnc1;
   p->qrKanji = qrKanji;
-  return reinterpret_cast<SymbolHandle>(p);
+  return reinterpret_cast<SymbolHandle>(symbol);
 }
 
 int InternalEngineFree(SymbolHandle handle) {
   if (!handle) return 0;
-  delete ParamsFromHandle(handle);
+  delete SymbolFromHandle(handle);
   return 1;
 }
 
@@ -150,7 +168,7 @@ SymbolExtent InternalEngineMeasureExtent(CbcHDC* surface, SymbolHandle handle, c
   ScaledCall call(surface, params);
   call.SwitchToPixels();
   CBarcodeObject symbol(*params, data ? data : "", text ? text : "");
-  if (symbol.m_error) return {symbol.m_error, 0, 0};
+  if (symbol.m_error) return {BuildError(handle, symbol), 0, 0};
   symbol.LayoutHumanReadable(surface);
   SIZE size{};
   symbol.GetSymbolSize(&size, true);
@@ -186,11 +204,15 @@ int InternalEngineDraw(CbcHDC* surface, int x, int y, int anchor, SymbolHandle h
   call.SwitchToPixels();
   CBarcodeObject symbol(*params, data ? data : "", text ? text : "");
   if (anchor < 0 || anchor > 24) symbol.m_error = kErrAnchor;
-  if (symbol.m_error) return symbol.m_error;
+  if (symbol.m_error) return BuildError(handle, symbol);
   symbol.m_fixedResolution = 0;
   symbol.Draw(surface, x, y, anchor);
   symbol.ReleaseTextFont(surface);
   return symbol.m_drawError;
+}
+
+int InternalEngineRefusal(SymbolHandle handle) {
+  return handle ? SymbolFromHandle(handle)->refusal : kRefusalCharacter;
 }
 
 int InternalEngineCopyToClipboard(int xResolution, int yResolution, SymbolHandle handle,
@@ -198,7 +220,7 @@ int InternalEngineCopyToClipboard(int xResolution, int yResolution, SymbolHandle
   if (!handle) return kErrBadType;
   SymbolParams* params = ParamsFromHandle(handle);
   CBarcodeObject symbol(*params, data ? data : "", text ? text : "");
-  if (symbol.m_error) return symbol.m_error;
+  if (symbol.m_error) return BuildError(handle, symbol);
   HBITMAP bitmap = symbol.RenderToBitmap(xResolution, yResolution);
   if (!bitmap) return symbol.m_drawError == kErrNoFont ? kErrNoFont : kErrBitmap;
   if (!OpenClipboard(GetDesktopWindow())) {

@@ -26,5 +26,7 @@ SymbolExtent InternalEngineMeasureExtent(CbcHDC* surface, SymbolHandle handle, c
                                          const char* text);
 int InternalEngineDraw(CbcHDC* surface, int x, int y, int anchor, SymbolHandle handle,
                        const char* data, const char* text);
+// Why the handle's last build was refused with kErrEncoding (EngineRefusal).
+int InternalEngineRefusal(SymbolHandle handle);
 int InternalEngineCopyToClipboard(int xResolution, int yResolution, SymbolHandle handle,
                                   const char* data, const char* text);

@@ -40,3 +40,15 @@ enum EngineError : int {
   kErrQrModuleSize = -133,    // QR Code module size out of range, or the symbol too large
   kErrQrQuietZone = -134,     // QR Code quiet zone out of range
 };
+
+// Why a build was refused with kErrEncoding, where the engine knows more than "a character the
+// symbology cannot take". The code stays kErrEncoding (callers test for it); the front end names
+// the cause in the failure text.
+enum EngineRefusal : int {
+  kRefusalCharacter = 0,           // a character the symbology cannot encode (or no more known)
+  kRefusalTooLong = 1,             // more data than the symbol holds
+  kRefusalTooShort = 2,            // fewer characters than the symbology takes
+  kRefusalLength = 3,              // a length between the ones the symbology takes
+  kRefusalUpcENumberSystem = 4,    // UPC-E with a number system other than 0 or 1
+  kRefusalUpcEZeroSuppression = 5, // UPC-E digits that zero suppression cannot shorten
+};

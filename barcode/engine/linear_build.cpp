@@ -38,6 +38,17 @@ bool RatioValid(int ratio) {
   return wide >= 1 && wide <= 50 && narrow >= 1 && narrow <= 10;
 }
 
+int RefusalOf(int result) {
+  switch (result) {
+    case kEncodeRefusedTooShort: return kRefusalTooShort;
+    case kEncodeRefusedLength: return kRefusalLength;
+    case kEncodeRefusedOverLength: return kRefusalTooLong;
+    case kEncodeRefusedUpcENumberSystem: return kRefusalUpcENumberSystem;
+    case kEncodeRefusedUpcEZeroSuppression: return kRefusalUpcEZeroSuppression;
+    default: return kRefusalCharacter;
+  }
+}
+
 std::string Slice(const char* text, int start, int count) {
   size_t n = std::strlen(text);
   if (static_cast<size_t>(start) >= n) return std::string();
@@ -114,11 +125,21 @@ void CBarcodeObject::BuildLinear(const SymbolParams& params, const char* data, c
   const int check = params.checkSum;
   const int supplement = (params.supplement == 2 || params.supplement == 5) ? params.supplement : 0;
 
-  // Data fitting before the length check.
+  // Data fitting before the length check. EAN/UPC data may carry the symbol's check digit
+  // between its digits and the add-on; the symbol takes its own, so that digit is left out.
+  // Shorter data is padded with zeros; longer data has no room and is refused, never cut.
+  bool eanOverLength = false;
   if (IsEanFamily(type)) {
-    int length = EanDataLength(type) + supplement;
-    m_data.SetLength(length, '0');
-    if (!m_textDiffers) m_text.SetLength(length, '0');
+    const int digits = EanDataLength(type);
+    const int length = digits + supplement;
+    eanOverLength = m_data.Length() > length + 1;
+    if (m_data.Length() == length + 1) {
+      std::string withoutCheck(m_data.CStr());
+      withoutCheck.erase(static_cast<size_t>(digits), 1);
+      m_data.Assign(withoutCheck.c_str());
+    }
+    if (!eanOverLength) m_data.SetLength(length, '0');
+    if (!m_textDiffers) m_text.Assign(m_data.CStr());
   } else if (type == kTypeCodabar) {
     if (!IsAbcd(m_data.GetAt(0))) m_data.Prepend("A");
     if (!IsAbcd(m_data.GetAt(m_data.Length() - 1))) m_data.Append("A");
@@ -135,7 +156,10 @@ void CBarcodeObject::BuildLinear(const SymbolParams& params, const char* data, c
     case kTypeEan8:
     case kTypeUpcE0:
     case kTypeUpcE1: {
-      if (tooLong()) break;
+      if (eanOverLength) {
+        result = kEncodeRefusedOverLength;
+        break;
+      }
       int addOnStart = EanDataLength(type);
       switch (type) {
         case kTypeUpcA:
@@ -249,14 +273,17 @@ void CBarcodeObject::BuildLinear(const SymbolParams& params, const char* data, c
     m_error = kErrBadType;
     return;
   }
-  if (tooLong()) {
+  if (tooLong() && !eanOverLength) {
     m_error = kErrDataTooLong;
     return;
   }
 
   if (m_text.Length() > kMaxLinearText) m_error = kErrTextTooLong;
   if (result == kEncodeTooLong || BarRowOverflow) m_error = kErrDataTooLong;
-  else if (result != kEncodeOk) m_error = kErrEncoding;
+  else if (result != kEncodeOk) {
+    m_error = kErrEncoding;
+    m_refusal = RefusalOf(result);
+  }
   if (m_error) return;
 
   if (m_textDiffers && SymbolCheckChar) {

@@ -102,7 +102,21 @@ const char* const kGenericErrorText = "Quellor: generic: unknown error %d on \"%
 
 }  // namespace
 
-const char* ErrorTextForCode(int code) {
+const char* ErrorTextForCode(int code, int refusal) {
+  // A refusal whose cause the engine knows keeps its code but names the cause; the wording
+  // begins like the table's row, so that a host looking for it still finds it.
+  if (code == kErrEncoding) {
+    switch (refusal) {
+      case kRefusalTooLong: return "%d: Bar Code Generation error (data too long for this Barcode)";
+      case kRefusalTooShort: return "%d: Bar Code Generation error (data too short for this Barcode)";
+      case kRefusalLength: return "%d: Bar Code Generation error (data length not allowed for this Barcode)";
+      case kRefusalUpcENumberSystem:
+        return "%d: Bar Code Generation error (UPC-E takes number system 0 or 1 only)";
+      case kRefusalUpcEZeroSuppression:
+        return "%d: Bar Code Generation error (UPC-E: these digits cannot be zero-suppressed)";
+      default: break;
+    }
+  }
   // The engine's own codes beyond the table that a request can cause: they name its key.
   switch (code) {
     case kErrDmModuleSize: return "%d: Data Matrix module size (S1=, B=) out of range or symbol too large";
@@ -207,7 +221,8 @@ int PrintSingleSymbol(CbcHDC* surface, const char* data, const char* text,
                                      options->bitmapYResolution, handle, symbolData, text);
 
   if (r != 0) {
-    ReportRequestError(surface, request, ErrorTextForCode(r), r, data);
+    const int refusal = r == kErrEncoding ? BackendSymbolRefusal(&mode, handle) : kRefusalCharacter;
+    ReportRequestError(surface, request, ErrorTextForCode(r, refusal), r, data);
     options->errorText = request->errorText;
     return kPrintStepReported;
   }

@@ -29,8 +29,9 @@ void ReportRequestError(CbcHDC* surface, PrintRequestItem* record, const char* f
 void DrawTextLine(CbcHDC* surface, int* x, int* y, const char* text, bool vertical);
 
 // Format text of ErrorTextTable for an engine error code (its magnitude; beyond 99 the
-// generic text).
-const char* ErrorTextForCode(int code);
+// generic text). With kErrEncoding, a refusal whose cause is known (EngineRefusal) has a text
+// that names it.
+const char* ErrorTextForCode(int code, int refusal = kRefusalCharacter);
 
 // The last failure text (the failure buffer).
 const char* LastFailureText();

@@ -53,7 +53,8 @@ TEST_F(LinearBuild, ErrorsAndPrecedence) {
       {91, 0, 0, 0, 0, 0, "ABC", kErrBadType, ""},
       {kTypeCode128, 0, 0, 0, 0, 0, std::string(101, 'A'), kErrDataTooLong, "101 characters"},
       {kTypeCode128, 0, 0, 0, 0, 0, std::string(100, 'A'), 0, "100 characters"},
-      {kTypeEan13, 0, 0, 0, 0, 0, std::string(150, '1'), 0, "EAN data is cut first"},
+      {kTypeEan13, 0, 0, 0, 0, 0, std::string(150, '1'), kErrEncoding, "EAN data beyond the symbol"},
+      {kTypeEan13, 7, 0, 0, 0, 0, std::string(14, '1'), kErrEncoding, "-9 replaces -11"},
       {kTypeCode128, 0, 0, 0, 0, 0, "", kErrNoData, "empty"},
       {kTypeCode39, 0, 0, 0, 0, 0, "", kErrNoData, "empty"},
       {kTypeGermanPtt, 0, 0, 0, 0, 0, "123456789012", kErrEncoding, "12 digits"},
@@ -85,8 +86,13 @@ TEST_F(LinearBuild, DataFitting) {
   } cases[] = {
       {kTypeUpcA, 0, "12345", "12345000000"},
       {kTypeUpcA, 2, "0123456789012", "0123456789012"},
-      {kTypeUpcA, 0, "012345678901234", "01234567890"},
-      {kTypeEan13, 0, "12345678901234567890", "123456789012"},
+      // A check digit given between the digits and the add-on is left out.
+      {kTypeUpcA, 0, "012345678905", "01234567890"},
+      {kTypeUpcA, 2, "01234567890512", "0123456789012"},
+      {kTypeEan13, 0, "1234567890128", "123456789012"},
+      {kTypeEan13, 5, "12345678901254321", "12345678901254321"},
+      {kTypeEan13, 5, "123456789012854321", "12345678901254321"},
+      {kTypeUpcE1, 2, "123456212", "12345612"},
       {kTypeEan8, 5, "1234567", "123456700000"},
       {kTypeUpcE0, 0, "123", "123000"},
       {kTypeCodabar, 0, "1234", "A1234A"},
@@ -100,6 +106,35 @@ TEST_F(LinearBuild, DataFitting) {
     CBarcodeObject symbol(p, c.data, "");
     EXPECT_STREQ(symbol.m_data.CStr(), c.fitted) << c.data;
     EXPECT_EQ(symbol.m_error, 0) << c.data;
+  }
+}
+
+// A refusal keeps -9 and its cause, for the failure text.
+TEST_F(LinearBuild, RefusalCauses) {
+  struct Case {
+    int type, supplement;
+    const char* data;
+    int refusal;
+  } cases[] = {
+      {kTypeEan13, 0, "12345678901281", kRefusalTooLong},
+      {kTypeEan8, 2, "96385074129", kRefusalTooLong},
+      {kTypeUpcE0, 5, "1234565543219", kRefusalTooLong},
+      {kTypePostnet, 0, "123456789012", kRefusalTooLong},
+      {kTypePostnet, 0, "1234x", kRefusalCharacter},
+      {kTypeGermanPtt, 0, "123", kRefusalTooShort},
+      {kTypeGermanPtt, 0, "123456789012", kRefusalLength},
+      {kTypeGermanPtt, 0, "12345678901234", kRefusalTooLong},
+      {kTypeUpcE, 0, "21234500005", kRefusalUpcENumberSystem},
+      {kTypeUpcE, 0, "01234500001", kRefusalUpcEZeroSuppression},
+      {kTypeUpcE, 0, "0123450000X", kRefusalCharacter},
+      {kTypeCode39, 0, "a~", kRefusalCharacter},
+  };
+  for (const Case& c : cases) {
+    SymbolParams p = Params(c.type);
+    p.supplement = c.supplement;
+    CBarcodeObject symbol(p, c.data, "");
+    EXPECT_EQ(symbol.m_error, kErrEncoding) << c.data;
+    EXPECT_EQ(symbol.m_refusal, c.refusal) << c.data;
   }
 }
 

@@ -23,22 +23,40 @@ TEST(FailureReport, EngineErrorsReachRecordAndPage) {
   const std::string tooLongText = "-2: Text string too long: \"" + kLong101 + "\"\n";
   const std::string gs1Text = "-3: Text string too long \"" + std::string(1, '\x81') + kGs1Long +
                               "\"\n";
+  const std::string invalidChar = "-9: Bar Code Generation error (Invalid char for this Barcode?)\n";
+  // Refusals whose cause the engine knows keep -9 and name the cause.
+  const std::string tooLongData = "-9: Bar Code Generation error (data too long for this Barcode)\n";
+  const std::string tooShortData = "-9: Bar Code Generation error (data too short for this Barcode)\n";
+  const std::string lengthNotAllowed =
+      "-9: Bar Code Generation error (data length not allowed for this Barcode)\n";
+  const std::string upcENumberSystem =
+      "-9: Bar Code Generation error (UPC-E takes number system 0 or 1 only)\n";
+  const std::string upcERule =
+      "-9: Bar Code Generation error (UPC-E: these digits cannot be zero-suppressed)\n";
   struct Case {
     std::string request;
     std::string expected;
   } cases[] = {
-      {"C=39,B=0,D=abc~", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"C=E13,B=0,D=12345678901X", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"C=G11,B=0,D=123", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"C=UPCE,B=0,D=0123456", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"C=128C,B=0,D=12AB", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"C=CODA,B=0,D=A12B34B", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"C=39,B=0,D=abc~", invalidChar},
+      {"C=E13,B=0,D=12345678901X", invalidChar},
+      {"C=G11,B=0,D=1234567890A", invalidChar},
+      {"C=G11,B=0,D=123", tooShortData},
+      {"C=G11,B=0,D=123456789012", lengthNotAllowed},
+      {"C=G13,B=0,D=12345678901234", tooLongData},
+      {"C=UPCE,B=0,D=0123456", upcERule},
+      {"C=UPCE,B=0,D=01234500001", upcERule},
+      {"C=UPCE,B=0,D=21234500005", upcENumberSystem},
+      {"C=UPCE,B=0,D=0123450000X", invalidChar},
+      {"C=128C,B=0,D=12AB", invalidChar},
+      {"C=CODA,B=0,D=A12B34B", invalidChar},
       // Data a symbol would lose or misprint is refused rather than printed without it.
-      {"ESC=1,UML=0,C=39X,B=0,S1=2,D=12\\x8034", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"C=ZIP,D=123456789012345678901234567890", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"C=ZIP,D=123456789012", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"ESC=1,C=93X,B=0,S1=2,A=0,D=AB\\xAF", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {"C=93,B=0,D=A\xA4" "1", "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {"ESC=1,UML=0,C=39X,B=0,S1=2,D=12\\x8034", invalidChar},
+      {"C=ZIP,D=123456789012345678901234567890", tooLongData},
+      {"C=ZIP,D=123456789012", tooLongData},
+      {"C=ZIP,D=1234x", invalidChar},
+      {"C=E13,B=0,S1=2,D=40063813339312345678", tooLongData},
+      {"ESC=1,C=93X,B=0,S1=2,A=0,D=AB\\xAF", invalidChar},
+      {"C=93,B=0,D=A\xA4" "1", invalidChar},
       {tooLong, tooLongText},
       {gs1TooLong, gs1Text},
       {"C=39,B=0,P=3,D=ABC", "-7: checkSum out of range\n"},

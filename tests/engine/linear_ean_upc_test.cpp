@@ -121,26 +121,29 @@ TEST(LinearEanUpc, UpcEChoosesSixDigits) {
 }
 
 TEST(LinearEanUpc, Refusals) {
+  constexpr int kRule = kEncodeRefusedUpcEZeroSuppression;
   struct Item {
     int type;
     const char* data;
+    int expected;
     const char* comment;
   } const data[] = {
-      {3, "12345A789012", "letter in EAN-13"},
-      {4, "123 567", "blank in EAN-8"},
-      {1, "0123456789", "too short: the piece ends early"},
-      {2, "21234500005", "UPC-E number system 2"},
-      {2, "01234500004", "M5 not 0 needs P5 from 5 to 9"},
-      {2, "01234500105", "M5 not 0 needs product 0000x"},
-      {2, "01200001345", "M3 0..2 needs P1 P2 zero"},
-      {2, "01230000145", "M3 3..9 needs P1 to P3 zero"},
-      {2, "01234000015", "M4 not 0 needs P1 to P4 zero"},
-      {17, "12345x", "UPC-E0 non-digit"},
+      {3, "12345A789012", kEncodeRefused, "letter in EAN-13"},
+      {4, "123 567", kEncodeRefused, "blank in EAN-8"},
+      {1, "0123456789", kEncodeRefused, "too short: the piece ends early"},
+      {2, "21234500005", kEncodeRefusedUpcENumberSystem, "UPC-E number system 2"},
+      {2, "2123450000X", kEncodeRefused, "a letter before the number system"},
+      {2, "01234500004", kRule, "M5 not 0 needs P5 from 5 to 9"},
+      {2, "01234500105", kRule, "M5 not 0 needs product 0000x"},
+      {2, "01200001345", kRule, "M3 0..2 needs P1 P2 zero"},
+      {2, "01230000145", kRule, "M3 3..9 needs P1 to P3 zero"},
+      {2, "01234000015", kRule, "M4 not 0 needs P1 to P4 zero"},
+      {17, "12345x", kEncodeRefused, "UPC-E0 non-digit"},
   };
   for (const auto& item : data) {
     SCOPED_TRACE(std::string(item.data) + " " + item.comment);
     ResetLinearState();
-    EXPECT_EQ(EncodeFamily(item.type, item.data, 0), kEncodeRefused);
+    EXPECT_EQ(EncodeFamily(item.type, item.data, 0), item.expected);
   }
   ResetLinearState();
   EXPECT_EQ(EncodeAddOn2("1x"), kEncodeRefused);

@@ -155,29 +155,33 @@ TEST(LinearTwoWidth, ChecksAndLayouts) {
 }
 
 TEST(LinearTwoWidth, Refusals) {
+  constexpr int kChar = kEncodeRefused;
   struct Item {
     Family family;
     const char* data;
     int check;
+    int expected;
     const char* comment;
   } const data[] = {
-      {kIndustrial, "12a", 0, "letter"},
-      {kMatrix, "1 2", 0, "blank"},
-      {kInterleaved, "12-4", 1, "dash"},
-      {kItf14, "x", 0, "letter"},
-      {kPtt, "123456789012", 0, "12 digits"},
-      {kPtt, "1234567890", 0, "10 digits"},
-      {kPtt, "", 0, "empty"},
-      {kPtt, "1234567890A", 0, "letter"},
-      {kMsi, "12A", 0, "letter"},
-      {kCodabar, "1234A", 0, "first not a letter"},
-      {kCodabar, "A1234", 0, "last not a letter"},
-      {kCodabar, "A12B34A", 0, "letter inside"},
-      {kCodabar, "A12*4A", 0, "outside the set"},
+      {kIndustrial, "12a", 0, kChar, "letter"},
+      {kMatrix, "1 2", 0, kChar, "blank"},
+      {kInterleaved, "12-4", 1, kChar, "dash"},
+      {kItf14, "x", 0, kChar, "letter"},
+      {kPtt, "123456789012", 0, kEncodeRefusedLength, "12 digits"},
+      {kPtt, "1234567890", 0, kEncodeRefusedTooShort, "10 digits"},
+      {kPtt, "", 0, kEncodeRefusedTooShort, "empty"},
+      {kPtt, "12345678901234", 0, kEncodeRefusedOverLength, "14 digits"},
+      {kPtt, "1234567890A", 0, kChar, "letter"},
+      {kPtt, "12345678901A", 0, kChar, "letter, 12 characters"},
+      {kMsi, "12A", 0, kChar, "letter"},
+      {kCodabar, "1234A", 0, kChar, "first not a letter"},
+      {kCodabar, "A1234", 0, kChar, "last not a letter"},
+      {kCodabar, "A12B34A", 0, kChar, "letter inside"},
+      {kCodabar, "A12*4A", 0, kChar, "outside the set"},
   };
   for (const auto& item : data) {
     SCOPED_TRACE(std::string(item.data) + " " + item.comment);
     ResetLinearState();
-    EXPECT_EQ(Encode(item.family, item.data, item.check), kEncodeRefused);
+    EXPECT_EQ(Encode(item.family, item.data, item.check), item.expected);
   }
 }

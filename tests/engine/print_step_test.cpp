@@ -19,9 +19,9 @@ using enginetest::Page;
 
 namespace {
 
-std::string Format(int code, const char* data) {
+std::string Format(int code, const char* data, int refusal = kRefusalCharacter) {
   char buffer[kFailureBufferSize];
-  std::snprintf(buffer, sizeof(buffer), ErrorTextForCode(code), code, data);
+  std::snprintf(buffer, sizeof(buffer), ErrorTextForCode(code, refusal), code, data);
   return buffer;
 }
 
@@ -95,6 +95,25 @@ TEST_F(PrintStep, ErrorTexts) {
       {INT_MIN, "ABC", "Quellor: generic: unknown error -2147483648 on \"ABC\""},
   };
   for (const Case& c : cases) EXPECT_EQ(Format(c.code, c.data), c.expected) << c.code;
+
+  // A refusal's cause changes the text of -9 only.
+  struct Refusal {
+    int code;
+    int refusal;
+    const char* expected;
+  } refusals[] = {
+      {-9, kRefusalCharacter, "-9: Bar Code Generation error (Invalid char for this Barcode?)"},
+      {-9, kRefusalTooLong, "-9: Bar Code Generation error (data too long for this Barcode)"},
+      {-9, kRefusalTooShort, "-9: Bar Code Generation error (data too short for this Barcode)"},
+      {-9, kRefusalLength, "-9: Bar Code Generation error (data length not allowed for this Barcode)"},
+      {-9, kRefusalUpcENumberSystem, "-9: Bar Code Generation error (UPC-E takes number system 0 or 1 only)"},
+      {-9, kRefusalUpcEZeroSuppression,
+       "-9: Bar Code Generation error (UPC-E: these digits cannot be zero-suppressed)"},
+      {-9, 99, "-9: Bar Code Generation error (Invalid char for this Barcode?)"},
+      {-2, kRefusalTooLong, "-2: Text string too long: \"x\""},
+  };
+  for (const Refusal& r : refusals)
+    EXPECT_EQ(Format(r.code, "x", r.refusal), r.expected) << r.code << " " << r.refusal;
 }
 
 TEST_F(PrintStep, ReportOnPageAndInRecord) {
@@ -152,11 +171,18 @@ TEST_F(PrintStep, EngineErrorsReachRecordAndOptions) {
     int anchor = 6;
     const char* text = nullptr;  // human-readable text when it differs from the data
     int moduleWidth = 2;
+    int clipboard = 0;
   } cases[] = {
       {5, "a~", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
       {12, "12AB", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
-      {47, "123", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      {47, "123", 1, "-9: Bar Code Generation error (data too short for this Barcode)\n"},
       {13, "12345678901X", 1, "-9: Bar Code Generation error (Invalid char for this Barcode?)\n"},
+      // The cause of a refusal reaches the text, drawn or rendered for the clipboard.
+      {13, "40063813339312345678", 1, "-9: Bar Code Generation error (data too long for this Barcode)\n"},
+      {27, "21234500005", 1, "-9: Bar Code Generation error (UPC-E takes number system 0 or 1 only)\n",
+       0, 6, nullptr, 2, 1},
+      {30, "123456789012", 1, "-9: Bar Code Generation error (data too long for this Barcode)\n",
+       0, 6, nullptr, 2, 1},
       {9, "", 1, "-16: No bar code data\n"},
       {5, "ABC", 3, "-7: checkSum out of range\n"},
       {9, nullptr, 1, nullptr},
@@ -182,6 +208,9 @@ TEST_F(PrintStep, EngineErrorsReachRecordAndOptions) {
     options.barRatio = 30;
     options.anchor = c.anchor;
     options.rotation = c.rotation;
+    options.clipboard = c.clipboard;
+    options.bitmapXResolution = 300;
+    options.bitmapYResolution = 300;
     const char* text = c.text ? c.text : data;
     int result = PrintSingleSymbol(&surface, data, text, &request, &options, kBackendInternal);
     EXPECT_EQ(result, kPrintStepReported) << c.id << " " << data;

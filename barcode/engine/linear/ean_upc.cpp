@@ -100,17 +100,17 @@ int EncodeUpcE(const char* numberSystem, const char* manufacturer5, const char* 
   if (!TakeDigits(numberSystem, 1, d) || !TakeDigits(manufacturer5, 5, d + 1) ||
       !TakeDigits(product5, 5, d + 6))
     return kEncodeRefused;
-  if (d[0] != '0' && d[0] != '1') return kEncodeRefused;
+  if (d[0] != '0' && d[0] != '1') return kEncodeRefusedUpcENumberSystem;
   const char* m = d + 1;  // M1..M5
   const char* p = d + 6;  // P1..P5
   char six[7] = {};
   // Zero suppression: the first rule whose manufacturer condition holds decides.
   if (m[4] != '0') {
-    if (std::memcmp(p, "0000", 4) != 0 || p[4] < '5') return kEncodeRefused;
+    if (std::memcmp(p, "0000", 4) != 0 || p[4] < '5') return kEncodeRefusedUpcEZeroSuppression;
     std::memcpy(six, m, 5);
     six[5] = p[4];
   } else if (m[3] == '0' && m[2] <= '2') {
-    if (p[0] != '0' || p[1] != '0') return kEncodeRefused;
+    if (p[0] != '0' || p[1] != '0') return kEncodeRefusedUpcEZeroSuppression;
     six[0] = m[0];
     six[1] = m[1];
     six[2] = p[2];
@@ -118,13 +118,13 @@ int EncodeUpcE(const char* numberSystem, const char* manufacturer5, const char* 
     six[4] = p[4];
     six[5] = m[2];
   } else if (m[3] == '0') {
-    if (p[0] != '0' || p[1] != '0' || p[2] != '0') return kEncodeRefused;
+    if (p[0] != '0' || p[1] != '0' || p[2] != '0') return kEncodeRefusedUpcEZeroSuppression;
     std::memcpy(six, m, 3);
     six[3] = p[3];
     six[4] = p[4];
     six[5] = '3';
   } else {
-    if (std::memcmp(p, "0000", 4) != 0) return kEncodeRefused;
+    if (std::memcmp(p, "0000", 4) != 0) return kEncodeRefusedUpcEZeroSuppression;
     std::memcpy(six, m, 4);
     six[4] = p[4];
     six[5] = '4';

@@ -2,10 +2,11 @@
 // symbol into the engine-wide bar row (bar_row.h), recording the check character that the
 // human-readable text shows in SymbolCheckChar.
 //
-// Every encoder answers kEncodeOk (built), kEncodeRefused (a character or length the
-// symbology cannot take: the build reports kErrEncoding) or kEncodeTooLong (the bar row or a work
-// buffer would overflow: the build reports kErrDataTooLong). Data are zero-terminated byte
-// strings; bytes 128..132 are the function markers SHIFT, FNC1, FNC2, FNC3, FNC4.
+// Every encoder answers kEncodeOk (built), one of the refusals (a character, length or rule the
+// symbology cannot take: the build reports kErrEncoding and keeps the refusal's cause) or
+// kEncodeTooLong (the bar row or a work buffer would overflow: the build reports
+// kErrDataTooLong). Data are zero-terminated byte strings; bytes 128..132 are the function
+// markers SHIFT, FNC1, FNC2, FNC3, FNC4.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,13 @@
 
 enum EncodeResult : int {
   kEncodeOk = 0,
-  kEncodeRefused = 1,
+  kEncodeRefused = 1,  // a character the symbology cannot take
   kEncodeTooLong = 2,
+  kEncodeRefusedTooShort = 3,
+  kEncodeRefusedLength = 4,      // between the lengths the symbology takes
+  kEncodeRefusedOverLength = 5,  // more data than the symbol holds (no overflow: a refusal)
+  kEncodeRefusedUpcENumberSystem = 6,
+  kEncodeRefusedUpcEZeroSuppression = 7,
 };
 
 // Function markers in symbol data.

@@ -53,6 +53,7 @@ void CBarcodeObject::BuildPostnet(const SymbolParams& params, const char* data) 
   m_data.SetLength(PaddedLength(m_data.Length()), '0');
   if (m_rotation < 0 || m_rotation > 3) m_error = kErrRotation;
   if (tooLong || EncodePostnet(m_data.CStr())) m_error = kErrEncoding;
+  if (m_error == kErrEncoding && tooLong) m_refusal = kRefusalTooLong;
   if (m_error != kEngineOk) return;
   m_width = kPostnetDigitPitch * m_data.Length() + kPostnetFrame;
   m_height = kPostnetHeight;

@@ -125,9 +125,15 @@ int EncodeGermanPtt(const char* data) {
   // Leitcode (13 digits) and Identcode (11 digits), with the published check digit: weights
   // 4 and 9 alternately from the leftmost digit.
   const int check = GermanPttCheckDigit(data);
-  if (check < 0) return kEncodeRefused;
-  char work[16];
   const size_t n = std::strlen(data);
+  if (check < 0) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!IsDigit(static_cast<unsigned char>(data[i]))) return kEncodeRefused;
+    }
+    if (n < 11) return kEncodeRefusedTooShort;
+    return n > 13 ? kEncodeRefusedOverLength : kEncodeRefusedLength;
+  }
+  char work[16];
   std::memcpy(work, data, n);
   work[n] = static_cast<char>('0' + check);
   work[n + 1] = '\0';
