@@ -25,6 +25,7 @@ std::vector<unsigned char> BitsOf(HBITMAP bitmap, BITMAP* info) {
   return bits;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Bytes of a process's address space now (the first figure of /proc/self/statm, in pages).
 int64_t AddressSpaceBytes() {
   FILE* f = std::fopen("/proc/self/statm", "r");
@@ -35,6 +36,7 @@ int64_t AddressSpaceBytes() {
   }
   return int64_t{pages} * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 }  // namespace
 
