@@ -61,17 +61,6 @@ bool ParseUnsignedField(const std::string& field, uint64_t limit, uint64_t* out)
   return true;
 }
 
-// Reads one line of any length; false at the end of the file or on a read failure.
-bool ReadLine(FILE* file, std::string& line) {
-  line.clear();
-  char chunk[512];
-  while (std::fgets(chunk, sizeof chunk, file)) {
-    line += chunk;
-    if (!line.empty() && line.back() == '\n') return true;
-  }
-  return !line.empty() && !std::ferror(file);
-}
-
 std::string SystemMessage(DWORD code) {
   char text[256] = {};
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
@@ -382,25 +371,29 @@ void CTranslate::LoadTranslationFiles() {
 
 bool CTranslate::ParseTranslationFile(const char* path) {
   ++m_revision;
-  // The same spelling that the search found: file names compare without case.
-  FILE* file = std::fopen(ToNativePath(path).c_str(), "r");
-  if (!file) return false;
+  // The same spelling that the search found: file names compare without case. Only a regular
+  // file is read, and no further than its size: a FIFO or a device in its place cannot be opened.
+  std::string text;
+  if (!QuellorReadWholeFile(path, &text)) {
+    if (GetLastError() != ERROR_READ_FAULT) return false;
+    std::string message = SystemMessage(ERROR_READ_FAULT);
+    LogLine(1, "System Error 19 (%s):\n%s", path, message.c_str());
+    char box[1024];
+    std::snprintf(box, sizeof box, "System Error 19 (%s):\n%s", path, message.c_str());
+    MessageBoxA(nullptr, box, kFatalCaption, MB_OKCANCEL);
+    return false;
+  }
   int version = 1;
   CTranslateModuleMap* current = nullptr;
   std::string line;
-  while (ReadLine(file, line)) {
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string::npos ? text.size() : end + 1;
+    // A line is text: it ends at a byte 0.
+    line.assign(text.c_str() + pos, ::strnlen(text.c_str() + pos, end - pos));
+    pos = end;
     HandleLine(path, line, version, current, false);
   }
-  if (std::ferror(file)) {
-    std::string message = SystemMessage(ERROR_READ_FAULT);
-    LogLine(1, "System Error 19 (%s):\n%s", path, message.c_str());
-    char text[1024];
-    std::snprintf(text, sizeof text, "System Error 19 (%s):\n%s", path, message.c_str());
-    std::fclose(file);
-    MessageBoxA(nullptr, text, kFatalCaption, MB_OKCANCEL);
-    return false;
-  }
-  std::fclose(file);
   return true;
 }
 

@@ -280,7 +280,10 @@ HANDLE WINAPI GetClipboardData(UINT uFormat) {
 
 BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
   if (format != CF_BITMAP) return FALSE;
-  int fd = ::open(QuellorClipboardPath(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  const DWORD lastError = GetLastError();
+  const int fd = OpenRegularFile(QuellorClipboardPath(), &st);
+  SetLastError(lastError);
   if (fd < 0) return FALSE;
   char head[2] = {};
   bool ok = ::read(fd, head, 2) == 2 && head[0] == 'B' && head[1] == 'M';

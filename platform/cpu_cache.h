@@ -7,6 +7,11 @@
 
 namespace quellor {
 
+// No core reaches more than the last-level cache of its own group of cores, 32 MB on the
+// processors of today; a virtual machine may report its host's whole cache (480 MB shared by all
+// its cores), of which one core holds no more.
+constexpr size_t kOneCoreCacheBytes = size_t{32} << 20;
+
 // From the kernel's cache description of the first processor, which counts a cache shared by a
 // group of cores once (the C library may add up all of them); 32 MB where it says nothing.
 inline size_t LastLevelCacheBytes() {
@@ -28,7 +33,7 @@ inline size_t LastLevelCacheBytes() {
     size <<= unit == 'K' ? 10 : unit == 'M' ? 20 : 0;
     if (level > bestLevel && size > 0) best = size, bestLevel = level;
   }
-  return best > 0 ? best : size_t{32} << 20;
+  return best > 0 ? best : kOneCoreCacheBytes;
 }
 
 }  // namespace quellor

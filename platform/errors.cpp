@@ -1,4 +1,5 @@
 // Last error, its message text, and LocalAlloc/LocalFree for FormatMessageA's buffers.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -70,6 +71,7 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
     {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
     {ERROR_CLIPBOARD_NOT_OPEN, "Thread does not have a clipboard open."},
+    {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
     {ERROR_INVALID_PRINTER_NAME, "The printer name is invalid."},
 };
 
@@ -311,6 +313,16 @@ HLOCAL WINAPI LocalAlloc(UINT uFlags, size_t uBytes) {
 HLOCAL WINAPI LocalFree(HLOCAL hMem) {
   std::free(hMem);
   return nullptr;
+}
+
+DWORD QuellorGetLastErrorReason(LPSTR buffer, DWORD size) {
+  const std::string reason = t_lastError == t_reasonCode ? t_reasonText : std::string();
+  if (buffer && size > 0) {
+    const size_t n = std::min<size_t>(reason.size(), size - 1);
+    std::memcpy(buffer, reason.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<DWORD>(reason.size());
 }
 
 DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD /*dwLanguageId*/,

@@ -71,31 +71,52 @@ mode_t DefaultMode() {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* out) {
-  out->clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenRegularFile(const std::string& path, struct stat* st) {
+  // Looked at before it is opened: opening a device may do something.
+  if (::stat(path.c_str(), st) != 0) {
+    SetPathError(path);
+    return -1;
+  }
+  if (!S_ISREG(st->st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  // Without waiting, and looked at again: what is opened may not be what was looked at.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     SetPathError(path);
-    return false;
+    return -1;
   }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     ::close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
-    return false;
+    return -1;
   }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* out) {
+  out->clear();
+  struct stat st;
+  const int fd = OpenRegularFile(path, &st);
+  if (fd < 0) return false;
+  // No further than the size it had when opened: a file that grows meanwhile is not followed.
+  const size_t size = static_cast<size_t>(st.st_size);
+  out->resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out->data() + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetLastErrorFromErrno();
       ::close(fd);
+      out->clear();
+      SetLastError(ERROR_READ_FAULT);
       return false;
     }
     if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  out->resize(got);
   ::close(fd);
   return true;
 }
@@ -110,7 +131,14 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, bool thro
     }
   }
   struct stat st;
-  const bool keepMode = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  // A file is replaced, and a link that is not followed; a FIFO or a device (which a link
+  // followed may name) stays as it is.
+  if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  const bool keepMode = exists && S_ISREG(st.st_mode);
   return ReplaceFile(target, data, keepMode ? (st.st_mode & 07777) : DefaultMode(), durability);
 }
 
@@ -263,4 +291,13 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     return FALSE;
   }
   return TRUE;
+}
+
+bool QuellorReadWholeFile(const char* path, std::string* out) {
+  if (!out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  out->clear();
+  return CheckName(path) && ReadWholeFile(ToNativePath(path), out);
 }

@@ -2,6 +2,7 @@
 // Raster surfaces are written pixel by pixel with GDI's raster operations; PDF and SVG surfaces
 // get the nearest cairo drawing.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -230,11 +231,20 @@ void FillSolid(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t 
 inline bool IsSolid(uint8_t code) { return code == 0xF0 || code == 0x00 || code == 0xFF; }
 inline uint32_t SolidValue(uint8_t code, uint32_t p) { return code == 0xF0 ? p : (code == 0xFF ? kWhite : 0); }
 
+// The cache figure a program set (QuellorSetCacheBytes); 0: the machine's.
+std::atomic<size_t> g_cacheBytes{0};
+// Batches of bars this thread wrote past the cache.
+thread_local unsigned long t_streamedBatches = 0;
+
 #if defined(__SSE2__)
-// A surface larger than the last-level cache is, as a rule, not in it.
-size_t LastLevelCache() {
-  static const size_t bytes = LastLevelCacheBytes();
-  return bytes;
+// A surface larger than what one core holds of the last-level cache is, as a rule, not in it.
+size_t CoreCacheBytes() {
+  size_t bytes = g_cacheBytes.load(std::memory_order_relaxed);
+  if (bytes == 0) {
+    static const size_t machine = LastLevelCacheBytes();
+    bytes = machine;
+  }
+  return std::min(bytes, kOneCoreCacheBytes);
 }
 
 // True when every pixel of r still holds the value a blanking fill left there.
@@ -475,7 +485,7 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   // tall bars (linear symbols) pay for building the rows; and the lines leave the cache, so
   // modules drawn next to them (stacked and matrix symbols) would fetch them again.
   if (solid && shift && count > 1 && dc->blank.known &&
-      size_t(ras.stride) * static_cast<size_t>(ras.height) * sizeof(uint32_t) > LastLevelCache() &&
+      size_t(ras.stride) * static_cast<size_t>(ras.height) * sizeof(uint32_t) > CoreCacheBytes() &&
       TallBars(rects, count)) {
     thread_local std::vector<PixelRect> inside;
     inside.clear();
@@ -484,12 +494,14 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
       if (place(rects[i], &d)) inside.push_back(d);
     }
     if (inside.empty()) return TRUE;
-    if (StillBlank(dc, bounds))
+    if (StillBlank(dc, bounds)) {
       FillRowsStreamed(ras, inside, bounds, v, dc->blank.value);
-    else
+      ++t_streamedBatches;
+    } else {
       for (const PixelRect& d : inside)
         FillSolid(ras.data + static_cast<size_t>(d.top) * ras.stride + d.left, ras.stride, d.right - d.left,
                   d.bottom - d.top, v);
+    }
     EndRaster(dc, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
     return TRUE;
   }
@@ -507,6 +519,10 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
     EndRaster(dc, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   return TRUE;
 }
+
+size_t QuellorSetCacheBytes(size_t bytes) { return g_cacheBytes.exchange(bytes); }
+
+unsigned long QuellorStreamedBarBatches(void) { return t_streamedBatches; }
 
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
   return StretchBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);

@@ -152,9 +152,13 @@ struct Dc : Object {
   bool isSvg = false;
   std::string outputPath;  // PDF/SVG file being written
   FILE* outputFile = nullptr;  // a printer's PDF, while it is written
+  std::string writePath;   // where it is written: a file beside outputPath until it is whole
+  int writeError = 0;      // errno of the first write that failed
   std::string printerName;  // CUPS destination; empty for "FILE:"
   std::string printerInstance;  // a CUPS instance of it, or empty
-  QuellorPrintOptions jobOptions;  // what the job asks of the queue
+  // What the job asks of the queue: the saved options, those the print dialog chose, and those
+  // of the DEVMODE, each beating the ones before.
+  QuellorPrintOptions savedOptions, dialogOptions, modeOptions;
   std::string filePath;     // the path of a "FILE:" printer
   bool printToFile = false;
   bool inDoc = false, inPage = false;

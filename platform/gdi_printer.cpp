@@ -4,8 +4,11 @@
 #include <cups/cups.h>
 #include <cups/pwg.h>
 #include <strings.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -102,15 +105,21 @@ Sheet SheetOf(const DEVMODEA* dm, const QuellorPrintOptions& saved, bool& paperC
 DWORD ErrorOf(QuellorSpoolStatus status) {
   switch (status) {
     case QuellorSpoolStatus::UnknownPrinter: return ERROR_INVALID_PRINTER_NAME;
-    case QuellorSpoolStatus::Unreachable: return ERROR_NOT_READY;
+    case QuellorSpoolStatus::Unreachable:
+    case QuellorSpoolStatus::Waiting: return ERROR_NOT_READY;
+    case QuellorSpoolStatus::NoAnswer: return ERROR_TIMEOUT;
     default: return ERROR_WRITE_FAULT;
   }
 }
 
-// What the job asks of the queue: the saved options, overridden by the DEVMODE's choices.
-QuellorPrintOptions JobOptions(const DEVMODEA* dm, const QuellorPrintQueue& queue, const Sheet& sheet,
-                               bool paperChosen, bool orientationChosen, bool resolutionKnown, int dpiX, int dpiY) {
-  QuellorPrintOptions options = queue.options;
+std::string ResolutionText(int dpiX, int dpiY) {
+  return dpiX == dpiY ? std::to_string(dpiX) + "dpi" : std::to_string(dpiX) + "x" + std::to_string(dpiY) + "dpi";
+}
+
+// What the DEVMODE chose, as the job asks it of the queue.
+QuellorPrintOptions ModeOptions(const DEVMODEA* dm, const Sheet& sheet, bool paperChosen, bool orientationChosen,
+                                bool resolutionKnown, int dpiX, int dpiY) {
+  QuellorPrintOptions options;
   if (paperChosen) {
     const pwg_media_t* media = pwgMediaForSize(static_cast<int>(sheet.width * 100.0 + 0.5),
                                                static_cast<int>(sheet.height * 100.0 + 0.5));
@@ -124,10 +133,21 @@ QuellorPrintOptions JobOptions(const DEVMODEA* dm, const QuellorPrintQueue& queu
                                                            : "one-sided";
     SetOption(options, "sides", sides);
   }
-  if (resolutionKnown) {
-    SetOption(options, "printer-resolution",
-              dpiX == dpiY ? std::to_string(dpiX) + "dpi" : std::to_string(dpiX) + "x" + std::to_string(dpiY) + "dpi");
-  }
+  // The page is drawn on the printer's grid: the job asks for that resolution.
+  if (resolutionKnown) SetOption(options, "printer-resolution", ResolutionText(dpiX, dpiY));
+  return options;
+}
+
+// The job's options: the saved ones, then the dialog's, then the DEVMODE's. A resolution named
+// as the printer's own option ("Resolution") says the same as the one the page is drawn at.
+QuellorPrintOptions JobOptions(const Dc* dc) {
+  QuellorPrintOptions options = dc->savedOptions;
+  for (const auto& [name, value] : dc->dialogOptions) SetOption(options, name.c_str(), value);
+  for (const auto& [name, value] : dc->modeOptions) SetOption(options, name.c_str(), value);
+  const std::string* resolution = OptionOf(dc->modeOptions, "printer-resolution");
+  const std::string* own = OptionOf(options, "Resolution");
+  if (resolution && own && *own != *resolution && own->find("dpi") != std::string::npos)
+    SetOption(options, "Resolution", *resolution);
   return options;
 }
 
@@ -194,7 +214,8 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
   if (dc->printToFile) {
     if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1) dc->copies = dm->dmCopies;
   } else {
-    dc->jobOptions = JobOptions(dm, queue, sheet, paperChosen, orientationChosen, resolutionKnown, dpiX, dpiY);
+    dc->savedOptions = queue.options;
+    dc->modeOptions = ModeOptions(dm, sheet, paperChosen, orientationChosen, resolutionKnown, dpiX, dpiY);
   }
   InitialiseDcState(dc);
   Register(dc);
@@ -204,8 +225,10 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
 // The PDF goes out through our own writes, so that a full disk makes a failed print rather
 // than a short file.
 cairo_status_t WriteOutput(void* closure, const unsigned char* data, unsigned int length) {
-  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                             : CAIRO_STATUS_WRITE_ERROR;
+  Dc* dc = static_cast<Dc*>(closure);
+  if (std::fwrite(data, 1, length, dc->outputFile) == length) return CAIRO_STATUS_SUCCESS;
+  if (!dc->writeError) dc->writeError = errno;
+  return CAIRO_STATUS_WRITE_ERROR;
 }
 
 // Closes the output file; false when what was written did not all reach it.
@@ -213,9 +236,57 @@ bool CloseOutput(Dc* dc) {
   if (!dc->outputFile) return true;
   // A write that failed earlier leaves nothing to flush, only the error mark.
   const bool flushed = std::fflush(dc->outputFile) == 0 && !std::ferror(dc->outputFile);
+  if (!flushed && !dc->writeError) dc->writeError = errno;
   const bool closed = std::fclose(dc->outputFile) == 0;
+  if (!closed && !dc->writeError) dc->writeError = errno;
   dc->outputFile = nullptr;
   return flushed && closed;
+}
+
+// Opens the file a document is written to. A regular file (or a new one) is written beside the
+// path and takes its place only once it is whole, so that a full disk never leaves a short PDF
+// under the chosen name nor spoils the file that was there; a device is written as it is.
+FILE* OpenOutput(Dc* dc, const std::string& path) {
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (dc->tempOutput || (exists && !S_ISREG(st.st_mode))) {
+    dc->writePath = path;
+    return std::fopen(path.c_str(), "wb");
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = folder + "." + name + "." + std::to_string(getpid()) + "-" +
+                                  std::to_string(counter.fetch_add(1)) + ".part";
+    // The mode the file will have: the old file's, else what the umask leaves of 0666.
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    if (exists) fchmod(fd, st.st_mode & 07777);
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+      const int error = errno;
+      close(fd);
+      unlink(candidate.c_str());
+      errno = error;
+      return nullptr;
+    }
+    dc->writePath = candidate;
+    return file;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+// Removes what was written when it is not to stay: a file beside the chosen path or a spool
+// file. A device stays as it is.
+void DiscardOutput(Dc* dc) {
+  if (!dc->writePath.empty() && (dc->tempOutput || dc->writePath != dc->outputPath)) unlink(dc->writePath.c_str());
+  dc->writePath.clear();
 }
 
 void DropSurface(Dc* dc) {
@@ -228,13 +299,21 @@ void DropSurface(Dc* dc) {
   dc->ownsSurface = false;
 }
 
+// The last error for a document that could not be written: what the system said of the write
+// when it said anything, else `what`.
+void SetWriteFailure(const Dc* dc, const char* what) {
+  const int error = dc->writeError;
+  quellor::sys::SetLastErrorWithReason(error ? quellor::sys::ErrorFromErrno(error) : ERROR_WRITE_FAULT,
+                                       dc->outputPath + ": " + (error ? std::strerror(error) : what));
+}
+
 }  // namespace
 
 void AbortPrinterDc(Dc* dc) {
   DropSurface(dc);
   CloseOutput(dc);
   // An abandoned document leaves no file behind.
-  if (dc->inDoc && !dc->outputPath.empty()) unlink(dc->outputPath.c_str());
+  if (dc->inDoc) DiscardOutput(dc);
   dc->inDoc = dc->inPage = false;
 }
 
@@ -244,7 +323,17 @@ bool FinishDocumentSurface(Dc* dc) {
   cairo_surface_finish(s);
   const bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   DropSurface(dc);
-  return CloseOutput(dc) && ok;
+  const bool closed = CloseOutput(dc);
+  if (!ok || !closed) return false;
+  // The whole document takes the chosen name.
+  if (dc->writePath != dc->outputPath) {
+    if (rename(dc->writePath.c_str(), dc->outputPath.c_str()) != 0) {
+      dc->writeError = errno;
+      return false;
+    }
+    dc->writePath = dc->outputPath;
+  }
+  return true;
 }
 
 }  // namespace quellor::gdi
@@ -285,23 +374,26 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi) {
     path = buf.data();
     dc->tempOutput = true;
   }
-  FILE* file = std::fopen(path.c_str(), "wb");
+  dc->outputPath = path;
+  dc->writeError = 0;
+  FILE* file = OpenOutput(dc, path);
   if (!file) {
-    quellor::sys::SetLastErrorWithReason(quellor::sys::ErrorFromErrno(errno), path);
+    const int error = errno;
+    quellor::sys::SetLastErrorWithReason(quellor::sys::ErrorFromErrno(error), path + ": " + std::strerror(error));
     if (dc->tempOutput) unlink(path.c_str());
+    dc->writePath.clear();
     return SP_ERROR;
   }
-  cairo_surface_t* s = cairo_pdf_surface_create_for_stream(&WriteOutput, file, dc->physWidth * 72.0 / dc->dpiX,
+  dc->outputFile = file;
+  cairo_surface_t* s = cairo_pdf_surface_create_for_stream(&WriteOutput, dc, dc->physWidth * 72.0 / dc->dpiX,
                                                            dc->physHeight * 72.0 / dc->dpiY);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, path + ": " + cairo_status_to_string(cairo_surface_status(s)));
     cairo_surface_destroy(s);
-    std::fclose(file);
-    if (dc->tempOutput) unlink(path.c_str());
+    CloseOutput(dc);
+    DiscardOutput(dc);
     return SP_ERROR;
   }
-  dc->outputFile = file;
-  dc->outputPath = path;
   dc->ownsSurface = true;
   AttachSurface(dc, s);
   dc->inDoc = true;
@@ -331,7 +423,7 @@ int WINAPI EndPage(HDC hdc) {
   dc->inPage = false;
   const cairo_status_t status = cairo_surface_status(dc->surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, dc->outputPath + ": " + cairo_status_to_string(status));
+    SetWriteFailure(dc, cairo_status_to_string(status));
     return SP_ERROR;
   }
   return 1;
@@ -347,20 +439,29 @@ int WINAPI EndDoc(HDC hdc) {
   dc->inDoc = false;
   int result = 1;
   if (!written) {
-    quellor::sys::SetLastErrorWithReason(ERROR_WRITE_FAULT, dc->outputPath + ": the document could not be written");
-    result = SP_ERROR;
+    SetWriteFailure(dc, "the document could not be written");
+    DiscardOutput(dc);
+    return SP_ERROR;
   }
-  if (written && !dc->printerName.empty() && dc->pagesStarted > 0) {
-    const QuellorPrintJob job{dc->printerName, dc->printerInstance, dc->outputPath, dc->docName, dc->jobOptions};
+  if (!dc->printerName.empty() && dc->pagesStarted > 0) {
+    const QuellorPrintJob job{dc->printerName, dc->printerInstance, dc->outputPath, dc->docName, JobOptions(dc)};
     std::string reason;
     const QuellorSpoolStatus status = SubmitPrintJob(job, reason);
-    if (status != QuellorSpoolStatus::Ok) {
-      quellor::sys::SetLastErrorWithReason(ErrorOf(status), reason);
-      result = SP_ERROR;
-    }
+    // A job that waits in a stopped queue was printed as far as the spooler goes; the last
+    // error tells that it waits.
+    if (status != QuellorSpoolStatus::Ok) quellor::sys::SetLastErrorWithReason(ErrorOf(status), reason);
+    if (status != QuellorSpoolStatus::Ok && status != QuellorSpoolStatus::Waiting) result = SP_ERROR;
   }
   if (dc->tempOutput) unlink(dc->outputPath.c_str());
+  dc->writePath.clear();
   return result;
+}
+
+BOOL QuellorSetJobOptions(HDC hdc, const QuellorPrintOptions& options) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || dc->type != DcType::Printer || dc->printerName.empty()) return FALSE;
+  dc->dialogOptions = options;
+  return TRUE;
 }
 
 int WINAPI AbortDoc(HDC hdc) {

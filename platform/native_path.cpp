@@ -48,7 +48,9 @@ std::string CollapseSeparators(const std::string& s) {
 
 }  // namespace
 
-std::string ToNativePath(const char* windowsPath) {
+namespace {
+
+std::string MappedPath(const char* windowsPath, bool makeRoot) {
   if (!windowsPath) return std::string();
   std::string p = windowsPath;
   for (char& c : p) {
@@ -56,11 +58,19 @@ std::string ToNativePath(const char* windowsPath) {
   }
   std::string native;
   if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-    native = Confined(MadeRoot(DriveRoot(p[0])), p.substr(2));
+    const std::string root = DriveRoot(p[0]);
+    native = Confined(makeRoot ? MadeRoot(root) : root, p.substr(2));
   } else if (p.size() >= 2 && p[0] == '/' && p[1] == '/' && (p.size() == 2 || p[2] != '/')) {
-    native = Confined(MadeRoot(DriveRoot(0)), p.substr(2));
+    const std::string root = DriveRoot(0);
+    native = Confined(makeRoot ? MadeRoot(root) : root, p.substr(2));
   } else {
     native = CollapseSeparators(p);
   }
   return ResolveCase(native);
 }
+
+}  // namespace
+
+std::string ToNativePath(const char* windowsPath) { return MappedPath(windowsPath, true); }
+
+std::string ToNativePathUncreated(const char* windowsPath) { return MappedPath(windowsPath, false); }

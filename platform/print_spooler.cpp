@@ -2,12 +2,15 @@
 #include <cups/cups.h>
 #include <strings.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "platform/gdi_internal.h"
+#include "platform/sys_internal.h"
 #include "platform/win32/spooler.h"
 
 namespace quellor::gdi {
@@ -15,18 +18,51 @@ namespace {
 
 std::mutex g_spoolerMutex;
 QuellorPrintSpooler g_spooler;
+std::atomic<int> g_waitMs{5000};
+
+// CUPS waits a minute for a server that took the connection but does not answer (a stopped
+// cupsd), on the caller's thread: every request goes over a connection of our own that gives up
+// after the wait.
+int GiveUp(http_t*, void*) { return 0; }
+
+std::string NoAnswer() {
+  const int ms = g_waitMs.load();
+  const std::string wait = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  return std::string(cupsServer()) + ": no answer within " + wait + ".";
+}
+
+std::string NotReached() { return std::string(cupsServer()) + ": " + std::strerror(errno) + "."; }
+
+// A connection to the print service, or null with the status and the reason.
+http_t* Connect(QuellorSpoolStatus& status, std::string& reason) {
+  const int waitMs = g_waitMs.load();
+  errno = 0;
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, waitMs, nullptr);
+  if (!http) {
+    const bool timedOut = errno == ETIMEDOUT;
+    status = timedOut ? QuellorSpoolStatus::NoAnswer : QuellorSpoolStatus::Unreachable;
+    reason = timedOut ? NoAnswer() : NotReached();
+    return nullptr;
+  }
+  httpSetTimeout(http, waitMs / 1000.0, &GiveUp, nullptr);
+  return http;
+}
 
 // CUPS reports a queue it could not ask about as one that does not exist: a failure is taken
-// as the server's when the server does not answer.
-QuellorSpoolStatus StatusOfLastCupsError(std::string& reason) {
+// as the server's when the connection broke or timed out.
+QuellorSpoolStatus StatusOfLastCupsError(http_t* http, std::string& reason) {
   const ipp_status_t status = cupsLastError();
   reason = cupsLastErrorString();
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-  if (!http) {
-    reason = std::string("The print service at ") + cupsServer() + " does not answer.";
+  const int error = httpError(http);
+  if (error == ETIMEDOUT) {
+    reason = NoAnswer();
+    return QuellorSpoolStatus::NoAnswer;
+  }
+  if (error == ECONNRESET || error == EPIPE || error == ECONNREFUSED) {
+    errno = error;
+    reason = NotReached();
     return QuellorSpoolStatus::Unreachable;
   }
-  httpClose(http);
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND: return QuellorSpoolStatus::UnknownPrinter;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
@@ -63,15 +99,47 @@ bool DescribesTheQueue(const char* name) {
   return false;
 }
 
-QuellorSpoolStatus CupsLookup(const std::string& printer, const std::string& instance, QuellorPrintQueue& queue,
-                              std::string& reason) {
-  cups_dest_t* dest =
-      cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), instance.empty() ? nullptr : instance.c_str());
-  if (!dest) return StatusOfLastCupsError(reason);
+// The queue's state, asked over `http`; null when the service gave no answer.
+ipp_t* AskQueueState(http_t* http, const std::string& printer) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                   printer.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const kAsked[] = {"printer-state", "printer-state-message"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kAsked);
+  return cupsDoRequest(http, request, "/");
+}
+
+// A stopped queue takes jobs and keeps them: the job waits, for the reason the queue gives.
+QuellorSpoolStatus WaitingInStoppedQueue(http_t* http, const std::string& printer, std::string& reason) {
+  ipp_t* response = AskQueueState(http, printer);
+  if (!response) return QuellorSpoolStatus::Ok;  // the job was taken: that is what counts
+  QuellorSpoolStatus status = QuellorSpoolStatus::Ok;
+  ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+  if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+    status = QuellorSpoolStatus::Waiting;
+    ipp_attribute_t* message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+    const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
+    reason = "\"" + printer + "\" is stopped" + (text && *text ? " (" + std::string(text) + ")" : std::string()) + ".";
+  }
+  ippDelete(response);
+  return status;
+}
+
+QuellorSpoolStatus CupsLookup(http_t* http, const std::string& printer, const std::string& instance,
+                              QuellorPrintQueue& queue, std::string& reason) {
+  // CUPS looks a name it does not find up again over connections of its own, with its long
+  // waits: a service that does not answer must be found out first.
+  ipp_t* state = AskQueueState(http, printer);
+  if (!state) return StatusOfLastCupsError(http, reason);
+  ippDelete(state);
+  cups_dest_t* dest = cupsGetNamedDest(http, printer.c_str(), instance.empty() ? nullptr : instance.c_str());
+  if (!dest) return StatusOfLastCupsError(http, reason);
   // CUPS names any instance asked for; only a saved one is in the list of destinations.
   if (!instance.empty()) {
     cups_dest_t* all = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &all);
+    const int count = cupsGetDests2(http, &all);
     const bool saved = cupsGetDest(printer.c_str(), instance.c_str(), count, all) != nullptr;
     cupsFreeDests(count, all);
     if (!saved) {
@@ -89,8 +157,8 @@ QuellorSpoolStatus CupsLookup(const std::string& printer, const std::string& ins
   const char* saved = cupsGetOption("printer-resolution", dest->num_options, dest->options);
   if (!saved) saved = cupsGetOption("Resolution", dest->num_options, dest->options);
   if (!saved || !ParseResolution(saved, queue.dpiX, queue.dpiY)) {
-    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-      if (ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+    if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
+      if (ipp_attribute_t* res = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
         ipp_res_t units = IPP_RES_PER_INCH;
         int y = 0;
         const int x = ippGetResolution(res, 0, &y, &units);
@@ -107,15 +175,37 @@ QuellorSpoolStatus CupsLookup(const std::string& printer, const std::string& ins
   return QuellorSpoolStatus::Ok;
 }
 
+// No printer named: whether the service answers at all (its default destination is asked for).
+QuellorSpoolStatus CupsAnswers(http_t* http, std::string& reason) {
+  ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  if (!response) return StatusOfLastCupsError(http, reason);
+  ippDelete(response);
+  return QuellorSpoolStatus::Ok;
+}
+
+QuellorSpoolStatus CupsLookup(const std::string& printer, const std::string& instance, QuellorPrintQueue& queue,
+                              std::string& reason) {
+  QuellorSpoolStatus status = QuellorSpoolStatus::Ok;
+  http_t* http = Connect(status, reason);
+  if (!http) return status;
+  status = printer.empty() ? CupsAnswers(http, reason) : CupsLookup(http, printer, instance, queue, reason);
+  httpClose(http);
+  return status;
+}
+
 QuellorSpoolStatus CupsSubmit(const QuellorPrintJob& job, std::string& reason) {
+  QuellorSpoolStatus status = QuellorSpoolStatus::Ok;
+  http_t* http = Connect(status, reason);
+  if (!http) return status;
   cups_option_t* options = nullptr;
   int count = 0;
   for (const auto& [name, value] : job.options) count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
   // An instance is a set of saved options; the job goes to the queue itself.
-  const int id = cupsPrintFile(job.printer.c_str(), job.file.c_str(), job.title.c_str(), count, options);
+  const int id = cupsPrintFile2(http, job.printer.c_str(), job.file.c_str(), job.title.c_str(), count, options);
   cupsFreeOptions(count, options);
-  if (id > 0) return QuellorSpoolStatus::Ok;
-  return StatusOfLastCupsError(reason);
+  status = id > 0 ? WaitingInStoppedQueue(http, job.printer, reason) : StatusOfLastCupsError(http, reason);
+  httpClose(http);
+  return status;
 }
 
 QuellorPrintSpooler Current() {
@@ -137,6 +227,18 @@ QuellorSpoolStatus SubmitPrintJob(const QuellorPrintJob& job, std::string& reaso
 }
 
 }  // namespace quellor::gdi
+
+BOOL QuellorPrintServiceAnswers(void) {
+  QuellorPrintQueue queue;
+  std::string reason;
+  if (quellor::gdi::LookUpPrinter("", "", queue, reason) != QuellorSpoolStatus::NoAnswer) return TRUE;
+  quellor::sys::SetLastErrorWithReason(ERROR_TIMEOUT, reason);
+  return FALSE;
+}
+
+int QuellorSetPrintServiceWait(int milliseconds) {
+  return quellor::gdi::g_waitMs.exchange(milliseconds > 0 ? milliseconds : 1);
+}
 
 QuellorPrintSpooler QuellorSetPrintSpooler(QuellorPrintSpooler spooler) {
   std::lock_guard<std::mutex> lock(quellor::gdi::g_spoolerMutex);

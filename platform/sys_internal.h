@@ -1,6 +1,8 @@
 // Helpers shared by the system-service sources of the platform layer (not installed).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +41,14 @@ std::string BaseName(const std::string& path);
 // link to the file it names. Without it a link at the path is replaced, never followed: for files
 // in shared folders such as /tmp, where another user could plant one. A durable write reaches
 // the disk before the rename; without it readers still never see a partial file, but a power
-// cut may lose it (enough for a clipboard). Both set the last error on failure.
+// cut may lose it (enough for a clipboard). It replaces nothing but a file or a link: a FIFO or
+// a device stays. ReadWholeFile reads only a regular file, and no further than its size when
+// opened: a FIFO or a device at the path (a link to /dev/zero) would make a reader wait, or read,
+// without end. OpenRegularFile opens one for reading without waiting (-1 when it cannot); anything
+// else at the path fails with ERROR_ACCESS_DENIED, as a folder does. A failing read sets
+// ERROR_READ_FAULT. All set the last error on failure.
 enum class Durability { Durable, Volatile };
+int OpenRegularFile(const std::string& path, struct stat* st);
 bool ReadWholeFile(const std::string& path, std::string* out);
 bool WriteFileAtomic(const std::string& path, const std::string& data, bool throughLinks = true,
                      Durability durability = Durability::Durable);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "platform/win32.h"
@@ -14,6 +15,7 @@
 #include "setup/install_names.h"
 #include "setup/install_paths.h"
 #include "setup/install_settings.h"
+#include "setup/installations.h"
 #include "setup/message_text.h"
 #include "setup/shell_link.h"
 
@@ -52,40 +54,89 @@ bool SameBytes(const std::string& a, const std::string& b) {
 struct Pass {
   const InstallDirectories& dirs;
   InstallLists* lists;
-  std::vector<std::string> owned;  // what the earlier installation in the program folder recorded
+  std::vector<std::string> owned;                // what the earlier installation in the program folder recorded
+  std::map<std::string, std::string> ownedContents;  // and what those files held then
+  std::vector<KnownInstallation> others;         // the other installations beside this one
 
   bool Owned(const std::string& target) const {
     return std::find(owned.begin(), owned.end(), target) != owned.end() ||
            std::find(lists->removal.begin(), lists->removal.end(), target) != lists->removal.end();
   }
 
-  // Copies one file and records it; a file in the way that is not ours is written over only
-  // when the user agrees (or when it holds the very bytes it would get).
+  // An earlier file of ours that still holds what was put there (earlier lists recorded nothing).
+  bool Unchanged(const std::string& target) const {
+    const auto recorded = ownedContents.find(target);
+    if (recorded == ownedContents.end()) return true;
+    std::string content;
+    return ReadFileContent(target, &content) && content == recorded->second;
+  }
+
+  bool Ask(const std::string& question) const {
+    return MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+  }
+
+  // The answer to a file in the way: write over it, keep it (and leave it unrecorded), or keep
+  // it and fail. Another installation's file is not taken over without a question naming it.
+  enum class InTheWay { kWriteOver, kLeave, kRefuse };
+  InTheWay Decide(const std::string& target, const std::string& source, bool optional, bool* recorded) const {
+    // Ours, as installed (shared too, when an earlier pass was allowed to): no question.
+    if (Owned(target) && Unchanged(target)) return InTheWay::kWriteOver;
+    const bool same = SameBytes(source, target);
+    if (const KnownInstallation* other = InstallationListing(others, target)) {
+      if (same) {
+        if (!*recorded) return InTheWay::kLeave;
+        *recorded = Ask(FormatText(
+            "%s\nbelongs to the installation of Quellor in %s too. Share it with that installation?\nA shared file is "
+            "removed with the last installation that uses it; No leaves it to that installation alone.",
+            target, other->program));
+        return InTheWay::kLeave;
+      }
+      if (Ask(FormatText("%s\nbelongs to the installation of Quellor in %s. Write over it?", target, other->program))) {
+        return InTheWay::kWriteOver;
+      }
+    } else if (Owned(target)) {
+      if (same || Ask(FormatText("%s\nwas changed since it was installed. Write over it?", target))) {
+        return InTheWay::kWriteOver;
+      }
+    } else if (same || Ask(FormatText("%s\nwas not put there by this setup. Write over it?", target))) {
+      return InTheWay::kWriteOver;
+    }
+    // The wizard goes back to the folders: the user must know why.
+    if (!optional) {
+      const std::string text = FormatText(
+          "%s\nwas kept, but the installation needs this file. Nothing was installed.\nPlease choose other "
+          "folders, or let setup write over it.",
+          target);
+      MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONINFORMATION);
+    }
+    return InTheWay::kRefuse;
+  }
+
+  // Copies one file and records it with what it holds.
   bool Copy(const std::string& targetDir, const char* name, bool optional, const char* targetName, bool recorded) {
     const std::string target = JoinPath(targetDir, targetName ? targetName : name);
     struct stat st;
     const bool existed = ::lstat(target.c_str(), &st) == 0;
     const std::string source = SourcePath(dirs.source, name);
-    if (existed && !source.empty() && !Owned(target) && !SameBytes(source, target)) {
-      const std::string question = FormatText("%s\nwas not put there by this setup. Write over it?", target);
-      if (MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES) {
-        // The wizard goes back to the folders: the user must know why.
-        if (!optional) {
-          const std::string text = FormatText(
-              "%s\nwas kept, but the installation needs this file. Nothing was installed.\nPlease choose other "
-              "folders, or let setup write over it.",
-              target);
-          MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONINFORMATION);
-        }
-        return false;
+    if (existed && !source.empty()) {
+      switch (Decide(target, source, optional, &recorded)) {
+        case InTheWay::kRefuse: return false;
+        case InTheWay::kLeave: return Record(target, recorded);
+        case InTheWay::kWriteOver: break;
       }
     }
-    if (!FolderExists(targetDir)) lists->createdFolders.push_back(targetDir);
-    if (!CopyInstallFile(dirs.source, targetDir, name, optional, targetName)) return false;
+    if (!CopyInstallFile(dirs.source, targetDir, name, optional, targetName, &lists->createdFolders)) return false;
     if (!existed) lists->created.push_back(target);
-    if (recorded && std::find(lists->removal.begin(), lists->removal.end(), target) == lists->removal.end()) {
+    return Record(target, recorded);
+  }
+
+  bool Record(const std::string& target, bool recorded) {
+    if (!recorded) return true;
+    if (std::find(lists->removal.begin(), lists->removal.end(), target) == lists->removal.end()) {
       lists->removal.push_back(target);
     }
+    std::string content;
+    if (ReadFileContent(target, &content)) lists->contents[target] = content;
     return true;
   }
 
@@ -122,7 +173,8 @@ bool RunLibraryEdition(Pass& pass) {
     return false;
   }
   const std::string dllFolder = JoinPath(dirs.program, "DLL");
-  if (EqualIgnoringCase(dllFolder, dirs.system) && !FolderExists(dirs.system) && ::mkdir(dirs.system.c_str(), 0755) == 0) {
+  if (EqualIgnoringCase(dllFolder, dirs.system) && !FolderExists(dirs.system) && FolderExists(dirs.program) &&
+      ::mkdir(dirs.system.c_str(), 0755) == 0) {
     pass.lists->createdFolders.push_back(dirs.system);
   }
   if (!pass.Run({{kLibrary, 'D', true, true, kRequired}})) return false;
@@ -156,11 +208,11 @@ bool RunServerEdition(Pass& pass) {
 bool UsableDestination(const std::string& dir) {
   if (!dir.empty() && dir[0] == '/' && dir.size() <= kMaxDestinationLength && !HasControlCharacter(dir)) {
     const std::string real = ResolvedPath(dir), home = HomeFolder();
-    if (real != "/" && real != home) return true;
+    if (!IsSystemFolder(real)) return true;
     // Removal and repair act on the whole folder: it must be one of the installation's own.
     const std::string text = FormatText(
-        "%s cannot hold the installation: it is the root or the home folder itself.\nPlease choose a folder of its "
-        "own, for example %s.",
+        "%s cannot hold the installation: it is the root, the home folder or a folder of the system.\nPlease choose a "
+        "folder of its own, for example %s.",
         dir, JoinPath(home.empty() ? std::string("/opt") : home, "quellor"));
     MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
     return false;
@@ -170,11 +222,12 @@ bool UsableDestination(const std::string& dir) {
   return false;
 }
 
-// Takes away what a failed pass created: its files, then its folders when they are empty.
+// Takes away what a failed pass created: its files, then its folders when they are empty; never
+// through a link that took the place of one of its folders.
 void UndoPass(const InstallLists& lists) {
-  for (const std::string& file : lists.created) ::unlink(file.c_str());
+  for (const std::string& file : lists.created) RemoveInRealFolder(file);
   for (auto folder = lists.createdFolders.rbegin(); folder != lists.createdFolders.rend(); ++folder) {
-    ::rmdir(folder->c_str());
+    RemoveInRealFolder(*folder, true);
   }
 }
 
@@ -187,11 +240,19 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
   if (!UsableDestination(dirs.program) || !UsableDestination(dirs.system)) return false;
   dirs.program = ResolvedPath(dirs.program);
   dirs.system = ResolvedPath(dirs.system);
-  Pass pass{dirs, lists, {}};
+  if (!dirs.drive.empty() && !FolderExists(dirs.drive) &&
+      (LiesInsideUnlinked(dirs.program, dirs.drive) || LiesInsideUnlinked(dirs.system, dirs.drive)) &&
+      ::mkdir(dirs.drive.c_str(), 0755) == 0) {
+    lists->createdFolders.push_back(dirs.drive);
+  }
+    Pass pass{dirs, lists, {}, {}, OtherInstallations(dirs.program)};
   std::vector<std::string> earlier;
   if (ReadListFile(JoinPath(JoinPath(dirs.program, kRepairFolder), kRemovalList), &earlier)) {
     for (const std::string& line : earlier) {
       if (!line.empty() && line[0] == '/') pass.owned.push_back(NativeInstallPath(line));
+    }
+    if (ReadListFile(JoinPath(JoinPath(dirs.program, kRepairFolder), kRepairList), &earlier)) {
+      pass.ownedContents = RecordedContents(earlier);
     }
   }
   const bool done = edition == kLibraryEdition ? RunLibraryEdition(pass) : RunServerEdition(pass);
@@ -220,6 +281,7 @@ bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallList
     // Only now: a pass that was taken back must leave programs pointing at the library they had.
     WriteLibraryLocation(dirs.system);
     WriteUninstallEntry(dirs.program);
+    RegisterInstallation(dirs.program);
   }
   return true;
 }

@@ -20,6 +20,9 @@ struct InstallDirectories {
   std::string source;
   std::string program;
   std::string system;
+  // The folder of the drive the offered folders lie on, when setup offered one: on Windows a
+  // drive always exists; here its folder is made once something is installed below it.
+  std::string drive;
 };
 
 // Where the library and its data file go unless the user says otherwise: the folder "DLL" of
@@ -31,13 +34,14 @@ std::string DefaultSystemFilesFolder(const std::string& programDir);
 // which the lists record. False when a destination is empty, relative, too long, holds a control
 // character or is the root or the home folder itself, or when a required step failed: what the
 // pass created is removed again and the user goes back to the destination dialog. A file that
-// lies in the way and that no earlier installation in the program folder put there is written
-// over only when the user agrees.
+// lies in the way is written over only when the user agrees, unless the earlier installation in
+// the program folder put it there and it still holds what was installed; a file that another
+// installation's list names is shared or written over only after a question naming it.
 bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists);
 
 // After the completion questions: the service line at the head of the removal list, the list
-// files, and for edition 1 the uninstall entry, which is written only once the removal list it
-// names is in place. When a list cannot be written, what the pass created is removed again
+// files, and for edition 1 "DLL-location", the uninstall entry (written only once the removal
+// list it names is in place) and the installation's record among the installations. When a list cannot be written, what the pass created is removed again
 // (with a message) and the result is false.
 bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled);
 

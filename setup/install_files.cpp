@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/win32.h"
+#include "sapsim/sha256.h"
 #include "setup/file_version.h"
 #include "setup/install_paths.h"
 #include "setup/message_text.h"
@@ -31,6 +33,13 @@ class File {
   }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
+  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File& operator=(File&& other) noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+    return *this;
+  }
   int get() const { return fd_; }
   bool Close() {
     const int fd = fd_;
@@ -41,6 +50,11 @@ class File {
  private:
   int fd_;
 };
+
+unsigned& TemporaryCounter() {
+  static unsigned counter = 0;
+  return counter;
+}
 
 // Reads exactly size bytes; a short read is a failure.
 bool ReadAll(int fd, char* data, size_t size) {
@@ -77,7 +91,7 @@ bool MayOverwrite(const std::string& source, const std::string& target) {
 
 }  // namespace
 
-bool EnsureTargetDirectory(const std::string& dir) {
+bool EnsureTargetDirectory(const std::string& dir, std::vector<std::string>* created) {
   if (FolderExists(dir)) return true;
   if (MessageBoxA(nullptr, FormatText("Create directory %s?", dir).c_str(), "Barcode", MB_OKCANCEL | MB_ICONQUESTION) ==
       IDCANCEL) {
@@ -87,6 +101,7 @@ bool EnsureTargetDirectory(const std::string& dir) {
     Fail(FormatText("Cannot create directory %s !", dir), "Barcode");
     return false;
   }
+  if (created) created->push_back(dir);
   return true;
 }
 
@@ -102,8 +117,8 @@ bool DeleteExistingFile(const std::string& path) {
 }
 
 bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir, const char* name, bool optional,
-                     const char* targetName) {
-  if (!EnsureTargetDirectory(targetDir)) {
+                     const char* targetName, std::vector<std::string>* createdFolders) {
+  if (!EnsureTargetDirectory(targetDir, createdFolders)) {
     Fail("Installation canceled", "Barcode");
     return false;
   }
@@ -131,33 +146,76 @@ bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir,
   const std::string target = JoinPath(targetDir, targetName ? targetName : name);
   if (!MayOverwrite(source, target)) return false;
 
-  std::string temporary = JoinPath(targetDir, "." + FileNameOf(target) + ".XXXXXX");
-  File out(::mkstemp(temporary.data()));
+  // Written through the folder as it is now, opened without following links: a link that took
+  // the folder's place while a question was open leads nowhere.
+  File folder(OpenRealFolder(targetDir));
+  if (folder.get() < 0) {
+    Fail(FormatText("%s\nis no longer the folder that was chosen: a symbolic link lies on its way. Nothing was written "
+                    "there.",
+                    targetDir),
+         "Cannot create file");
+    return false;
+  }
+  const std::string targetFile = FileNameOf(target);
+  std::string temporary;
+  File out(-1);
+  for (int attempt = 0; out.get() < 0 && attempt < 100; ++attempt) {
+    temporary = "." + targetFile + "." + std::to_string(::getpid()) + "." + std::to_string(TemporaryCounter()++);
+    out = File(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0 && errno != EEXIST) break;
+  }
   if (out.get() < 0) {
     Fail(target, "Cannot create file");
     return false;
   }
+  const auto discard = [&] { ::unlinkat(folder.get(), temporary.c_str(), 0); };
   std::vector<char> buffer;
   try {
     buffer.resize(static_cast<size_t>(st.st_size));
   } catch (const std::bad_alloc&) {
-    ::unlink(temporary.c_str());
+    discard();
     Fail("Internal error", "Buffer allocation failed");
     return false;
   }
   if (!ReadAll(in.get(), buffer.data(), buffer.size())) {
-    ::unlink(temporary.c_str());
+    discard();
     Fail(target, "Error while reading");
     return false;
   }
   const bool written = WriteAll(out.get(), buffer.data(), buffer.size()) &&
                        ::fchmod(out.get(), st.st_mode & 0777) == 0 && ::fsync(out.get()) == 0 && out.Close();
-  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  if (!written || ::renameat(folder.get(), temporary.c_str(), folder.get(), targetFile.c_str()) != 0) {
+    discard();
     Fail(target, "Error while writing");
     return false;
   }
   return true;
+}
+
+bool ReadFileContent(const std::string& path, std::string* content, int* error) {
+  // Looked at first: a named pipe is refused, not waited on, and a link is not followed.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    if (error) *error = errno;
+    return false;
+  }
+  File in(fd);
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = EINVAL;
+    return false;
+  }
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  if (!ReadAll(in.get(), bytes.data(), bytes.size())) {
+    if (error) *error = errno ? errno : EIO;
+    return false;
+  }
+  *content = ContentRecordOf(bytes);
+  return true;
+}
+
+std::string ContentRecordOf(const std::string& bytes) {
+  return std::to_string(bytes.size()) + " " + sapsim::Sha256Hex(bytes);
 }
 
 }  // namespace setup

@@ -42,6 +42,7 @@ bool WriteInstallLists(const InstallLists& lists, const std::string& programDir,
   // Written also without repair lines: the removal takes the installation's folders from it.
   std::vector<std::string> repairLines = {"D=" + systemDir, "U=" + programDir};
   repairLines.insert(repairLines.end(), lists.repair.begin(), lists.repair.end());
+  for (const auto& [path, content] : lists.contents) repairLines.push_back("C " + content + " " + path);
   bool written = WriteLines(repairList, repairLines);
   if (!lists.removal.empty()) {
     std::vector<std::string> lines = lists.removal;
@@ -81,6 +82,18 @@ bool ReadListFile(const std::string& path, std::vector<std::string>* lines) {
     start = end + 1;
   }
   return true;
+}
+
+std::map<std::string, std::string> RecordedContents(const std::vector<std::string>& repairLines) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& line : repairLines) {
+    if (line.rfind("C ", 0) != 0) continue;
+    const size_t size = line.find(' ', 2);
+    const size_t digest = size == std::string::npos ? size : line.find(' ', size + 1);
+    if (digest == std::string::npos || digest + 1 >= line.size() || line[digest + 1] != '/') continue;
+    contents[line.substr(digest + 1)] = line.substr(2, digest - 2);
+  }
+  return contents;
 }
 
 }  // namespace setup

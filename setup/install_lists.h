@@ -3,6 +3,7 @@
 // repair restores).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,14 @@ struct InstallLists {
   // pass takes away again.
   std::vector<std::string> created;
   std::vector<std::string> createdFolders;
+  // What each file of the removal list held when it was put in place (ContentRecordOf): a file
+  // the user has rewritten since is not the installation's any more.
+  std::map<std::string, std::string> contents;
 };
 
 // Creates the repair folder and writes repair.lst ("D=" and the system-files folder, "U=" and
-// the program folder, then its lines) and, when it holds lines, uninstall.lst (its lines, both
+// the program folder, then its lines, then one "C <size> <sha-256> <path>" line per recorded
+// content, which a repair of an earlier setup ignores) and, when it holds lines, uninstall.lst (its lines, both
 // list paths and "-r " with the program folder). False when a list could not be written whole.
 bool WriteInstallLists(const InstallLists& lists, const std::string& programDir, const std::string& systemDir);
 
@@ -30,5 +35,8 @@ bool WriteInstallLists(const InstallLists& lists, const std::string& programDir,
 // too). False when the file cannot be opened, is no regular file (a named pipe would wait for
 // a writer) or holds a line longer than kMaxListLine.
 bool ReadListFile(const std::string& path, std::vector<std::string>* lines);
+
+// The "C" lines of a repair list: path -> content record. Lists of earlier setups have none.
+std::map<std::string, std::string> RecordedContents(const std::vector<std::string>& repairLines);
 
 }  // namespace setup

@@ -1,8 +1,11 @@
 #include "setup/install_paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -26,7 +29,7 @@ std::string NativeInstallPath(const std::string& path) {
   if (path.empty()) return path;
   const char* home = std::getenv("HOME");
   if (home && *home == '/' && (path == "~" || path.rfind("~/", 0) == 0)) return NativeInstallPath(home + path.substr(1));
-  fs::path native = ToNativePath(path.c_str());
+  fs::path native = ToNativePathUncreated(path.c_str());
   std::error_code ec;
   if (native.is_relative()) native = fs::absolute(native, ec);
   return WithoutTrailingSeparator(native.lexically_normal().string());
@@ -57,7 +60,7 @@ std::string HomeFolder() {
 
 std::string DestinationFolder(const std::string& typed) {
   if (typed.empty() || typed == "~" || typed.rfind("~/", 0) == 0) return NativeInstallPath(typed);
-  fs::path native = ToNativePath(typed.c_str());
+  fs::path native = ToNativePathUncreated(typed.c_str());
   if (native.is_relative()) {
     const std::string home = HomeFolder();
     if (home.empty()) return std::string();
@@ -116,6 +119,47 @@ bool HasControlCharacter(const std::string& text) {
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\\') == std::string::npos && !HasControlCharacter(name);
+}
+
+bool IsSystemFolder(const std::string& path) {
+  const std::string real = ResolvedPath(path);
+  if (real == "/" || real == HomeFolder()) return true;
+  const std::string parent = ParentFolder(real);
+  for (const char* top : {"/", "/usr", "/usr/local", "/var", "/etc", "/home"}) {
+    if (parent == top) return true;
+  }
+  return false;
+}
+
+int OpenRealFolder(const std::string& dir) {
+  if (dir.empty() || dir[0] != '/') {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t start = 1; fd >= 0 && start < dir.size();) {
+    size_t end = dir.find('/', start);
+    if (end == std::string::npos) end = dir.size();
+    const std::string part = dir.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    fd = next;
+  }
+  return fd;
+}
+
+bool RemoveInRealFolder(const std::string& path, bool folder) {
+  const int dir = OpenRealFolder(ParentFolder(path));
+  if (dir < 0) return false;
+  const bool removed = ::unlinkat(dir, FileNameOf(path).c_str(), folder ? AT_REMOVEDIR : 0) == 0;
+  const int saved = errno;
+  ::close(dir);
+  errno = saved;
+  return removed;
 }
 
 }  // namespace setup

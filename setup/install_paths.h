@@ -44,4 +44,16 @@ bool IsPlainFileName(const std::string& name);
 // True when the text holds a control character (a line break would add lines to a list).
 bool HasControlCharacter(const std::string& text);
 
+// A folder no installation may own: the root, the home folder, a folder directly below the root,
+// below /usr, /usr/local, /var, /etc or /home (links resolved).
+bool IsSystemFolder(const std::string& path);
+
+// Opens the folder one level at a time without following a symbolic link on the way: what is
+// written through the descriptor lands in the real folder that was chosen, even when a link
+// takes its place later. -1 (errno set) when the path is not absolute or a link is on it.
+int OpenRealFolder(const std::string& dir);
+// Deletes the file (or the empty folder) through its real folder as OpenRealFolder opens it;
+// false with errno set when that fails.
+bool RemoveInRealFolder(const std::string& path, bool folder = false);
+
 }  // namespace setup

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/win32.h"
@@ -11,6 +14,7 @@
 #include "setup/install_names.h"
 #include "setup/install_paths.h"
 #include "setup/install_settings.h"
+#include "setup/installations.h"
 #include "setup/message_text.h"
 #include "setup/process_start.h"
 #include "setup/setup_mode.h"
@@ -21,11 +25,20 @@ namespace setup {
 
 namespace {
 
+// The names an installation puts into its system-files folder.
+bool IsSystemFileName(const std::string& name) {
+  for (const char* ours : {kLibrary, kCompanionLibrary, kLibrarySecondCopy, kDataFile}) {
+    if (name == ours) return true;
+  }
+  return false;
+}
+
 // The folders an installation recorded in its own repair list, as far as they can be trusted;
 // never a setting that later installations or users rewrite.
 struct RecordedFolders {
   std::string program;  // the folder whose repair folder holds the list; empty when it is none
   std::string system;   // "D=" of the repair list
+  std::map<std::string, std::string> contents;  // what the files held when they were put in place
 
   explicit RecordedFolders(const std::string& listPath) {
     const std::string listFolder = ParentFolder(listPath);
@@ -38,17 +51,28 @@ struct RecordedFolders {
         if (line.rfind("U=", 0) == 0) recordedProgram = NativeInstallPath(line.substr(2));
         if (line.rfind("D=", 0) == 0) system = NativeInstallPath(line.substr(2));
       }
+      contents = RecordedContents(lines);
     }
     // The list's own folder is the program folder only when it is the one recorded.
     if (recordedProgram.empty()) program = ResolvedPath(listProgram);
     else if (SamePath(recordedProgram, listProgram)) program = recordedProgram;
-    // The root, also when reached through a link, is never a recorded folder.
-    if (!program.empty() && ResolvedPath(program) == "/") program.clear();
-    if (program.empty() || (!system.empty() && ResolvedPath(system) == "/")) system.clear();
+    // The root or a folder of the system, also when reached through a link, is never a recorded
+    // folder, whatever a list says.
+    if (!program.empty() && IsSystemFolder(program)) program.clear();
+    if (program.empty() || (!system.empty() && IsSystemFolder(system))) system.clear();
   }
 
+  // Inside the program folder anything it recorded; in the system-files folder, which other
+  // programs' files may share, only the names an installation puts there.
   bool Allows(const std::string& path) const {
-    if (LiesInsideUnlinked(path, program) || LiesInsideUnlinked(path, system)) return true;
+    if (LiesInsideUnlinked(path, program)) return true;
+    if (LiesInsideUnlinked(path, system) && ParentFolder(path) == system && IsSystemFileName(FileNameOf(path))) {
+      return true;
+    }
+    return IsShortcut(path);
+  }
+
+  bool IsShortcut(const std::string& path) const {
     if (program.empty()) return false;
     const std::string testProgram = JoinPath(program, kTestProgram);
     for (bool allUsers : {true, false}) {
@@ -72,22 +96,39 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0;
 }
 
-// The paths a list named that lie outside the installation, for one message at the end.
-class LeftAlone {
- public:
-  void Add(const std::string& path) { m_paths += "\n" + path; }
-  void Tell() const {
-    if (m_paths.empty()) return;
-    const std::string text = FormatText(
-        "These files were left alone: they lie outside the folders of this installation, or a folder on their way "
-        "is a symbolic link.%s",
-        m_paths);
-    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
-  }
+// The paths a list named that lie outside the installation, in one message at the end.
+void TellLeftAlone(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const std::string text = FormatText(
+      "These files were left alone: they lie outside the folders of this installation, or a folder on their way "
+      "is a symbolic link.%s",
+      ShortList(paths));
+  MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
+}
 
- private:
-  std::string m_paths;
-};
+// ReadFileContent's error: EINVAL stands for a named pipe, a folder or a device.
+std::string Reason(int error) { return error == EINVAL ? "it is no regular file" : std::strerror(error); }
+
+// The uninstall entry goes to an installation that remains, else away.
+void HandOverUninstallEntry(const std::vector<KnownInstallation>& others) {
+  if (others.empty()) DeleteUninstallEntry();
+  else WriteUninstallEntry(others.front().program);
+}
+
+// Programs find the library through "DLL-location": when it names the folder just emptied, it
+// names the system-files folder of an installation that remains instead.
+void HandOverLibraryLocation(const RecordedFolders& folders, const std::vector<KnownInstallation>& others) {
+  char location[1001] = {};
+  GetPrivateProfileStringA("Barcode", "DLL-location", "", location, sizeof location, kIniFile);
+  if (!*location || folders.system.empty() || FileExists(JoinPath(NativeInstallPath(location), kLibrary))) return;
+  if (NativeInstallPath(location) != folders.system && !SamePath(location, folders.system)) return;
+  for (const KnownInstallation& other : others) {
+    if (!other.system.empty() && FileExists(JoinPath(other.system, kLibrary))) {
+      WritePrivateProfileStringA("Barcode", "DLL-location", other.system.c_str(), kIniFile);
+      return;
+    }
+  }
+}
 
 // Runs the recorded print server's own removal and waits for it.
 void RunServerRemoval(const std::string& program, const RecordedFolders& folders) {
@@ -120,29 +161,40 @@ void CannotReadList(const std::string& listPath) {
 void UninstallFromList(const std::string& commandLine) {
   SetupMode = kSetupModeRemoveOrRepair;
   const std::string listPath = ListPath(commandLine, "repair/uninstall.lst");
-  if (!UninstallEntryExists()) {
-    const std::string text = FormatText(
-        "Nothing was removed: the uninstall entry of Quellor is gone. It is taken away when an installation is "
-        "removed, also when another installation shares it.\nTo remove the installation of %s, install Quellor "
-        "into that folder again with setup from the installation media, then remove it.",
-        ParentFolder(ParentFolder(listPath)));
-    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
-    return;
-  }
-  // The entry goes with the installation it names, not with a second edition's removal.
-  const bool ownEntry = SamePath(UninstallEntryListPath(), listPath);
+  // The entry goes with the installation it names, not with a second edition's or installation's
+  // removal. Without an entry (an earlier setup let another removal take it) the installation's
+  // own lists still remove it.
+  const bool ownEntry = UninstallEntryExists() && SamePath(UninstallEntryListPath(), listPath);
   std::vector<std::string> lines;
   if (!ReadListFile(listPath, &lines)) {
     CannotReadList(listPath);
-    if (ownEntry) DeleteUninstallEntry();
+    if (ownEntry) HandOverUninstallEntry(OtherInstallations(ParentFolder(ParentFolder(listPath))));
     return;
   }
   const RecordedFolders folders(listPath);
-  LeftAlone leftAlone;
+  const std::vector<KnownInstallation> others = OtherInstallations(folders.program);
+  const std::string repairList = JoinPath(ParentFolder(listPath), kRepairList);
+  std::vector<std::string> leftAlone, changed, failed, lastly;
   const auto remove = [&](const std::string& path) {
-    if (folders.Allows(path)) DeleteExistingFile(path);
-    else if (Exists(path)) leftAlone.Add(path);
+    if (!folders.Allows(path)) {
+      if (Exists(path)) leftAlone.push_back(path);
+      return;
+    }
+    struct stat st;
+    if (InstallationListing(others, path) || ::lstat(path.c_str(), &st) != 0) return;  // still used, or gone
+    const auto recorded = folders.contents.find(path);
+    std::string content;
+    if (recorded != folders.contents.end() && S_ISREG(st.st_mode) &&
+        (!ReadFileContent(path, &content) || content != recorded->second)) {
+      changed.push_back(path);  // the user's now
+      return;
+    }
+    // The shortcut's folder is the desktop's, which may lie behind links; the others are real.
+    if (!(folders.IsShortcut(path) ? ::unlink(path.c_str()) == 0 : RemoveInRealFolder(path))) {
+      failed.push_back(path + ": " + std::strerror(errno));
+    }
   };
+  bool removeFolders = false;
   for (const std::string& line : lines) {
     const std::string rest = line.size() > 3 ? line.substr(3) : std::string();
     if (line.rfind("-c ", 0) == 0) {
@@ -151,14 +203,43 @@ void UninstallFromList(const std::string& commandLine) {
       remove(NativeInstallPath(rest));
       break;
     } else if (line.rfind("-r ", 0) == 0 && line.size() > 8) {
-      if (!folders.program.empty() && SamePath(NativeInstallPath(rest), folders.program)) RemoveEmptyFolders(folders);
+      removeFolders = !folders.program.empty() && SamePath(NativeInstallPath(rest), folders.program);
       break;
     } else if (!line.empty()) {
-      remove(NativeInstallPath(line));
+      const std::string path = NativeInstallPath(line);
+      // What lets the removal run again goes last, and only when everything else went.
+      if (SamePath(path, listPath) || SamePath(path, repairList) || folders.IsShortcut(path)) lastly.push_back(path);
+      else remove(path);
     }
   }
-  leftAlone.Tell();
-  if (ownEntry) DeleteUninstallEntry();
+  if (failed.empty()) {
+    for (const std::string& path : lastly) {
+      const KnownInstallation* other = folders.IsShortcut(path) ? InstallationListing(others, path) : nullptr;
+      // The menu entry they share now starts the test program of the one that remains.
+      if (other) CreateProgramShortcut(JoinPath(other->program, kTestProgram), "Barcode Testframe", true);
+      else remove(path);
+    }
+  }
+  if (failed.empty()) {
+    if (removeFolders) RemoveEmptyFolders(folders);
+    if (!folders.program.empty()) UnregisterInstallation(folders.program);
+    if (ownEntry) HandOverUninstallEntry(others);
+  }
+  HandOverLibraryLocation(folders, others);
+  TellLeftAlone(leftAlone);
+  if (!failed.empty()) {
+    const std::string text = FormatText(
+        "Removal incomplete. These files could not be deleted:%s\nThe uninstall entry and the menu entry stay, so that "
+        "the removal can run again once they can be deleted.",
+        ShortList(failed));
+    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
+  } else if (!changed.empty()) {
+    const std::string text = FormatText(
+        "Removal complete.\nThese files were changed since they were installed and were kept:%s", ShortList(changed));
+    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
+  } else {
+    MessageBoxA(nullptr, "Removal complete.", "Barcode", MB_OK | MB_ICONINFORMATION);
+  }
 }
 
 void RepairFromList(const std::string& commandLine) {
@@ -174,7 +255,7 @@ void RepairFromList(const std::string& commandLine) {
   }
   const std::string repairDir = ParentFolder(listPath);
   const RecordedFolders folders(listPath);
-  LeftAlone leftAlone;
+  std::vector<std::string> leftAlone, notRestored;
   std::string systemDir, programDir;
   for (const std::string& line : lines) {
     const std::string rest = line.size() > 2 ? line.substr(2) : std::string();
@@ -185,14 +266,38 @@ void RepairFromList(const std::string& commandLine) {
     } else if (line.rfind("D ", 0) == 0 || line.rfind("U ", 0) == 0) {
       const std::string& folder = line[0] == 'D' ? systemDir : programDir;
       if (folder.empty() || !IsPlainFileName(rest)) continue;
-      if (!folders.Allows(JoinPath(folder, rest))) {
-        leftAlone.Add(JoinPath(folder, rest));
+      const std::string target = JoinPath(folder, rest);
+      if (!folders.Allows(target)) {
+        leftAlone.push_back(target);
         continue;
       }
-      CopyInstallFile(repairDir, folder, rest.c_str(), true);
+      // A file that still holds what was installed needs nothing.
+      const auto recorded = folders.contents.find(target);
+      std::string content, copyContent;
+      if (recorded != folders.contents.end() && ReadFileContent(target, &content) && content == recorded->second) {
+        continue;
+      }
+      int error = 0;
+      if (!ReadFileContent(JoinPath(repairDir, rest), &copyContent, &error)) {
+        notRestored.push_back(target + ": " + (error == ENOENT ? std::string("its copy is missing from the repair folder")
+                                                               : "its copy in the repair folder cannot be read: " +
+                                                                     Reason(error)));
+        continue;
+      }
+      if (recorded != folders.contents.end() && copyContent != recorded->second) {
+        notRestored.push_back(target + ": its copy in the repair folder is no longer the file that was installed");
+        continue;
+      }
+      if (!CopyInstallFile(repairDir, folder, rest.c_str(), true)) notRestored.push_back(target + ": it could not be written");
     }
   }
-  leftAlone.Tell();
+  TellLeftAlone(leftAlone);
+  if (notRestored.empty()) {
+    MessageBoxA(nullptr, "Repair complete.", "Barcode", MB_OK | MB_ICONINFORMATION);
+  } else {
+    const std::string text = FormatText("Repair incomplete. These files could not be restored:%s", ShortList(notRestored));
+    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
+  }
 }
 
 }  // namespace setup

@@ -142,6 +142,8 @@ void CVondelApp::RunInstallation(int edition, const char* productText) {
   const char* programFiles = std::getenv("ProgramFiles");
   const std::string programRoot = programFiles && *programFiles ? std::string(programFiles) + "\\" : "C:\\";
   dirs.program = setup::NativeInstallPath(programRoot + (edition == setup::kServerEdition ? "TrevantServer" : "Barcode"));
+  // Offered, not made: the drive's folder comes with the first file installed below it.
+  dirs.drive = programFiles && *programFiles ? std::string() : setup::NativeInstallPath(programRoot);
   // Not the System directory: here that is the data folder of another installation (or of the
   // build tree), whose files a removal would take away.
   dirs.system = setup::DefaultSystemFilesFolder(dirs.program);

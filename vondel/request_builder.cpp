@@ -173,7 +173,8 @@ std::string HexEncodeText(const std::string& text) {
   return hex;
 }
 
-void ApplyDeviceParameters(TestSettings& s, const std::string& list) {
+void ApplyDeviceParameters(TestSettings& s, const std::string& code) {
+  const std::string list = KeywordPart(code);
   if (ListInt(list, "VS", 1) != 1) return;
   s.H = ListInt(list, "H", 20);
   s.B = ListInt(list, "B", 0);

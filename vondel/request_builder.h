@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "vondel/code_edit.h"
 #include "vondel/test_settings.h"
 
 // The parameter part, keys in their fixed order, ending with "d=". `featureFlags` is the
@@ -20,8 +21,8 @@ std::string HexEncodeText(const std::string& text);
 // for one other character, else the text's leading decimal value.
 int DataMatrixControlValue(const std::string& text);
 
-// Sets the values from a named code's parameter list (items name=value separated by ",").
-// Every key the builder writes is taken from the list or reset to its default; values the
+// Sets the values from a named code's parameter list (items name=value separated by ",", up to
+// its data: an item of the data is no parameter, KeywordPart). Every key the builder writes is taken from the list or reset to its default; values the
 // dialog cannot hold are then brought into range (BringIntoRange).
 void ApplyDeviceParameters(TestSettings& s, const std::string& list);
 
@@ -37,7 +38,8 @@ inline bool WidthControlsVisible(const TestSettings& s) { return s.enforceWidth 
 
 // The named code shown in the dialog. The dialog's parameters go back to the code after every
 // change; a stored list in another form than the dialog builds (other key order, missing keys)
-// must not count as a change, and parameters changed back must drop the edit.
+// must not count as a change, parameters changed back must drop the edit, and what the dialog
+// does not show of the list must survive an edit of what it shows.
 class NamedCodeState {
  public:
   // `shownForStored` and `shownForEffective` are the parameter strings the dialog builds from the
@@ -52,13 +54,14 @@ class NamedCodeState {
   }
   void Clear() { *this = NamedCodeState(); }
   bool IsSelected() const { return m_selected; }
-  // The edited code to hand the node for the dialog's current parameters: the stored list when
-  // they are its parameters again (the edit is dropped), the list as selected while they are
-  // unchanged, else the parameters.
+  // The edited code to hand the node for the dialog's current parameters: the list as selected
+  // while they are unchanged (showing a code changes nothing of it), the stored list when they
+  // are its parameters again (the edit is dropped), else the list as selected with the
+  // parameters changed since (EditParameterList).
   std::string EditFor(const std::string& currentParameters) const {
-    if (currentParameters == m_shownForStored) return m_stored;
     if (currentParameters == m_shownForEffective) return m_effective;
-    return currentParameters;
+    if (currentParameters == m_shownForStored) return m_stored;
+    return EditParameterList(m_effective, m_shownForEffective, currentParameters);
   }
 
  private:

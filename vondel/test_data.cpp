@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -317,7 +318,7 @@ void CTestData::reject() {
   // The configurator's tree lives only in this program: changes would be lost unasked.
   if (m_configuratorShown && CurrentTreeList && CurrentTreeList->HasChanges() &&
       MessageBoxA(WindowHandle(this), TheTranslator().GetText(210, 60), TheTranslator().GetText(210, 61),
-                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+                  MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
     return;
   done(kDialogCancel);
 }
@@ -774,8 +775,42 @@ void CTestData::OnDisplay() {
   DoDataExchange(false);
 }
 
+namespace {
+
+// Qt keeps the CUPS options its print dialog chose (pages per sheet, priority, billing, the
+// printer's own options from "Advanced") as a property of the print engine: a list of names and
+// values, one after the other.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+QuellorPrintOptions DialogCupsOptions(QPrinter& printer) {
+  QuellorPrintOptions options;
+  QPrintEngine* engine = printer.printEngine();
+  const QStringList list = engine ? engine->property(kCupsOptions).toStringList() : QStringList();
+  for (qsizetype i = 0; i + 1 < list.size(); i += 2) options.emplace_back(list[i].toStdString(), list[i + 1].toStdString());
+  return options;
+}
+
+}  // namespace
+
+void CTestData::PrinterChosen(QPrinter& printer, const std::string& name) {
+  bool landscape = false;
+  if (PrinterSavedLandscape(name, landscape))
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 bool CTestData::ChoosePrinterWithDialog(QPrinter& printer) {
   QPrintDialog dialog(&printer, this);
+  // Qt's dialog shows portrait for a printer instance saved as landscape. Its page settings are
+  // made from the printer when they are first shown or when the dialog is accepted: setting the
+  // printer's orientation whenever a printer is chosen makes them start from its saved one.
+  PrinterChosen(printer, printer.printerName().toStdString());
+  if (auto* printers = dialog.findChild<QComboBox*>("printers")) {
+    connect(printers, &QComboBox::currentIndexChanged, &dialog, [this, &printer, printers](int index) {
+      // Qt names the chosen printer first; "Print to File" leaves the name as it was.
+      if (index >= 0 && printers->itemText(index) == printer.printerName())
+        PrinterChosen(printer, printer.printerName().toStdString());
+    });
+  }
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -784,9 +819,17 @@ void CTestData::OnPrint() {
     DoDataExchange(false);
     return;
   }
+  // Qt asks CUPS before its dialog shows, waiting minutes for a service that does not answer.
+  RenderResult silent;
+  if (!PrintServiceAnswers(silent)) {
+    m_response = silent.response;
+    DoDataExchange(false);
+    return;
+  }
   QPrinter printer;
   std::string printerName;
-  if (choosePrinter ? choosePrinter(printer, printerName) : ChoosePrinterWithDialog(printer)) {
+  QuellorPrintOptions cupsOptions;
+  if (choosePrinter ? choosePrinter(printer, printerName, cupsOptions) : ChoosePrinterWithDialog(printer)) {
     // The device context is made from what the user chose: printer or file, paper, copies.
     if (printerName.empty()) printerName = printer.printerName().toStdString();
     const std::string device = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
@@ -802,11 +845,16 @@ void CTestData::OnPrint() {
       case QPrinter::DuplexAuto: duplex = landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL; break;
       default: break;
     }
-    const DEVMODEA mode = PrinterMode(paper.width(), paper.height(), landscape, printer.copyCount(), duplex);
+    // The dialog's resolution is the page's, and its CUPS options go with the job.
+    for (auto& option : DialogCupsOptions(printer)) cupsOptions.push_back(std::move(option));
+    int dpiX = 0, dpiY = 0;
+    ResolutionOfOptions(cupsOptions, dpiX, dpiY);
+    const DEVMODEA mode =
+        PrinterMode(paper.width(), paper.height(), landscape, printer.copyCount(), duplex, dpiX, dpiY);
     // Printed or not, the response tells: why nothing reached the printer (in the warning
     // colours, as a failed print of the library), else the library's answer.
     RenderResult r;
-    PrintOnDevice(device, &mode, m_settings, TheBinding().libraryFeatureFlags, r);
+    PrintOnDevice(device, &mode, cupsOptions, m_settings, TheBinding().libraryFeatureFlags, r);
     if (!r.parameterView.empty()) {
       m_parameterView = r.parameterView;
       m_hexView = r.hexView;

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "platform/win32/spooler.h"
 #include "vondel/configurator/named_code.h"
 #include "vondel/configurator/sap_connection.h"
 #include "vondel/request_builder.h"
@@ -115,8 +116,13 @@ class CTestData : public QDialog, public INamedCodeHost {
 
   // Sets up the printer for "Print" as the user chooses; false = cancelled. The default shows
   // the print dialog; tests put their own. A name put into `printerName` stands for the
-  // printer's own: Qt takes only the names of printers it can reach.
-  std::function<bool(QPrinter& printer, std::string& printerName)> choosePrinter;
+  // printer's own: Qt takes only the names of printers it can reach. Options put into
+  // `cupsOptions` are taken with those Qt's dialog keeps in the printer's print engine (which
+  // holds them only for a printer Qt can reach).
+  std::function<bool(QPrinter& printer, std::string& printerName, QuellorPrintOptions& cupsOptions)> choosePrinter;
+  // Called whenever a printer is chosen in the print dialog (a test's choosePrinter does as the
+  // dialog does): the printer's page starts from the orientation the printer saved.
+  void PrinterChosen(QPrinter& printer, const std::string& name);
 
   TestSettings& Settings() { return m_settings; }
   const QImage& PreviewImage() const;

@@ -1,6 +1,9 @@
 #include "vondel/test_print.h"
 
+#include <strings.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "barcode/frontend/barcode.h"
@@ -102,18 +105,16 @@ RenderResult RenderPreview(const TestSettings& s, uint32_t featureFlags, int wid
   return r;
 }
 
-DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies, short duplex) {
+DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies, short duplex, int dpiX,
+                     int dpiY) {
   const auto tenths = [](double mm) {
     const double t = mm * 10.0 + 0.5;
     return static_cast<short>(t < 1.0 ? 0 : (t > 32767.0 ? 32767 : t));
   };
   DEVMODEA mode{};
   mode.dmSize = sizeof mode;
-  mode.dmFields = DM_COPIES;
-  if (landscape) {
-    mode.dmFields |= DM_ORIENTATION;
-    mode.dmOrientation = DMORIENT_LANDSCAPE;
-  }
+  mode.dmFields = DM_COPIES | DM_ORIENTATION;
+  mode.dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   mode.dmCopies = static_cast<short>(copies < 1 ? 1 : (copies > 9999 ? 9999 : copies));
   mode.dmPaperWidth = tenths(paperWidthMm);
   mode.dmPaperLength = tenths(paperHeightMm);
@@ -122,41 +123,110 @@ DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, 
     mode.dmFields |= DM_DUPLEX;
     mode.dmDuplex = duplex;
   }
+  if (dpiX > 0 && dpiX <= 32767) {
+    mode.dmFields |= DM_PRINTQUALITY;
+    mode.dmPrintQuality = static_cast<short>(dpiX);
+    if (dpiY > 0 && dpiY <= 32767 && dpiY != dpiX) {
+      mode.dmFields |= DM_YRESOLUTION;
+      mode.dmYResolution = static_cast<short>(dpiY);
+    }
+  }
   return mode;
 }
 
 namespace {
 
-// "Nothing was printed: ..." (text `id`) with the reason the system gives for the last error.
+// "600dpi", "300x600dpi" or "118dpcm" in dots per inch.
+bool ParseResolution(const std::string& text, int& x, int& y) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const long a = std::strtol(begin, &end, 10);
+  if (end == begin) return false;
+  long b = a;
+  if (*end == 'x') {
+    const char* second = end + 1;
+    b = std::strtol(second, &end, 10);
+    if (end == second) return false;
+  }
+  double scale = 0;
+  if (strcasecmp(end, "dpi") == 0) scale = 1.0;
+  else if (strcasecmp(end, "dpcm") == 0) scale = 2.54;
+  if (scale == 0 || a <= 0 || b <= 0 || a > 9600 || b > 9600) return false;
+  x = static_cast<int>(a * scale + 0.5);
+  y = static_cast<int>(b * scale + 0.5);
+  return true;
+}
+
+}  // namespace
+
+bool ResolutionOfOptions(const QuellorPrintOptions& options, int& dpiX, int& dpiY) {
+  for (const char* name : {"Resolution", "printer-resolution"}) {
+    for (auto it = options.rbegin(); it != options.rend(); ++it) {
+      if (strcasecmp(it->first.c_str(), name) == 0) return ParseResolution(it->second, dpiX, dpiY);
+    }
+  }
+  return false;
+}
+
+bool PrinterSavedLandscape(const std::string& printer, bool& landscape) {
+  if (printer.empty()) return false;
+  HDC ic = CreateICA(nullptr, printer.c_str(), nullptr, nullptr);
+  if (!ic) return false;
+  landscape = GetDeviceCaps(ic, PHYSICALWIDTH) > GetDeviceCaps(ic, PHYSICALHEIGHT);
+  DeleteDC(ic);
+  return true;
+}
+
+namespace {
+
+// Text `id` ("Nothing was printed: ...") with the reason of the last error: the reason the print
+// path gave, else the system's text for the code.
 std::string PrintFailure(int id) {
   const DWORD code = GetLastError();
-  char* reason = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                     FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                 nullptr, code, 0, reinterpret_cast<LPSTR>(&reason), 0, nullptr);
-  std::string why = reason ? reason : "error " + std::to_string(code);
-  LocalFree(reason);
+  std::string why(QuellorGetLastErrorReason(nullptr, 0), '\0');
+  if (!why.empty()) QuellorGetLastErrorReason(why.data(), static_cast<DWORD>(why.size() + 1));
+  if (why.empty()) {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                       FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                   nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    why = text ? text : "error " + std::to_string(code);
+    LocalFree(text);
+  }
   const char* format = TheTranslator().GetFormat(210, id, "s");
   char text[2000];
   std::snprintf(text, sizeof text, format ? format : "%s", why.c_str());
   return text;
 }
 
+// Before the library's answer: the print path's failure or note.
+void PutFirst(const std::string& first, RenderResult& out) {
+  out.response = out.response.empty() ? first : first + " " + out.response;
+}
+
 // A failure after the page was drawn: the print path's reason first, the library's after it.
+// A print service that does not answer says so whatever the step.
 bool Failed(int id, RenderResult& out) {
-  const std::string failure = PrintFailure(id);
-  out.response = out.response.empty() ? failure : failure + " " + out.response;
+  PutFirst(PrintFailure(GetLastError() == ERROR_TIMEOUT ? 371 : id), out);
   out.result = 0;
   return false;
 }
 
 }  // namespace
 
-bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const TestSettings& s, uint32_t featureFlags,
-                   RenderResult& out) {
+bool PrintServiceAnswers(RenderResult& out) {
   out = RenderResult{};
+  return QuellorPrintServiceAnswers() || Failed(371, out);
+}
+
+bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const QuellorPrintOptions& jobOptions,
+                   const TestSettings& s, uint32_t featureFlags, RenderResult& out) {
+  out = RenderResult{};
+  // A file is written, not sent.
+  const bool toFile = strncasecmp(device.c_str(), "FILE:", 5) == 0;
   HDC dc = CreateDCA(nullptr, device.c_str(), nullptr, mode);
   if (!dc) return Failed(70, out);
+  if (!toFile) QuellorSetJobOptions(dc, jobOptions);
   DOCINFOA info{};
   info.cbSize = sizeof info;
   info.lpszDocName = TheTranslator().GetText(210, 5);
@@ -171,8 +241,12 @@ bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const TestSe
     return false;
   }
   out = RenderTestRequest(dc, s, featureFlags, true);
-  bool printed = EndPage(dc) > 0 || Failed(72, out);
-  if (printed && EndDoc(dc) <= 0) printed = Failed(73, out);
+  bool printed = EndPage(dc) > 0 || Failed(toFile ? 370 : 72, out);
+  if (printed) {
+    SetLastError(ERROR_SUCCESS);
+    if (EndDoc(dc) <= 0) printed = Failed(toFile ? 370 : 73, out);
+    else if (GetLastError() == ERROR_NOT_READY) PutFirst(PrintFailure(372), out);
+  }
   DeleteDC(dc);
   return printed;
 }

@@ -35,15 +35,30 @@ RenderResult RenderPreview(const TestSettings& s, uint32_t featureFlags, int wid
                            PreviewImage& image);
 
 // The printer settings the user chose, for the printer's device context: the paper's size as
-// it stands upright, in millimetres, its orientation, the number of copies and the duplex
-// mode (DMDUP_*; 0 leaves it to the printer). Portrait leaves the orientation to the printer:
-// the print dialog offers portrait whatever a printer instance saved.
-DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies, short duplex = 0);
+// it stands upright, in millimetres, its orientation, the number of copies, the duplex mode
+// (DMDUP_*; 0 leaves it to the printer) and the resolution in dots per inch (0 leaves it to the
+// printer). The orientation is always named: a choice in the dialog beats what a printer
+// instance saved.
+DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, int copies, short duplex = 0,
+                     int dpiX = 0, int dpiY = 0);
+
+// The resolution among the CUPS options of the print dialog (the printer's own "Resolution",
+// or "printer-resolution"): "600dpi", "300x600dpi" or "118dpcm". False when they name none.
+bool ResolutionOfOptions(const QuellorPrintOptions& options, int& dpiX, int& dpiY);
+
+// Whether the printer ("name" or "name/instance") lays its page across by its saved settings,
+// so that the print dialog starts from them. False when the printer cannot be asked.
+bool PrinterSavedLandscape(const std::string& printer, bool& landscape);
+
+// Whether the print service answers; when it does not, the response says so. Asked before the
+// print dialog, which asks the service itself with long waits.
+bool PrintServiceAnswers(RenderResult& out);
 
 // One page with the request on a printer device: a printer name ("name/instance" for a CUPS
-// instance), or "FILE:path" for a PDF, set up by `mode` (null: the device's defaults). Returns
-// false when nothing reached the printer: no device context, or a step of the document failed;
-// the response then says so, with the system's reason. True otherwise, with the library's
-// answer as for the preview.
-bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const TestSettings& s, uint32_t featureFlags,
-                   RenderResult& out);
+// instance), or "FILE:path" for a PDF, set up by `mode` (null: the device's defaults) and, for a
+// printer, the CUPS options the print dialog chose (`jobOptions`). Returns false when nothing
+// reached the printer: no device context, or a step of the document failed; the response then
+// says so, with the reason. True otherwise, with the library's answer as for the preview; a job
+// that waits in a stopped queue says so before it.
+bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const QuellorPrintOptions& jobOptions,
+                   const TestSettings& s, uint32_t featureFlags, RenderResult& out);

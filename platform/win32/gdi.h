@@ -649,3 +649,12 @@ QUELLOR_PLATFORM_API HDC QuellorCreateDocumentDC(const char* path, int widthPx, 
                                                  int dpi);
 // Writes the image of an image DC, or the bitmap selected into a memory DC, as PNG.
 QUELLOR_PLATFORM_API BOOL QuellorSavePng(HDC hdc, const char* path);
+
+// Tall bars drawn together (PolyPatBlt) where a page blanked whole still holds its blank are
+// written as whole rows past the cache when the page is larger than what one core holds of the
+// last-level cache: the size the kernel gives, at most 32 MB. The pixels are PatBlt's either
+// way. A program (a test) may give the size in place of the kernel's (0: the kernel's again);
+// the previous setting is returned.
+QUELLOR_PLATFORM_API size_t QuellorSetCacheBytes(size_t bytes);
+// How many batches of bars the calling thread has written past the cache.
+QUELLOR_PLATFORM_API unsigned long QuellorStreamedBarBatches(void);

@@ -59,6 +59,7 @@ extern "C" {
 #define ERROR_KEY_DELETED 1018L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CLIPBOARD_NOT_OPEN 1418L
+#define ERROR_TIMEOUT 1460L
 #define ERROR_INVALID_PRINTER_NAME 1801L
 #define ERROR_MR_MID_NOT_FOUND 317L
 #define ERROR_BAD_EXE_FORMAT 193L
@@ -98,6 +99,10 @@ typedef DWORD LCID;
 // (free with LocalFree). Returns the characters stored without the terminator, 0 on failure.
 DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
                             LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
+// The reason that came with the last error of this thread (the loader's, the spooler's, a
+// file's), without the code's system text: what FormatMessageA puts in brackets. Copies at
+// most size - 1 characters and a terminator; returns the reason's length, 0 when there is none.
+DWORD QuellorGetLastErrorReason(LPSTR buffer, DWORD size);
 
 LCID WINAPI GetThreadLocale(void);        // from LC_ALL/LC_MESSAGES/LANG ("de..." = German)
 LANGID WINAPI GetUserDefaultLangID(void);  // the same language
@@ -187,6 +192,9 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);  // ends in "/"
 //   exists in another case takes the existing spelling ("C:\QUELLOR" finds .../C/Quellor).
 }  // extern "C"
 std::string ToNativePath(const char* windowsPath);
+// The same mapping without creating the drive's root folder: for a path that is only offered
+// (an installer's default folder), not yet written.
+std::string ToNativePathUncreated(const char* windowsPath);
 extern "C" {
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001
@@ -211,6 +219,13 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName);
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+}  // extern "C"
+// Quellor's own: the whole of a regular file, for a reader that must not wait. A FIFO or a device
+// at the path (a link to /dev/zero) fails like a file that cannot be opened (ERROR_ACCESS_DENIED),
+// and a file is read no further than the size it had when opened. A missing file gives
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND, a failing read ERROR_READ_FAULT.
+bool QuellorReadWholeFile(const char* path, std::string* out);
+extern "C" {
 
 // ---------------------------------------------------------------------------------------------
 // Modules

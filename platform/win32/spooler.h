@@ -2,9 +2,13 @@
 //
 // CreateDCA/CreateICA look the printer up: "name" or "name/instance" (a CUPS instance, whose
 // saved options go with every job). EndDoc submits the finished PDF with the job's options,
-// named as CUPS names them: the queue's saved options, then what the DEVMODE chose ("media",
-// "orientation-requested", "copies", "sides") and "printer-resolution" when the queue or the
-// DEVMODE named the DC's resolution. A failure sets the last error; FormatMessageA adds the spooler's reason.
+// named as CUPS names them: the queue's saved options, then the options the print dialog chose
+// (QuellorSetJobOptions), then what the DEVMODE chose ("media", "orientation-requested",
+// "copies", "sides") and "printer-resolution" when the queue or the DEVMODE named the DC's
+// resolution. A failure sets the last error; FormatMessageA adds the spooler's reason. A job that
+// a stopped queue took waits there: EndDoc succeeds and leaves ERROR_NOT_READY with the queue's
+// reason as the last error. A spooler that takes the connection but does not answer in time
+// fails with ERROR_TIMEOUT.
 #pragma once
 
 #include <functional>
@@ -23,8 +27,10 @@ using QuellorPrintOptions = std::vector<std::pair<std::string, std::string>>;
 enum class QuellorSpoolStatus {
   Ok,
   UnknownPrinter,  // no such queue or instance: ERROR_INVALID_PRINTER_NAME
-  Unreachable,     // the spooler does not answer: ERROR_NOT_READY
+  Unreachable,     // no spooler to connect to: ERROR_NOT_READY
+  NoAnswer,        // the spooler took the connection but did not answer in time: ERROR_TIMEOUT
   Refused,         // the queue refuses the job: ERROR_WRITE_FAULT
+  Waiting,         // the job was taken but waits in a stopped queue (a submission only)
 };
 
 // What a lookup found out about a queue.
@@ -49,3 +55,17 @@ struct QuellorPrintSpooler {
 
 // Installs a spooler (an empty function keeps CUPS for that step) and returns the previous one.
 QUELLOR_PLATFORM_API QuellorPrintSpooler QuellorSetPrintSpooler(QuellorPrintSpooler spooler);
+
+// Whether the print service answers within the wait. Programs whose own print dialog asks CUPS
+// with its long waits call it first. A service that cannot be reached at all answers in its
+// way: there is nothing to wait for. FALSE sets ERROR_TIMEOUT with the reason.
+QUELLOR_PLATFORM_API BOOL QuellorPrintServiceAnswers(void);
+
+// How long a step with CUPS (connecting, each answer) may take before the print fails with
+// ERROR_TIMEOUT; returns the previous wait. 5000 ms unless set.
+QUELLOR_PLATFORM_API int QuellorSetPrintServiceWait(int milliseconds);
+
+// Options the print dialog chose for the job of a printer DC (pages per sheet, priority, billing,
+// the printer's own options), named as CUPS names them. They beat the options the queue saved;
+// what the DEVMODE chose beats them. FALSE for a DC that is no spooled printer.
+QUELLOR_PLATFORM_API BOOL QuellorSetJobOptions(HDC hdc, const QuellorPrintOptions& options);

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -120,19 +122,27 @@ TEST_F(TranslateTest, LogsMissingCandidatesAndLoadsOnlyOnce) {
   EXPECT_STREQ(tr.GetText(1, 1), "first");
 }
 
-TEST_F(TranslateTest, ReadFailureShowsSystemError19AndSearchGoesOn) {
-  fs::create_directories(winDir_ / "Barcode.dat");  // found, opened, but cannot be read
-  WriteCurrent("M1\n1 EN from current\n");
-  StartLog(1);
-  CTranslate tr;
-  EXPECT_STREQ(tr.GetText(1, 1), "from current");
-  ASSERT_EQ(g_boxes.size(), 1u);
-  const std::string expected = "System Error 19 (" + (winDir_ / "Barcode.dat").string() + "):\n";
-  EXPECT_EQ(g_boxes[0].text.rfind(expected, 0), 0u) << g_boxes[0].text;
-  EXPECT_GT(g_boxes[0].text.size(), expected.size());  // the system's message follows
-  EXPECT_EQ(g_boxes[0].caption, "Barcode Fatal Error");
-  EXPECT_EQ(g_boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_OKCANCEL));
-  EXPECT_THAT(LogContents(), HasSubstr(expected));
+// A folder or a FIFO under the file's name is found but cannot be opened, as a file that cannot be
+// read: no message, and the search goes on. (The alarm fails the test where the FIFO would be
+// waited on for ever.)
+TEST_F(TranslateTest, NoFileUnderTheNameIsNotReadAndSearchGoesOn) {
+  for (const bool fifo : {false, true}) {
+    const fs::path path = winDir_ / "Barcode.dat";
+    fs::remove_all(path);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      fs::create_directories(path);
+    }
+    WriteCurrent("M1\n1 EN from current\n");
+    StartLog(7);
+    ::alarm(20);
+    CTranslate tr;
+    EXPECT_STREQ(tr.GetText(1, 1), "from current");
+    ::alarm(0);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes[0].text;
+    EXPECT_THAT(LogContents(), HasSubstr("Loaded \"" + path.string() + "\", 0")) << (fifo ? "FIFO" : "folder");
+  }
 }
 
 TEST_F(TranslateTest, FileSystemFailureShowsSystemError9AndEndsSearch) {

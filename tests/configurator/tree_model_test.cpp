@@ -203,28 +203,97 @@ TEST(Removal, DeleteAndMoveKeepTheAllChildrenLists) {
   EXPECT_EQ(f.a->AllChildren().size(), 2u);
 }
 
-// Only a deletion of a code that SAP holds changes the device type: a move leaves the print
-// control where it is, and a code SAP never had leaves nothing to remove.
-TEST(Removal, DeletingACodeThatSapHoldsModifiesItsConfiguration) {
+// A code that leaves a device type SAP holds it in changes that device type, whether deleted or
+// moved: its print control is removed there. A moved code is new where it arrives; moved back
+// before any export it is as it was. A code SAP never had leaves nothing to remove.
+TEST(Removal, ACodeThatLeavesItsDeviceTypeIsRemovedThere) {
   Fixture f;
   f.a->SetExistsInSap(true);
   f.b->SetExistsInSap(true);
   for (CNamedCodeTreeElement* code : {f.x, f.y, f.z}) code->SetExistsInSap(true);
+  f.y->SetPrintControls("SBP01", "SBS01");
   auto* added = f.Code(f.a, "NEW", "C=39");
   added->OnDelete(nullptr, nullptr);  // never in SAP
-  f.a->RemoveChild(f.y);              // moved to B
-  f.b->AddChild(f.y);
   EXPECT_FALSE(f.a->IsModified());
-  EXPECT_TRUE(f.a->CodesDeletedFromSap().empty());
+
+  f.a->RemoveChild(f.y);  // moved to B
+  f.b->AddChild(f.y);
+  EXPECT_TRUE(f.a->IsModified());
+  EXPECT_EQ(f.a->CodesDeletedFromSap(), std::vector<CNamedCodeTreeElement*>{f.y});
+  EXPECT_EQ(f.a->DeletedPrintControl(*f.y), "SBP01");
+  EXPECT_TRUE(f.b->IsModified());
+  EXPECT_FALSE(f.y->ExistsInSap()) << "new in B";
+  EXPECT_EQ(f.y->FirstPrintControl(), "SBP01");
+  EXPECT_EQ(f.y->SecondPrintControl(), "") << "the second print control was A's";
+  f.b->RemoveChild(f.y);  // and back
+  f.a->AddChild(f.y);
+  EXPECT_FALSE(f.a->IsModified());
+  EXPECT_FALSE(f.b->IsModified());
+  EXPECT_TRUE(f.y->ExistsInSap());
+  EXPECT_EQ(f.y->SecondPrintControl(), "SBS01");
 
   f.x->OnDelete(nullptr, nullptr);
   EXPECT_TRUE(f.a->IsModified());
   EXPECT_EQ(f.a->CodesDeletedFromSap(), std::vector<CNamedCodeTreeElement*>{f.x});
   EXPECT_FALSE(f.x->IsModified());
-  EXPECT_FALSE(f.b->IsModified());
   // A configuration that is no device type in SAP has no print control to remove.
   f.a->SetExistsInSap(false);
   EXPECT_FALSE(f.a->IsModified());
+}
+
+// Two current codes of a configuration never write one print control, nor one that SAP keeps
+// for no named code: a moved code gets a free one, a rename to such a name is refused.
+TEST(PrintControls, MovesTakeAFreeOneAndRenamesAreRefused) {
+  Fixture f;
+  f.b->SetSapPrintControls({"SBP01", "SBS01"});
+  f.z->SetPrintControls("SBP01", "");
+  f.x->SetPrintControls("SBP01", "SBS01");
+  f.a->RemoveChild(f.x);
+  f.b->AddChild(f.x);
+  EXPECT_EQ(f.x->PrintControlName(), "SBP02");
+  // A code without a print control of its own is written under its name.
+  f.Code(f.b, "W", "C=39")->SetPrintControls("Y", "");
+  f.a->RemoveChild(f.y);
+  f.b->AddChild(f.y);
+  EXPECT_EQ(f.y->PrintControlName(), "Y01");
+  EXPECT_EQ(f.b->FreePrintControlName("P64", nullptr), "P64");
+
+  auto* fresh = f.Code(f.b, "NEW", "C=39");
+  struct Case {
+    const char* name;
+    bool renamed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SBP01", false, "\"SBP01\" is the print control that the named code \"Z\" writes to SAP"},
+      {"SBP02", false, "\"SBP02\" is the print control that the named code \"X\" writes to SAP"},
+      {"SBS01", false, "\"SBS01\" is a print control that SAP holds for this device type"},
+      {"SBP05", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    ScriptedBoxes boxes;
+    if (c.message) boxes.Expect(c.message);
+    EXPECT_EQ(fresh->Rename(c.name), c.renamed) << c.name;
+    EXPECT_TRUE(boxes.AllAnswered()) << c.name;
+  }
+  // A code with a print control of its own keeps it under any name.
+  ScriptedBoxes none;
+  EXPECT_TRUE(f.z->Rename("SBS01"));
+  EXPECT_TRUE(none.Seen().empty());
+}
+
+// After an export the configurations sent count as unchanged; a change elsewhere still counts.
+TEST(States, ExportedConfigurationsCountAsUnchanged) {
+  Fixture f;
+  f.model.MarkUnchanged();
+  f.x->SetEditedCode("C=39,H=70");
+  f.z->SetEditedCode("C=E13,H=70");
+  f.model.MarkExported({f.a});
+  EXPECT_TRUE(f.model.HasChanges());
+  f.z->SetEditedCode("C=E13");
+  EXPECT_FALSE(f.model.HasChanges());
+  f.x->SetEditedCode("C=39,H=60");
+  EXPECT_TRUE(f.model.HasChanges()) << "changed since the export";
 }
 
 TEST(Drag, WhatMayBeDraggedAndWhereItMayDrop) {

@@ -2,15 +2,27 @@
 // the rows go out whole, spaces included, wherever the page still holds what the blank left.
 // Whatever the page held before, the pixels equal PatBlt's, rectangle by rectangle.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gdi_test_support.h"
-#include "platform/cpu_cache.h"
 
 namespace {
 
-// Rows enough for a page of 2480 pixels a row to outgrow the last-level cache of this machine.
-int RowsBeyondCache() { return static_cast<int>(quellor::LastLevelCacheBytes() / (2480 * 4)) + 64; }
+// The cache size the platform takes for the kernel's while it lives.
+class CacheFigure {
+ public:
+  explicit CacheFigure(size_t bytes) : previous_(QuellorSetCacheBytes(bytes)) {}
+  ~CacheFigure() { QuellorSetCacheBytes(previous_); }
+  CacheFigure(const CacheFigure&) = delete;
+  CacheFigure& operator=(const CacheFigure&) = delete;
+
+ private:
+  size_t previous_;
+};
+
+constexpr size_t kMB = size_t{1} << 20;
+constexpr int kA4Width300 = 2480, kA4Height300 = 3508;  // 34.8 MB of pixels
 
 // A linear symbol's bars from x: narrow and wide, two guard bars reaching below the others, and
 // one bar wider than a cache line.
@@ -26,13 +38,23 @@ std::vector<POLYPATBLT> Bars(int x, int y) {
   return bars;
 }
 
+// The pixels around the bars of Bars(x, 130) on two pages that differ.
+int Differing(HDC one, HDC other) {
+  int differ = 0;
+  for (int y = 100; y < 360; ++y)
+    for (int px = 0; px < 700; ++px) differ += GetPixel(one, px, y) != GetPixel(other, px, y);
+  return differ;
+}
+
 struct PageCase {
   const char* name;
   std::function<void(HDC, int, int)> before;  // (page, width, height): what the page holds first
+  bool streams;                               // the bars go out as whole rows
 };
 
 TEST(GdiBlankPage, BarsTogetherEqualPatBltWhateverThePageHolds) {
-  const int width = 2480, height = RowsBeyondCache();
+  const int width = 2480, height = 600;  // 5.7 MB: beyond the cache as set here
+  const CacheFigure cache(4 * kMB);
   HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
   HBRUSH cream = CreateSolidBrush(RGB(250, 240, 200));
   HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
@@ -41,36 +63,41 @@ TEST(GdiBlankPage, BarsTogetherEqualPatBltWhateverThePageHolds) {
     PatBlt(dc, 0, 0, w, h, WHITENESS);
   };
   const PageCase cases[] = {
-      {"blanked white", blank},
+      {"blanked white", blank, true},
       {"blanked in colour",
        [&](HDC dc, int w, int h) {
          SelectObject(dc, cream);
          PatBlt(dc, 0, 0, w, h, PATCOPY);
-       }},
-      {"never blanked", [](HDC, int, int) {}},
+       },
+       true},
+      {"never blanked", [](HDC, int, int) {}, false},
       {"a rectangle where the bars go",
        [&](HDC dc, int w, int h) {
          blank(dc, w, h);
          SelectObject(dc, grey);
          PatBlt(dc, 150, 140, 40, 100, PATCOPY);
-       }},
+       },
+       false},
       {"a pixel where the bars go",
        [&](HDC dc, int w, int h) {
          blank(dc, w, h);
          SetPixel(dc, 260, 150, RGB(255, 0, 0));
-       }},
+       },
+       false},
       {"text where the bars go",
        [&](HDC dc, int w, int h) {
          blank(dc, w, h);
          SetBkMode(dc, TRANSPARENT);  // the glyphs alone
          TextOutA(dc, 120, 150, "QUELLOR 0123", 12);
-       }},
+       },
+       false},
       {"an ellipse where the bars go",
        [&](HDC dc, int w, int h) {
          blank(dc, w, h);
          SelectObject(dc, grey);
          Ellipse(dc, 200, 120, 260, 200);
-       }},
+       },
+       false},
       {"a symbol overlapping the bars",
        [&](HDC dc, int w, int h) {
          blank(dc, w, h);
@@ -79,13 +106,15 @@ TEST(GdiBlankPage, BarsTogetherEqualPatBltWhateverThePageHolds) {
          PolyPatBlt(dc, PATCOPY, earlier.data(), static_cast<DWORD>(earlier.size()), 0);
          SelectObject(dc, grey);
          PatBlt(dc, 0, 0, 2, 2, PATCOPY);  // the written area grows elsewhere after it
-       }},
+       },
+       false},
       {"blanked below the bars' top only",
        [&](HDC dc, int w, int h) {
          SelectObject(dc, grey);
          PatBlt(dc, 0, 0, w, h, PATCOPY);
          PatBlt(dc, 0, 200, w, h - 200, WHITENESS);  // most of the page; the bars start above it
-       }},
+       },
+       false},
   };
   for (const PageCase& c : cases)
     for (int x : {100, 101, 103, 108, 113, 116}) {  // every phase of a 64-byte line
@@ -96,15 +125,53 @@ TEST(GdiBlankPage, BarsTogetherEqualPatBltWhateverThePageHolds) {
       SelectObject(one, black);
       for (const POLYPATBLT& r : bars) PatBlt(one, r.nXLeft, r.nYLeft, r.nWidth, r.nHeight, PATCOPY);
       SelectObject(together, black);
+      const unsigned long streamed = QuellorStreamedBarBatches();
       ASSERT_TRUE(PolyPatBlt(together, PATCOPY, bars.data(), static_cast<DWORD>(bars.size()), 0));
-      int differ = 0;
-      for (int y = 100; y < 360; ++y)
-        for (int px = 0; px < 700; ++px) differ += GetPixel(one, px, y) != GetPixel(together, px, y);
-      EXPECT_EQ(differ, 0) << c.name << ", bars from x " << x;
+      EXPECT_EQ(QuellorStreamedBarBatches() - streamed, c.streams ? 1u : 0u) << c.name << ", bars from x " << x;
+      EXPECT_EQ(Differing(one, together), 0) << c.name << ", bars from x " << x;
     }
   DeleteObject(black);
   DeleteObject(cream);
   DeleteObject(grey);
+}
+
+// Whether the bars go out as whole rows depends on the page against the cache size the kernel
+// gives, at most 32 MB (what one core holds): so an A4 page at 300 dpi streams also where a
+// virtual machine reports its host's 480 MB. The pixels stay PatBlt's on either side.
+TEST(GdiBlankPage, StreamsOnAPageBeyondWhatOneCoreHolds) {
+  const size_t label = size_t{1181} * 827 * 4;  // 100 x 70 mm at 300 dpi
+  const struct {
+    size_t cache;
+    int width, height;
+    bool streams;
+  } cases[] = {
+      {480 * kMB, kA4Width300, kA4Height300, true},
+      {480 * kMB, 1181, 827, false},
+      {32 * kMB, kA4Width300, kA4Height300, true},
+      {48 * kMB, kA4Width300, kA4Height300, true},
+      {8 * kMB, 1181, 827, false},
+      {label, 1181, 827, false},  // as large as the cache: not beyond it
+      {label - 1, 1181, 827, true},
+      {kMB, 1181, 827, true},
+  };
+  HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+  for (const auto& c : cases) {
+    const CacheFigure cache(c.cache);
+    gdi_test::Page one(c.width, c.height, 300, 300), together(c.width, c.height, 300, 300);
+    for (HDC page : {static_cast<HDC>(one), static_cast<HDC>(together)}) {
+      PatBlt(page, 0, 0, c.width, c.height, WHITENESS);
+      SelectObject(page, black);
+    }
+    const std::vector<POLYPATBLT> bars = Bars(101, 130);
+    for (const POLYPATBLT& r : bars) PatBlt(one, r.nXLeft, r.nYLeft, r.nWidth, r.nHeight, PATCOPY);
+    const unsigned long streamed = QuellorStreamedBarBatches();
+    ASSERT_TRUE(PolyPatBlt(together, PATCOPY, bars.data(), static_cast<DWORD>(bars.size()), 0));
+    const std::string name = std::to_string(c.cache) + " bytes of cache, page " + std::to_string(c.width) + "x" +
+                             std::to_string(c.height);
+    EXPECT_EQ(QuellorStreamedBarBatches() - streamed, c.streams ? 1u : 0u) << name;
+    EXPECT_EQ(Differing(one, together), 0) << name;
+  }
+  DeleteObject(black);
 }
 
 }  // namespace

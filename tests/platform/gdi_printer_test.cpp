@@ -1,12 +1,20 @@
 // Printer DCs ("FILE:" printers) and PDF/SVG document DCs.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/win32.h"
 #include "support/fake_spooler.h"
@@ -127,9 +135,9 @@ TEST(GdiPrinter, AFileThatCannotBeWrittenFailsTheDocument) {
     DWORD code;
     const char* text;
   } cases[] = {{"FILE:/nonexistent-folder/x.pdf", false, ERROR_FILE_NOT_FOUND,
-                "The system cannot find the file specified. (/nonexistent-folder/x.pdf)"},
-               {"FILE:/dev/full", true, ERROR_WRITE_FAULT,
-                "The system cannot write to the specified device. (/dev/full: the document could not be written)"}};
+                "The system cannot find the file specified. (/nonexistent-folder/x.pdf: No such file or directory)"},
+               {"FILE:/dev/full", true, ERROR_DISK_FULL,
+                "There is not enough space on the disk. (/dev/full: No space left on device)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device);
     HDC dc = CreateDCA(nullptr, c.device, nullptr, nullptr);
@@ -146,6 +154,91 @@ TEST(GdiPrinter, AFileThatCannotBeWrittenFailsTheDocument) {
     EXPECT_EQ(testsupport::LastErrorText(), c.text);
     DeleteDC(dc);
   }
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "a device is written in place, never replaced";
+}
+
+// A disk that fills up while the PDF is written (a file size limit plays it): the print fails,
+// and the chosen name holds no short PDF: nothing where there was nothing, the old file where
+// there was one. Nothing is left beside it either.
+TEST(GdiPrinter, ADocumentThatCouldNotBeWrittenWholeLeavesNoFile) {
+  const std::string folder = TempPath("gdi_printer_full");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string pdf = folder + "/label.pdf";
+  const auto print = [&](bool fits) {
+    HDC dc = CreateDCA(nullptr, ("FILE:" + pdf).c_str(), nullptr, nullptr);
+    if (!dc) return SP_ERROR;
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = fits ? old.rlim_cur : 700;
+    int result = StartDocA(dc, nullptr) > 0 && StartPage(dc) > 0 ? 1 : SP_ERROR;
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; result > 0 && i < 20; ++i) TextOutA(dc, 600, 600 + 100 * i, "Quellor 0123456789", 18);
+    if (result > 0 && EndPage(dc) > 0) result = EndDoc(dc);
+    else result = SP_ERROR;
+    setrlimit(RLIMIT_FSIZE, &old);
+    DeleteDC(dc);
+    return result;
+  };
+  signal(SIGXFSZ, SIG_IGN);
+  EXPECT_LE(print(false), 0);
+  EXPECT_NE(testsupport::LastErrorText().find("(" + pdf + ": File too large)"), std::string::npos)
+      << testsupport::LastErrorText();
+  EXPECT_FALSE(Exists(pdf));
+  std::ofstream(pdf) << "the label printed yesterday";
+  EXPECT_LE(print(false), 0);
+  EXPECT_EQ(Slurp(pdf), "the label printed yesterday");
+  ASSERT_GT(print(true), 0) << testsupport::LastErrorText();
+  EXPECT_EQ(Slurp(pdf).rfind("%PDF", 0), 0u) << "a whole document takes the old one's place";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.exists();
+  EXPECT_EQ(files, 1) << "nothing beside it";
+  std::filesystem::remove_all(folder);
+}
+
+// CUPS waits a minute for a server that takes the connection but never answers (a stopped
+// cupsd). A listening socket that never accepts plays it: the lookup gives up after the wait.
+TEST(GdiPrinter, APrintServiceThatDoesNotAnswerFailsAfterTheWait) {
+  const std::string path = TempPath("gdi_printer_silent.sock");
+  unlink(path.c_str());
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  const int previous = QuellorSetPrintServiceWait(200);
+  HDC dc = nullptr;
+  DWORD code = 0, serviceCode = 0;
+  std::string text;
+  bool answers = true, answersOnceGone = false;
+  // CUPS reads the server's name once per thread.
+  std::thread([&] {
+    dc = CreateDCA(nullptr, "QPDF", nullptr, nullptr);
+    code = GetLastError();
+    text = testsupport::LastErrorText();
+    answers = QuellorPrintServiceAnswers();
+    serviceCode = GetLastError();
+  }).join();
+  close(listener);
+  // A service that is not there at all is no wait: the program's own print dialog may go on.
+  std::thread([&] { answersOnceGone = QuellorPrintServiceAnswers(); }).join();
+  QuellorSetPrintServiceWait(previous);
+  unsetenv("CUPS_SERVER");
+  unlink(path.c_str());
+  EXPECT_FALSE(answers);
+  EXPECT_EQ(serviceCode, ERROR_TIMEOUT);
+  EXPECT_TRUE(answersOnceGone);
+  EXPECT_EQ(dc, nullptr);
+  EXPECT_EQ(code, ERROR_TIMEOUT);
+  EXPECT_EQ(text, "This operation returned because the timeout period expired. (" + path + ": no answer within 200 ms.)");
+  if (dc) DeleteDC(dc);
 }
 
 TEST(GdiPrinter, UnusableDevicesAreRefused) {
@@ -301,6 +394,64 @@ TEST_F(GdiSpooledPrinter, ResolutionComesFromTheQueueWhereTheDevModeNamesNone) {
   unsetenv("QUELLOR_PRINTER_DPI");
 }
 
+// The print dialog's options go with the job: they beat what the queue saved, and the DEVMODE
+// beats them. A resolution the printer names as its own option says what the page is drawn at.
+TEST_F(GdiSpooledPrinter, DialogOptionsGoWithTheJobBetweenTheSavedOnesAndTheDevMode) {
+  spooler.queues["QPDF"].options = {{"number-up", "1"}, {"job-priority", "50"}, {"Resolution", "300dpi"}};
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_PRINTQUALITY | DM_COPIES;
+  dm.dmPrintQuality = 600;
+  dm.dmCopies = 2;
+  const struct {
+    QuellorPrintOptions dialog;
+    const char* resolution;  // the job's "Resolution"
+  } cases[] = {
+      {{{"number-up", "4"}, {"job-priority", "80"}, {"job-billing", "Dept 7"}, {"copies", "5"}, {"Resolution", "600dpi"}},
+       "600dpi"},
+      {{{"number-up", "4"}, {"job-priority", "80"}, {"job-billing", "Dept 7"}, {"copies", "5"}}, "600dpi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog.size());
+    spooler.jobs.clear();
+    HDC dc = CreateDCA(nullptr, "QPDF", nullptr, &dm);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+    EXPECT_TRUE(QuellorSetJobOptions(dc, c.dialog));
+    ASSERT_GT(PrintOnePage(dc), 0);
+    DeleteDC(dc);
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    const testsupport::FakeSpooler::Job& job = spooler.jobs[0];
+    const std::pair<const char*, const char*> expected[] = {
+        {"number-up", "4"}, {"job-priority", "80"}, {"job-billing", "Dept 7"},      {"copies", "2"},
+        {"printer-resolution", "600dpi"}, {"Resolution", c.resolution}};
+    for (const auto& [name, value] : expected) {
+      ASSERT_NE(job.Option(name), nullptr) << name;
+      EXPECT_EQ(*job.Option(name), value) << name;
+    }
+  }
+  HDC file = CreateDCA(nullptr, ("FILE:" + TempPath("gdi_printer_options.pdf")).c_str(), nullptr, nullptr);
+  EXPECT_FALSE(QuellorSetJobOptions(file, {{"number-up", "4"}})) << "a file has no job";
+  DeleteDC(file);
+}
+
+// A stopped queue takes the job and keeps it: EndDoc succeeds, and the last error says that the
+// job waits, with the queue's reason.
+TEST_F(GdiSpooledPrinter, AJobTakenByAStoppedQueueSucceedsAndSaysItWaits) {
+  spooler.submitStatus = QuellorSpoolStatus::Waiting;
+  spooler.submitReason = "\"QPDF\" is stopped (Paused).";
+  HDC dc = CreateDCA(nullptr, "QPDF", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_GT(PrintOnePage(dc), 0);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+  char reason[100] = "";
+  EXPECT_EQ(QuellorGetLastErrorReason(reason, sizeof reason), spooler.submitReason.size());
+  EXPECT_EQ(std::string(reason), spooler.submitReason);
+  DeleteDC(dc);
+  EXPECT_EQ(spooler.jobs.size(), 1u);
+}
+
 // Each failure of the spooler leaves its code and its reason in the last error.
 TEST_F(GdiSpooledPrinter, SpoolerFailuresGiveTheirReason) {
   const struct {
@@ -322,6 +473,10 @@ TEST_F(GdiSpooledPrinter, SpoolerFailuresGiveTheirReason) {
        "The system cannot write to the specified device. (Destination \"QPDF\" is not accepting jobs.)"},
       {"QPDF/a5", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Unreachable, "Connection refused", true,
        ERROR_NOT_READY, "The device is not ready. (Connection refused)"},
+      {"QPDF", QuellorSpoolStatus::NoAnswer, QuellorSpoolStatus::Ok, "localhost:631: no answer within 5 s.", false,
+       ERROR_TIMEOUT, "This operation returned because the timeout period expired. (localhost:631: no answer"},
+      {"QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::NoAnswer, "localhost:631: no answer within 5 s.", true,
+       ERROR_TIMEOUT, "This operation returned because the timeout period expired. (localhost:631: no answer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.device) + " " + c.reason);

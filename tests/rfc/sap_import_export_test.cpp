@@ -135,17 +135,23 @@ TEST_F(SapTransferTest, PrintControlRowsAndTheirCodes) {
   list.AddConfig(config);
   choices_ = {"ZT"};
   EXPECT_FALSE(config->ImportFromSap(nullptr, nullptr, record_, &list));
-  EXPECT_EQ(CodeNames(config), (std::vector<std::string>{"P2", "P3", "P6", "P7"}));
+  EXPECT_EQ(CodeNames(config), (std::vector<std::string>{"P2", "P3", "P7"}));
   EXPECT_EQ(Code(config, "P2")->GetCode(), "C=39,H=9,d=");
   EXPECT_EQ(Code(config, "P3")->GetCode(), "C=128,d=");
-  EXPECT_EQ(Code(config, "P6")->GetCode(), "C=39,d=");
   EXPECT_EQ(Code(config, "P7")->GetCode(), "C");
+  // The failure says why, and names every row that gave no code.
+  const std::string reason = record_.GetLastErrorText();
+  for (const char* part : {"No barcode definition of the device type ZT leads to a print control in SAP.",
+                           "Print control P1: of type 1, but its value does not begin with \\e.",
+                           "Print control P4: its value does not begin with b", "Print control P5: its type is \"2\"",
+                           "Print control P6: the hex value has an odd number of digits."})
+    EXPECT_NE(reason.find(part), std::string::npos) << part << "\n" << reason;
 }
 
 TEST(HexDecoding, PairsAndCharacterValues) {
   EXPECT_EQ(HexToBytes("414243"), "ABC");
   EXPECT_EQ(HexToBytes("4142F"), "AB");
-  EXPECT_EQ(HexToBytes("41004142"), "A");
+  EXPECT_EQ(HexToBytes("41004142"), std::string("A\0AB", 4));  // a zero byte is data
   EXPECT_EQ(HexToBytes("6a6A"), "jj");
   EXPECT_EQ(HexCharValue('7'), 7);
   EXPECT_EQ(HexCharValue('f'), 15);
@@ -518,6 +524,146 @@ TEST_F(SapTransferTest, ExportedTreeComesBackExactly) {
   }
   const std::vector<std::string> second = JournaledProgramLines();
   EXPECT_EQ(std::count(second.begin(), second.end(), "PERFORM PC_DELETE USING 'ZQDEMO' 'SBP09'."), 0);
+}
+
+// The print-control rows SAP holds, each field without the blanks SAP pads it with, sorted.
+std::vector<std::string> PrintControlRows(const std::string& data) {
+  std::vector<std::string> rows;
+  for (const std::string& line : rfctest::Lines(data)) {
+    if (line.rfind("row\tZBCPCTRL\t", 0) != 0) continue;
+    std::string row, field;
+    std::stringstream fields(line);
+    while (std::getline(fields, field, '\t')) row += field.substr(0, field.find_last_not_of(' ') + 1) + "|";
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// A device type with CR LF, a zero byte and a trailing blank in hex values and rows that cannot
+// be imported as they stand; a copy that would write another code's print control; a code moved
+// to another device type. After the export SAP holds what it held before plus the edits, byte
+// for byte, and the next import brings every byte back.
+TEST_F(SapTransferTest, RoundTripKeepsEveryPrintControl) {
+  AddToSystem(
+      "row\tTSP0A\tZQRT\tQuellor round trip\n"
+      "row\tTSP0A\tZQRT\tQuellor round trip\n"
+      "row\tZBCDEVBC\tZQRT\tC128\tP64\tSBS01\n"
+      "row\tZBCDEVBC\tZQRT\tEAN13\tSBP02\tSBS01\n"
+      "row\tZBCDEVBC\tZQRT\tQRCODE\tSBP04\tSBS01\n"
+      "row\tZBCPCTRL\tZQRT\tP64\t5\t\tb%C=128,B=0,H=20,d=\n"
+      "row\tZBCPCTRL\tZQRT\tSBP02\t5\tX\t6225433D3132382C423D302C643D0D0A\n"          // ends in CR LF
+      "row\tZBCPCTRL\tZQRT\tSBP03\t5\tX\t6225433D3132382C423D30002C483D33302C643D\n"  // a zero byte
+      "row\tZBCPCTRL\tZQRT\tSBP04\t5\tX\t6225433D3132382C47533D1D20\n"                // GS and a blank
+      "row\tZBCPCTRL\tZQRT\tSBS01\t5\t\tb\n"
+      "row\tZBCPCTRL\tZQRT\tBADG\t5\tX\t6225433D33G9\n"
+      "row\tZBCPCTRL\tZQRT\tBADODD\t5\tX\t6225433D333\n"
+      "row\tZBCPCTRL\tZQRT\tBADX\t5\tx\t6225433D3339\n"
+      "row\tZBCPCTRL\tZQRT\tBADT\t7\t\tb%C=39,d=\n"
+      "row\tZBCPCTRL\tZQRT\tSBP03\t5\t\tb%C=39,d=\n"
+      "row\tZBCPCTRL\tZQSHELF\tSBP04\t5\t\tb%C=39,d=\n");
+  const std::string crlf = "C=128,B=0,d=\r\n";
+  const std::string zero("C=128,B=0\0,H=30,d=", 18);
+  const std::string gs = "C=128,GS=\x1d ";
+  std::unique_ptr<CTreeList> model;
+  {
+    // Every row that is not imported as it stands is named, in one message.
+    ScriptedBoxes boxes;
+    boxes.Expect("Rows of the device type ZQRT in SAP were not imported.");
+    model = ImportAtStartUp("ZQRT");
+    ASSERT_TRUE(model);
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    const std::string text = boxes.Seen()[0].text;
+    for (const char* part : {"The device type ZQRT is listed more than once in SAP.",
+                             "Print control BADG: the hex value holds \"G\", which is no hex digit.",
+                             "Print control BADODD: the hex value has an odd number of digits.",
+                             "Print control BADX: the hex flag is \"x\"", "Print control BADT: its type is \"7\"",
+                             "Print control SBP03: listed more than once; only its first row was imported."})
+      EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+  EXPECT_EQ(std::count(offered_.begin(), offered_.end(), "ZQRT"), 1) << "offered once";
+  CConfigTreeElement* config = model->Configs().front();
+  ASSERT_EQ(CodeNames(config), (std::vector<std::string>{"C128", "EAN13", "QRCODE", "SBP03"}));
+  EXPECT_EQ(Code(config, "EAN13")->GetCode(), crlf);
+  EXPECT_EQ(Code(config, "SBP03")->GetCode(), zero);
+  EXPECT_EQ(Code(config, "QRCODE")->GetCode(), gs);
+
+  CConfigTreeElement* shelf = model->Make<CConfigTreeElement>("Shelf");
+  model->AddConfig(shelf);
+  choices_ = {"ZQSHELF"};
+  ASSERT_TRUE(shelf->ImportFromSap(nullptr, nullptr, record_, model.get()));
+  ASSERT_EQ(CodeNames(shelf), (std::vector<std::string>{"EAN13", "SBP04"}));
+  const std::string before = rfctest::ReadFile(data_);
+
+  // A code named like C128's print control: refused by a rename, stopped by the export when a
+  // copy brings it in, and sent once it has a name of its own.
+  CNamedCodeTreeElement* added = model->Make<CNamedCodeTreeElement>("NEW");
+  added->SetCode("C=39,B=0,d=");
+  config->AddChild(added);
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("\"P64\" is the print control that the named code \"C128\" writes to SAP");
+    EXPECT_FALSE(added->Rename("P64"));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  CConfigTreeElement* current = model->Configs()[1];
+  CNamedCodeTreeElement* outside = model->Make<CNamedCodeTreeElement>("P64");
+  outside->SetCode("C=39,B=0,d=");
+  current->AddChild(outside);
+  added->OnDelete(nullptr, nullptr);
+  auto* copy = static_cast<CNamedCodeTreeElement*>(outside->CopyTo(nullptr, nullptr, config));
+  ASSERT_EQ(copy->GetName(), "P64");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("The named codes \"C128\" and \"P64\" of the configuration \"ZQRT\" would both write the print control P64");
+    EXPECT_FALSE(ExportTreeToSap(*model, record_));
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_FALSE(ProgramSent());
+  }
+  ASSERT_TRUE(copy->Rename("P65"));
+
+  // QRCODE moves to ZQSHELF, where its print control SBP04 belongs to another code.
+  CNamedCodeTreeElement* moved = Code(config, "QRCODE");
+  config->RemoveChild(moved);
+  shelf->AddChild(moved);
+  EXPECT_EQ(moved->PrintControlName(), "SBP01") << "a print control free in ZQSHELF";
+  EXPECT_TRUE(config->IsModified());
+  EXPECT_TRUE(shelf->IsModified());
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(Text(201, 190), IDYES);
+    boxes.Expect("2 device types exported");
+    ASSERT_TRUE(ExportTreeToSap(*model, record_));
+    const std::string summary = boxes.Seen().front().text;
+    EXPECT_NE(summary.find("2 new named code(s)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("1 removed named code"), std::string::npos) << summary;
+  }
+  std::vector<std::string> expected = PrintControlRows(before);
+  expected.erase(std::find(expected.begin(), expected.end(), "row|ZBCPCTRL|ZQRT|SBP04|5|X|6225433D3132382C47533D1D20|"));
+  expected.push_back("row|ZBCPCTRL|ZQRT|P65|5||b%C=39,B=0,d=|");
+  expected.push_back("row|ZBCPCTRL|ZQSHELF|SBP01|5|X|6225433D3132382C47533D1D20|");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(PrintControlRows(rfctest::ReadFile(data_)), expected);
+
+  // Every byte comes back.
+  std::unique_ptr<CTreeList> again;
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Barcode definition QRCODE: its print control SBP04 is not in SAP.");
+    again = ImportAtStartUp("ZQRT");
+    ASSERT_TRUE(again);
+  }
+  CConfigTreeElement* back = again->Configs().front();
+  EXPECT_EQ(CodeNames(back), (std::vector<std::string>{"C128", "EAN13", "SBP03", "P65"}));
+  EXPECT_EQ(Code(back, "EAN13")->GetCode(), crlf);
+  EXPECT_EQ(Code(back, "SBP03")->GetCode(), zero);
+  EXPECT_EQ(Code(back, "P65")->GetCode(), "C=39,B=0,d=");
+  CConfigTreeElement* shelfBack = again->Make<CConfigTreeElement>("Shelf");
+  again->AddConfig(shelfBack);
+  choices_ = {"ZQSHELF"};
+  ASSERT_TRUE(shelfBack->ImportFromSap(nullptr, nullptr, record_, again.get()));
+  EXPECT_EQ(CodeNames(shelfBack), (std::vector<std::string>{"EAN13", "SBP04", "SBP01"}));
+  EXPECT_EQ(Code(shelfBack, "SBP01")->GetCode(), gs);
 }
 
 // Vondel keeps the SAP tables of its last import until it ends; they are deleted at exit, after

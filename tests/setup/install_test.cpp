@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -49,7 +51,7 @@ class InstallTest : public SetupTest {
     SetupTest::SetUp();
     fs::create_directories(root + "/dest");
     MakeLibraryMedia();
-    dirs = {media, program, system};
+    dirs = {media, program, system, {}};
   }
 
   // The regular files below the destinations and the menu folders, relative to the root.
@@ -131,7 +133,7 @@ TEST_F(InstallTest, DestinationsThatCannotBeTheInstallationsOwnAreRefusedBeforeA
     ScriptedBoxes boxes;
     boxes.Expect(c.message);
     InstallLists lists;
-    InstallDirectories bad{media, c.program, c.system};
+    InstallDirectories bad{media, c.program, c.system, {}};
     EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, bad, &lists));
     EXPECT_TRUE(boxes.AllAnswered());
   }
@@ -181,6 +183,7 @@ TEST_F(InstallTest, FilesInTheWayThatAreNotOursAreAskedAboutAndKept) {
   EXPECT_EQ(Slurp(program + "/ReadMe.txt"), "my own notes");
   EXPECT_EQ(Slurp(program + "/setup"), "my own script");
   ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/ReadMe.txt", "dest/Barcode/setup"}));
 }
@@ -223,18 +226,41 @@ TEST_F(InstallTest, APassThatFailsHalfWayRemovesWhatItCopied) {
   EXPECT_EQ(IniValue("Barcode", "DLL-location"), "[Barcode] DLL-location=(none)\n") << "no program is sent to a library taken back";
 }
 
-TEST_F(InstallTest, RepairRestoresDeletedFilesFromTheRepairFolder) {
+// A repair says what it did: complete, or which files it could not restore and why.
+TEST_F(InstallTest, RepairRestoresDeletedFilesFromTheRepairFolderAndSaysWhatItCouldNot) {
   InstallLibraryEdition();
+  const std::string list = program + "/repair/uninstall.lst";
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Repair complete.");
+    setup::RepairFromList("-U " + list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().at(0).type, UINT(MB_OK | MB_ICONINFORMATION));
+  }
   fs::remove(program + "/vondel");
   fs::remove(system + "/libbarcode.so");
-  // A file gone from the repair folder too is skipped; the others come back.
+  // A file gone from the repair folder too is named; the others come back.
   fs::remove(program + "/ReadMe.txt");
   fs::remove(program + "/repair/ReadMe.txt");
+  // A copy the user replaced, and one that is no file, restore nothing either.
+  fs::remove(program + "/libplatform.so");
+  Spit(program + "/repair/libplatform.so", FileBytes("the user's own", 200));
+  fs::remove(program + "/Barcode.dat");
+  fs::remove(program + "/repair/Barcode.dat");
+  fs::create_directories(program + "/repair/Barcode.dat/inside");
   ScriptedBoxes boxes;
-  setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
+  boxes.Expect("Repair incomplete. These files could not be restored:\n" + program +
+               "/libplatform.so: its copy in the repair folder is no longer the file that was installed\n" + program +
+               "/ReadMe.txt: its copy is missing from the repair folder\n" + program +
+               "/Barcode.dat: its copy in the repair folder cannot be read: it is no regular file");
+  setup::RepairFromList("-U " + list);
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(Slurp(program + "/vondel"), Slurp(media + "/vondel"));
   EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
   EXPECT_FALSE(fs::exists(program + "/ReadMe.txt"));
+  EXPECT_FALSE(fs::exists(program + "/libplatform.so"));
+  EXPECT_FALSE(fs::exists(program + "/Barcode.dat"));
   EXPECT_EQ(setup::SetupMode, setup::kSetupModeRemoveOrRepair);
 }
 
@@ -243,6 +269,7 @@ TEST_F(InstallTest, RemovalTakesOursAndLeavesOtherFilesAndTheirFolders) {
   Spit(program + "/notes.txt", "mine");
   Spit(system + "/other.so", "someone else's");
   ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/DLL/other.so", "dest/Barcode/notes.txt"}));
   EXPECT_FALSE(fs::exists(program + "/repair"));
@@ -258,6 +285,7 @@ TEST_F(InstallTest, RemovalDeletesOnlyWhatThisInstallationPutInPlace) {
                                          "dest/Barcode/Trevant_SERVER", "dest/Barcode/repair/setup"};
   for (const std::string& file : mine) Spit(root + "/" + file, "the user's " + file);
   ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   std::vector<std::string> expected = mine;
   std::sort(expected.begin(), expected.end());
@@ -278,6 +306,7 @@ TEST_F(InstallTest, RemovalTakesItsFoldersFromItsOwnListsNotFromTheGlobalLocatio
   ScriptedBoxes boxes;
   boxes.Expect("These files were left alone: they lie outside the folders of this installation, or a folder on their "
                "way is a symbolic link.\n" + other + "/libbarcode.so");
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + list);
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_EQ(Slurp(other + "/libbarcode.so"), "another installation's library");
@@ -293,26 +322,16 @@ TEST_F(InstallTest, AShortcutInALongMenuFolderIsRemovedWithTheInstallation) {
   ASSERT_TRUE(fs::exists(shortcut));
   ASSERT_GT(shortcut.size(), 297u);
   ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_FALSE(fs::exists(shortcut));
 }
 
-// A removal that cannot act says why and what the user can do, instead of ending silently.
+// A removal that cannot act says why, instead of ending silently.
 TEST_F(InstallTest, ARemovalThatCannotActSaysWhy) {
   InstallLibraryEdition();
   const std::string list = program + "/repair/uninstall.lst";
-  {
-    ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, setup::kUninstallKey), ERROR_SUCCESS);  // a second installation's removal
-    ScriptedBoxes boxes;
-    boxes.Expect("Nothing was removed: the uninstall entry of Quellor is gone.");
-    setup::UninstallFromList("-U " + list);
-    EXPECT_TRUE(boxes.AllAnswered());
-    EXPECT_NE(boxes.Seen().at(0).text.find("To remove the installation of " + program + ", install Quellor"),
-              std::string::npos);
-    EXPECT_TRUE(fs::exists(program + "/vondel"));
-  }
   // A list that is a named pipe is refused like one that cannot be opened, without waiting.
-  setup::WriteUninstallEntry(program);
   fs::remove(list);
   ASSERT_EQ(mkfifo(list.c_str(), 0644), 0);
   ScriptedBoxes boxes;
@@ -353,6 +372,7 @@ TEST_F(InstallTest, RepairAndRemovalLeaveEverythingOfTheUsersAsItWas) {
   {
     ScriptedBoxes boxes;
     boxes.Expect(leftAlone);
+    boxes.Expect("Repair complete.");
     setup::RepairFromList("-U " + list);
     EXPECT_TRUE(boxes.AllAnswered());
     for (const char* name : {"/libbarcode.so", "/Barcode.dat"}) {
@@ -362,6 +382,7 @@ TEST_F(InstallTest, RepairAndRemovalLeaveEverythingOfTheUsersAsItWas) {
   {
     ScriptedBoxes boxes;
     boxes.Expect(leftAlone);
+    boxes.Expect("Removal complete.");
     setup::UninstallFromList("-U " + list);
     EXPECT_TRUE(boxes.AllAnswered());
     EXPECT_NE(boxes.Seen().at(0).text.find(system + "/libbarcode.so"), std::string::npos);
@@ -379,6 +400,7 @@ TEST_F(InstallTest, RepairAndRemovalLeaveEverythingOfTheUsersAsItWas) {
 TEST_F(InstallTest, RemovalOfAnUntouchedInstallationLeavesNothingInTheProgramFolder) {
   InstallLibraryEdition();
   ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(program));
@@ -387,6 +409,8 @@ TEST_F(InstallTest, RemovalOfAnUntouchedInstallationLeavesNothingInTheProgramFol
     dirs.system = system;
     fs::create_directories(system);
     InstallLibraryEdition();
+    ScriptedBoxes again;
+    again.Expect("Removal complete.");
     setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
     EXPECT_EQ(InstalledFiles(), std::vector<std::string>{"dest/System/libsaplpdxt.so"});
   }
@@ -406,11 +430,13 @@ TEST_F(InstallTest, RemovalAndRepairStayInsideTheRecordedFolders) {
   Spit(program + "/repair/uninstall.lst", "-c " + root + "/other-program\n" + root + "/outside.txt\n" + program +
                                               "/../outside.txt\n" + program + "/link/secret\n" + "-r " + root + "\n");
   ScriptedBoxes boxes;
+  boxes.Expect("Repair complete.");
   setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_EQ(Slurp(root + "/outside.txt"), FileBytes("outside"));
   EXPECT_EQ(Slurp(root + "/elsewhere/secret"), FileBytes("secret"));
   boxes.Expect("These files were left alone: they lie outside the folders of this installation, or a folder on their "
                "way is a symbolic link.\n" + root + "/outside.txt\n" + program + "/link/secret");
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_TRUE(fs::exists(root + "/outside.txt"));
@@ -423,6 +449,7 @@ TEST_F(InstallTest, RemovalAndRepairStayInsideTheRecordedFolders) {
   fs::create_directory_symlink(root + "/elsewhere", program + "/DLL");
   setup::WriteUninstallEntry(program);
   Spit(program + "/repair/uninstall.lst", "-r " + program + "\n");
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_TRUE(fs::exists(root + "/elsewhere/libplatform.so"));
   EXPECT_TRUE(fs::exists(program + "/vondel"));
@@ -438,7 +465,7 @@ TEST_F(InstallTest, NamedPipesInTheInstallationNeitherBlockRepairNorRemoval) {
   fs::remove(system + "/libbarcode.so");
   {
     ScriptedBoxes boxes;
-    boxes.Expect(program + "/repair/vondel");  // Cannot get file size ?
+    boxes.Expect(program + "/vondel: its copy in the repair folder cannot be read: it is no regular file");
     setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
     EXPECT_TRUE(boxes.AllAnswered());
   }
@@ -448,15 +475,195 @@ TEST_F(InstallTest, NamedPipesInTheInstallationNeitherBlockRepairNorRemoval) {
   fs::remove(program + "/ReadMe.txt");
   ASSERT_EQ(mkfifo((program + "/ReadMe.txt").c_str(), 0644), 0);
   ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
   EXPECT_FALSE(fs::exists(fs::symlink_status(program + "/ReadMe.txt")));
   EXPECT_FALSE(setup::UninstallEntryExists());
 }
 
+// A file the user rewrote after the installation is the user's: a second pass asks before it
+// writes over it, and the removal keeps it and says so.
+TEST_F(InstallTest, AFileTheUserRewroteIsAskedAboutByAReinstallAndKeptByTheRemoval) {
+  InstallLibraryEdition();
+  Spit(program + "/ReadMe.txt", "my notes\n");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(program + "/ReadMe.txt\nwas changed since it was installed. Write over it?", IDNO);
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false);
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(Slurp(program + "/ReadMe.txt"), "my notes\n");
+  const std::string own = FileBytes("my own vondel", 300);
+  Spit(program + "/repair/vondel", own);
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.\nThese files were changed since they were installed and were kept:\n" + program +
+               "/repair/vondel");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(program + "/ReadMe.txt"), "my notes\n");
+  EXPECT_EQ(Slurp(program + "/repair/vondel"), own);
+  EXPECT_FALSE(fs::exists(program + "/vondel"));
+  EXPECT_FALSE(fs::exists(system));
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+// Two installations sharing one system-files folder, removed in the order they were made: the
+// files both lists name stay with the second until it goes too. A file the second was not
+// allowed to share stays the first's alone.
+TEST_F(InstallTest, FilesSharedByTwoInstallationsGoWithTheLastOne) {
+  InstallLibraryEdition();
+  const std::string second = root + "/dest/Second";
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + second + "?");
+    boxes.Expect(system + "/libbarcode.so\nbelongs to the installation of Quellor in " + program + " too.", IDYES);
+    boxes.Expect(system + "/Barcode.dat\nbelongs to the installation of Quellor in " + program + " too.", IDNO);
+    InstallDirectories secondDirs{media, second, system, {}};
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, secondDirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, secondDirs, lists, false));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_")) << "the second still uses it";
+  EXPECT_FALSE(fs::exists(system + "/Barcode.dat")) << "it was the first's alone";
+  EXPECT_EQ(setup::UninstallEntryListPath(), second + "/repair/uninstall.lst");
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + second + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+// A "D=" line changed to name another folder opens to removal only the names an installation
+// puts into its system-files folder, and nothing in a folder of the system (the home folder
+// here stands for them).
+TEST_F(InstallTest, AForgedSystemFilesFolderOpensOnlyOurNamesToTheRemoval) {
+  const char* savedHome = std::getenv("HOME");
+  const std::string home = root + "/home", other = root + "/other";
+  setenv("HOME", home.c_str(), 1);
+  InstallLibraryEdition();
+  const std::string list = program + "/repair/uninstall.lst", repairList = program + "/repair/repair.lst";
+  const std::string recorded = Slurp(repairList);
+  const struct {
+    std::string folder, name;
+    bool removed;
+  } cases[] = {{other, "notes.txt", false}, {other, "libbarcode.so", true}, {home, "libbarcode.so", false},
+               {home, ".profile", false}};
+  for (const auto& c : cases) {
+    const std::string file = c.folder + "/" + c.name;
+    SCOPED_TRACE(file);
+    Spit(file, "kept");
+    std::string forged = recorded;
+    forged.replace(forged.find("D=" + system + "\n"), system.size() + 2, "D=" + c.folder);
+    Spit(repairList, forged);
+    Spit(list, file + "\n");
+    ScriptedBoxes boxes;
+    if (!c.removed) boxes.Expect("These files were left alone: they lie outside the folders of this installation");
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(fs::exists(file), !c.removed);
+  }
+  if (savedHome) setenv("HOME", savedHome, 1);
+  else unsetenv("HOME");
+}
+
+// A removal that cannot delete every file (here folders stand where files are expected, which
+// not even root can delete as files) keeps what lets it run again and says so in one box.
+TEST_F(InstallTest, ARemovalThatCannotDeleteEverythingKeepsWhatLetsItRunAgain) {
+  InstallLibraryEdition();
+  const std::string list = program + "/repair/uninstall.lst";
+  const std::string shortcut = root + "/common-share/applications/vondel.desktop";
+  const std::vector<std::string> stuck = {program + "/vondel", program + "/repair/vondel", system + "/libbarcode.so"};
+  for (const std::string& file : stuck) {
+    fs::remove(file);
+    fs::create_directories(file + "/busy");
+  }
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal incomplete. These files could not be deleted:\n" + stuck[0] + ": Is a directory\n" + stuck[1] +
+                 ": Is a directory\n" + stuck[2] + ": Is a directory\nThe uninstall entry and the menu entry stay");
+    setup::UninstallFromList("-U " + list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+  }
+  EXPECT_TRUE(setup::UninstallEntryExists());
+  for (const std::string& kept : {shortcut, list, program + "/repair/repair.lst"}) EXPECT_TRUE(fs::exists(kept)) << kept;
+  for (const std::string& file : stuck) fs::remove_all(file);
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + list);
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(fs::exists(program));
+  EXPECT_FALSE(fs::exists(shortcut));
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+// However many lines name paths outside the installation, the box names each once and stays
+// short enough for its OK button to show.
+TEST_F(InstallTest, TheLeftAloneBoxNamesEachPathOnceAndShortensALongList) {
+  InstallLibraryEdition();
+  std::string lines, shown;
+  for (int i = 0; i < 1012; ++i) {
+    const std::string file = root + "/outside/" + std::to_string(1000 + i);
+    Spit(file, "x");
+    lines += file + "\n" + file + "\n";
+    if (i < 10) shown += "\n" + file;
+  }
+  const std::string list = program + "/repair/uninstall.lst";
+  Spit(list, lines + Slurp(list));
+  ScriptedBoxes boxes;
+  boxes.Expect("These files were left alone");
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + list);
+  ASSERT_EQ(boxes.Seen().size(), 2u);
+  EXPECT_EQ(boxes.Seen()[0].text, "These files were left alone: they lie outside the folders of this installation, or a "
+                                  "folder on their way is a symbolic link." + shown + "\n... and 1,002 more");
+}
+
+// The system-files folder is swapped for a link while a question is open: nothing is written
+// into the link's target, and the pass is taken back without reaching through the link.
+TEST_F(InstallTest, AFolderSwappedForALinkWhileAQuestionIsOpenReceivesNothing) {
+  Spit(system + "/libbarcode.so", "my own library");
+  const std::string target = root + "/target";
+  Spit(target + "/vondel", "the target's own");
+  static std::function<void()> swap;
+  swap = [&] {
+    fs::rename(system, root + "/moved");
+    fs::create_directory_symlink(target, system);
+  };
+  ScriptedBoxes boxes;
+  static MessageBoxHandler scripted = nullptr;
+  scripted = SetMessageBoxHandler([](HWND owner, const char* text, const char* caption, UINT type) {
+    if (std::string(text).find("Write over it?") != std::string::npos && swap) std::exchange(swap, nullptr)();
+    return scripted(owner, text, caption, type);
+  });
+  boxes.Expect(system + "/libbarcode.so\nwas not put there by this setup. Write over it?", IDYES);
+  boxes.Expect(system + "\nis no longer the folder that was chosen: a symbolic link lies on its way.");
+  InstallLists lists;
+  EXPECT_FALSE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+  EXPECT_TRUE(boxes.AllAnswered());
+  SetMessageBoxHandler(scripted);
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(target), fs::directory_iterator()),
+            std::vector<fs::path>{target + "/vondel"});
+  EXPECT_EQ(Slurp(target + "/vondel"), "the target's own");
+  EXPECT_EQ(Slurp(root + "/moved/libbarcode.so"), "my own library");
+  swap = nullptr;
+}
+
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {
   fs::copy_file(PRINT_SERVER_STAND_IN, media + "/Trevant_SERVE_");
   const std::string server = root + "/dest/TrevantServer";
-  InstallDirectories serverDirs{media, server, setup::DefaultSystemFilesFolder(server)};
+  InstallDirectories serverDirs{media, server, setup::DefaultSystemFilesFolder(server), {}};
   {
     ScriptedBoxes boxes;
     boxes.Expect("Create directory " + server + "?");
@@ -473,12 +680,13 @@ TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemo
             "-c " + server + "/Trevant_SERVER\n" + server + "/Trevant_SERVER\n" + server + "/ReadMe.txt\n" + server +
                 "/DLL/Barcode.dat\n" + server + "/repair/repair.lst\n" + server + "/repair/uninstall.lst\n-r " + server +
                 "\n");
-  EXPECT_EQ(Slurp(server + "/repair/repair.lst"), "D=" + server + "/DLL\nU=" + server + "\n");
+  EXPECT_EQ(Slurp(server + "/repair/repair.lst").rfind("D=" + server + "/DLL\nU=" + server + "\nC ", 0), 0u);
   EXPECT_FALSE(setup::UninstallEntryExists()) << "the second edition writes none";
 
   setup::WriteUninstallEntry(program);  // the library edition's
   setenv("TREVANT_CALL_RECORD", (root + "/calls.txt").c_str(), 1);
   ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + server + "/repair/uninstall.lst");
   EXPECT_EQ(Slurp(root + "/calls.txt"), "-u\n");
   EXPECT_FALSE(fs::exists(server));

@@ -31,7 +31,8 @@ class FakeSpooler {
   };
 
   std::map<std::string, Queue> queues;
-  // Status and reason of every lookup (when not Ok) and of every submission.
+  // Status and reason of every lookup (when not Ok) and of every submission (a job submitted
+  // with Waiting is kept, as a stopped queue keeps it).
   QuellorSpoolStatus lookupStatus = QuellorSpoolStatus::Ok, submitStatus = QuellorSpoolStatus::Ok;
   std::string lookupReason, submitReason;
   std::vector<Job> jobs;
@@ -54,13 +55,13 @@ class FakeSpooler {
       return QuellorSpoolStatus::Ok;
     };
     mine.submit = [this](const QuellorPrintJob& job, std::string& reason) {
-      if (submitStatus != QuellorSpoolStatus::Ok) {
-        reason = submitReason;
-        return submitStatus;
+      // A stopped queue takes the job and keeps it.
+      if (submitStatus == QuellorSpoolStatus::Ok || submitStatus == QuellorSpoolStatus::Waiting) {
+        std::ifstream in(job.file, std::ios::binary);
+        jobs.push_back({job, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
       }
-      std::ifstream in(job.file, std::ios::binary);
-      jobs.push_back({job, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
-      return QuellorSpoolStatus::Ok;
+      if (submitStatus != QuellorSpoolStatus::Ok) reason = submitReason;
+      return submitStatus;
     };
     m_previous = QuellorSetPrintSpooler(mine);
   }

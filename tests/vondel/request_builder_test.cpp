@@ -188,12 +188,12 @@ TEST(NamedCodeState, EditsFollowTheParametersAndDropWhenChangedBack) {
   EXPECT_EQ(state.EditFor(shownStored), stored) << "showing a code is no edit";
   s.H = 51;
   const std::string changed = BuildRequestParameters(s, kLibraryFlags);
-  EXPECT_EQ(state.EditFor(changed), changed);
+  EXPECT_EQ(state.EditFor(changed), "H=51,C=39") << "the stored form keeps its order";
   EXPECT_EQ(state.EditFor(shownStored), stored) << "changed back: the edit is dropped";
 
   // Selected again with its edit: unchanged keeps the edit, the stored values drop it.
-  state.Select(stored, shownStored, changed, changed);
-  EXPECT_EQ(state.EditFor(changed), changed);
+  state.Select(stored, shownStored, "H=51,C=39", changed);
+  EXPECT_EQ(state.EditFor(changed), "H=51,C=39");
   EXPECT_EQ(state.EditFor(shownStored), stored);
 }
 

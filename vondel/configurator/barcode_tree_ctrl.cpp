@@ -299,17 +299,20 @@ void CBarcodeTreeCtrl::OnCreateNewConfig() {
 void CBarcodeTreeCtrl::OnImportFromSap() {
   if (!ContextElement || !MainTestDialog) return;
   RfcConnectionRecord& record = MainTestDialog->GetSapConnection();
-  if (!ContextElement->ImportFromSap(this, ContextItem, record, CurrentTreeList)) {
+  QTreeWidgetItem* item = ContextItem;
+  CTreeElement* node = ContextElement;
+  const bool imported = node->ImportFromSap(this, item, record, CurrentTreeList);
+  // Even a failed import may have given the configuration the device type's name and codes:
+  // label and title show it as it is now.
+  if (item && m_live.count(item)) item->setText(0, Label(node->GetName()));
+  if (NamedCodeHost) NamedCodeHost->NamesChanged();
+  if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
+  if (!imported) {
     // The reason, when there is one (a refused connect field, a failed logon), follows.
     const std::string& reason = record.GetLastErrorText();
     const std::string text = ConfigText(200, 6) + (reason.empty() ? "" : "\n" + ShownName(reason));
     MessageBoxA(ConfigMessageOwner, text.c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
-    return;
   }
-  // The import gives the configuration the device type's name.
-  if (ContextItem) ContextItem->setText(0, Label(ContextElement->GetName()));
-  if (NamedCodeHost) NamedCodeHost->NamesChanged();
-  if (CurrentTreeList) CurrentTreeList->RefreshTree(this);
 }
 
 void CBarcodeTreeCtrl::OnProperties() {

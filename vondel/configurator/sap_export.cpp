@@ -77,11 +77,6 @@ void AddLiteralRows(SapExportBatch& batch, const std::string& literal) {
   batch.AddRow(SapNeutral(205, 11));
 }
 
-std::string PrintControlName(const CNamedCodeTreeElement& code) {
-  const std::string& first = code.FirstPrintControl();
-  return WithoutTrailingWhiteSpace(first.empty() ? code.GetName() : first);
-}
-
 // The window whose export is running: its boxes are shown over it.
 HWND g_boxOwner = nullptr;
 
@@ -209,10 +204,35 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts) {
   return result;
 }
 
+bool CheckPrintControls(const CConfigTreeElement& config) {
+  if (!config.ExportFlag()) return true;
+  const std::string configName = ShownName(config.GetName());
+  const std::vector<CNamedCodeTreeElement*>& codes = config.NamedCodes();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const std::string control = codes[i]->PrintControlName();
+    const std::string name = ShownName(codes[i]->GetName());
+    for (size_t j = 0; j < i; ++j) {
+      if (codes[j]->PrintControlName() != control) continue;
+      Box(SapFormat(202, 333, false, "ssss", ShownName(codes[j]->GetName()).c_str(), name.c_str(), configName.c_str(),
+                    ShownName(control).c_str()),
+          202, 74, MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    if (config.KeepsForeignPrintControl(control)) {
+      Box(SapFormat(202, 334, false, "sss", name.c_str(), configName.c_str(), ShownName(control).c_str()), 202, 74,
+          MB_OK | MB_ICONSTOP);
+      return false;
+    }
+  }
+  return true;
+}
+
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
-  const std::string value = WithoutTrailingWhiteSpace(code.GetEffectiveCode());
-  const bool hex = HoldsControlByte(value);
-  batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(PrintControlName(code)).c_str(),
+  // SAP pads the plain field with blanks: a value with a control byte, a zero byte or a blank at
+  // its end goes hex-encoded, so that every byte comes back.
+  const std::string& value = code.GetEffectiveCode();
+  const bool hex = HoldsControlByte(value) || (!value.empty() && value.back() == ' ');
+  batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(code.PrintControlName()).c_str(),
                          "5", hex ? "X" : " "));
   if (hex) {
     AddLiteralRows(batch, HexEncoded(kValuePrefix + value));
@@ -247,7 +267,7 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
   if (RefusedBy(batch, config, nullptr)) return false;
   // Deleted first: a current code that took over the print control's name writes it again.
   for (const CNamedCodeTreeElement* code : config.CodesDeletedFromSap()) {
-    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(PrintControlName(*code)).c_str()));
+    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(config.DeletedPrintControl(*code)).c_str()));
     if (RefusedBy(batch, config, code)) return false;
   }
   for (const CNamedCodeTreeElement* code : config.NamedCodes()) {
@@ -282,6 +302,9 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   for (CConfigTreeElement* config : model.Configs()) checked = CheckExport(*config, counts) && checked;
   // A named code that failed its check would be sent under a name SAP cannot take.
   if (!checked) return false;
+  // Only the configurations that are sent: with none modified, every export-flagged one.
+  for (CConfigTreeElement* config : model.Configs())
+    if ((counts.modified == 0 || config->IsModified()) && !CheckPrintControls(*config)) return false;
 
   std::string summary = SapFormat(201, 12, false, "dsds", counts.count, Plural(counts.count), counts.modified,
                                   Plural(counts.modified));
@@ -309,14 +332,10 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   SapDeviceBarcodeTable.Clear();
   SapPrintControlTable.Clear();
   if (sent) {
-    // What was sent now exists in SAP: a second export must not create it again.
-    for (CConfigTreeElement* config : included) {
-      const std::vector<CNamedCodeTreeElement*> deleted = config->CodesDeletedFromSap();
-      config->SetExistsInSap(true);
-      for (CNamedCodeTreeElement* code : config->NamedCodes()) code->SetExistsInSap(true);
-      // Their print controls are gone: a later export neither counts nor deletes them again.
-      for (CNamedCodeTreeElement* code : deleted) code->SetExistsInSap(false);
-    }
+    // What was sent now exists in SAP: a second export must not create it again, nor count or
+    // delete removed print controls again; and closing Vondel loses none of it.
+    for (CConfigTreeElement* config : included) config->MarkExported();
+    model.MarkExported(included);
     Box(SapFormat(201, 17, false, "ds", exported, Plural(exported)), 201, 7, MB_OK);
   } else {
     Box(SapText(201, 18) + WithLastError(connection, 19, 20), 201, 7, MB_OK | MB_ICONSTOP);

@@ -58,9 +58,13 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts);
 // Counts one named code ever added to the configuration: new (not in SAP), changed (in SAP and
 // modified) or removed (in SAP, deleted from this configuration).
 bool CountChanges(const CNamedCodeTreeElement& code, const CConfigTreeElement& config, ExportCounts& counts);
+// False when two named codes of an export-flagged configuration would write one print control,
+// or one would overwrite a print control SAP keeps for no named code (a message names them).
+bool CheckPrintControls(const CConfigTreeElement& config);
 // Adds the configuration's program lines (the removal of the print controls of its deleted
 // codes included); false stops the export (a message names the configuration and the code).
 bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported);
 // The program lines of a named code: its print control, then its value. A value with a control
-// byte goes hex-encoded with the hex flag; one too long for a line goes on over continuation lines.
+// byte or a blank at its end goes hex-encoded with the hex flag; one too long for a line goes on
+// over continuation lines.
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType);

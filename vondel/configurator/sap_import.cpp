@@ -1,7 +1,9 @@
 #include "vondel/configurator/sap_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "common/log.h"
@@ -104,12 +106,10 @@ int HexCharValue(char c) {
 }
 
 std::string HexToBytes(const std::string& hex) {
+  // A zero byte is data like any other: the code is a byte string.
   std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    const char byte = static_cast<char>((16 * HexCharValue(hex[i]) + HexCharValue(hex[i + 1])) & 0xFF);
-    if (byte == '\0') break;  // the terminator ends the text
-    bytes += byte;
-  }
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>((16 * HexCharValue(hex[i]) + HexCharValue(hex[i + 1])) & 0xFF);
   return bytes;
 }
 
@@ -124,23 +124,43 @@ bool LoadSapTables(RfcConnectionRecord& connection, const std::string& deviceTyp
 
 CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, const std::string& name,
                                                  const std::string& firstPrintControl,
-                                                 const std::string& secondPrintControl) {
+                                                 const std::string& secondPrintControl, std::string* refusal) {
+  const std::string control = WithoutTrailingWhiteSpace(Field(SapPrintControlTable, row, 29, 30));
+  auto refuse = [&](int id, const std::string& detail = std::string()) -> CNamedCodeTreeElement* {
+    if (refusal) {
+      *refusal = detail.empty() ? SapFormat(kModule, id, false, "s", control.c_str())
+                                : SapFormat(kModule, id, false, "ss", control.c_str(), detail.c_str());
+    }
+    return nullptr;
+  };
   const std::string type = Field(SapPrintControlTable, row, 8, 2);
   const std::string hexFlag = Field(SapPrintControlTable, row, 9, 2);
   std::string value = Field(SapPrintControlTable, row, 11, 80);
-  if (!hexFlag.empty() && hexFlag[0] == 'X') value = HexToBytes(WithoutTrailingWhiteSpace(value));
-  // The field's padding is no part of the code: it would end up in the request's data.
-  value = WithoutTrailingWhiteSpace(value);
+  const char flag = hexFlag.empty() ? ' ' : hexFlag[0];
+  if (flag == 'X') {
+    // Only the field's padding goes; every decoded byte is data, blanks and line ends too. A
+    // value that does not decode as it stands is refused rather than changed.
+    const std::string hex = WithoutTrailingWhiteSpace(value);
+    const auto bad = std::find_if_not(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (bad != hex.end()) return refuse(340, std::string(1, *bad));
+    if (hex.size() % 2 != 0) return refuse(341);
+    value = HexToBytes(hex);
+  } else if (flag == ' ') {
+    // The field's padding is no part of the code: it would end up in the request's data.
+    value = WithoutTrailingWhiteSpace(value);
+  } else {
+    return refuse(342, std::string(1, flag));
+  }
   if (!type.empty() && type[0] == '1') {
-    if (value.compare(0, 2, "\\e") != 0) return nullptr;
+    if (value.compare(0, 2, "\\e") != 0) return refuse(344);
     value.erase(0, 2);
   } else if (type.empty() || type[0] != '5') {
-    return nullptr;
+    return refuse(343, type.empty() ? std::string(" ") : type);
   }
   std::string code;
   if (value.compare(0, 2, "b%") == 0) code = value.substr(2);
   else if (value.compare(0, 1, "b") == 0) code = value.substr(1);
-  else return nullptr;
+  else return refuse(345);
   CNamedCodeTreeElement* node = model.Make<CNamedCodeTreeElement>(name);
   node->SetPrintControls(firstPrintControl, secondPrintControl);
   node->SetCode(code);
@@ -151,16 +171,38 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
                              RfcConnectionRecord& connection, CTreeList* model) {
   CTreeList* owner = model ? model : config.Owner();
   if (!owner) return false;
+  // A reason shown after this import is this import's.
+  connection.lastErrorText.clear();
   std::vector<std::string> names, descriptions;
   if (!ReadDeviceTypeList(connection, names, descriptions)) return false;
+  // Every row the import refuses, one line each, for one message at the end.
+  std::string refused;
+  auto note = [&refused](const std::string& line) { refused += "\n" + line; };
+  std::vector<std::string> offered;
+  for (const std::string& name : names)
+    if (std::find(offered.begin(), offered.end(), name) == offered.end()) offered.push_back(name);
   std::string deviceType;
-  if (!SelectDeviceType(names, deviceType)) return false;
+  if (!SelectDeviceType(offered, deviceType)) return false;
+  if (std::count(names.begin(), names.end(), deviceType) > 1)
+    note(SapFormat(kModule, 350, false, "s", deviceType.c_str()));
   SapResultColumns columns;
   if (!ReadDeviceTypeAttributes(connection, deviceType, columns)) return false;
   if (!LoadSapTables(connection, deviceType)) return false;
 
+  // A definition linked twice: the search finds its first link only.
+  const SapTableStructure& links = SapDeviceBarcodeTable.Structure();
+  std::map<std::string, int> linkCount;
+  for (int row = 0; row < SapDeviceBarcodeTable.GetRowCount(); ++row) {
+    std::string definition(static_cast<size_t>(links.lengths[1]) + 1, '\0');
+    SapDeviceBarcodeTable.GetFieldByName(row, links.names[1], definition.data(), links.lengths[1] + 1);
+    definition.resize(std::char_traits<char>::length(definition.c_str()));
+    if (++linkCount[WithoutTrailingWhiteSpace(definition)] == 2)
+      note(SapFormat(kModule, 347, false, "s", WithoutTrailingWhiteSpace(definition).c_str()));
+  }
+
   bool success = false;
   std::set<std::string> used;
+  std::map<std::string, std::string> firstOf;  // print control to the definition that has it first
   for (int row = 0; row < SapBarcodeDefinitionTable.GetRowCount(); ++row) {
     const CSAPGenericTable& defs = SapBarcodeDefinitionTable;
     // Names are compared and shown without the field's padding.
@@ -189,18 +231,41 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     const std::string first = WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, link, 25, 20));
     const std::string second = WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, link, 26, 20));
     const int control = SapPrintControlTable.FindRow(deviceType, first);
-    if (control < 0) continue;
-    AddCode(config, NamedCodeFromPrintControl(*owner, control, name, first, second), view, item);
+    if (control < 0) {
+      note(SapFormat(kModule, 349, false, "ss", name.c_str(), first.c_str()));
+      continue;
+    }
+    // Two codes would write one print control, and one overwrite the other.
+    const auto earlier = firstOf.find(first);
+    if (earlier != firstOf.end()) {
+      note(SapFormat(kModule, 348, false, "sss", name.c_str(), first.c_str(),
+                     earlier->second.c_str()));
+      continue;
+    }
+    firstOf[first] = name;
+    std::string refusal;
+    CNamedCodeTreeElement* code = NamedCodeFromPrintControl(*owner, control, name, first, second, &refusal);
+    if (!refusal.empty()) note(refusal);
+    AddCode(config, code, view, item);
     used.insert(first);
     used.insert(second);
     success = true;
   }
+  std::set<std::string> held;
   for (int row = 0; row < SapPrintControlTable.GetRowCount(); ++row) {
     const std::string name = WithoutTrailingWhiteSpace(Field(SapPrintControlTable, row, 29, 30));
+    // The search finds the first row of a name only; a further one is not imported.
+    if (!held.insert(name).second) {
+      note(SapFormat(kModule, 346, false, "s", name.c_str()));
+      continue;
+    }
     if (used.count(name)) continue;
-    AddCode(config, NamedCodeFromPrintControl(*owner, row, name, name, ""), view, item);
+    std::string refusal;
+    AddCode(config, NamedCodeFromPrintControl(*owner, row, name, name, "", &refusal), view, item);
+    if (!refusal.empty()) note(refusal);
     used.insert(name);
   }
+  config.SetSapPrintControls(held);
   // A configuration that keeps another name must not be exported under it as this device type.
   if (config.GetName() == deviceType || config.Rename(deviceType)) {
     config.SetExistsInSap(true);
@@ -211,5 +276,14 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     if (wasExported) TellLeftOutOfExport(config, deviceType);
   }
   if (CurrentTreeList && view) CurrentTreeList->RefreshTree(view);
+  // Names stay code page 1252 bytes here, as in every reason the record keeps.
+  const std::string& type = deviceType;
+  const std::string rows = refused.empty() ? std::string() : SapFormat(kModule, 335, false, "ss", type.c_str(), refused.c_str() + 1);
+  if (!success) {
+    // The caller shows the failure with its reason, and the refused rows with it.
+    connection.lastErrorText = SapFormat(kModule, 336, false, "s", type.c_str()) + (rows.empty() ? "" : "\n" + rows);
+  } else if (!rows.empty()) {
+    MessageBoxA(ConfigMessageOwner, ShownName(rows).c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONWARNING);
+  }
   return success;
 }

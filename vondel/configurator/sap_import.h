@@ -17,7 +17,7 @@ class RfcConnectionRecord;
 // Reads the device type over RFC: adds the definitions read from SAP to the model, the device
 // type's named codes to the configuration and gives the configuration the device type's name.
 // `view` and `item` are null at start-up. False when the import failed (the record's last
-// error text says why).
+// error text says why, and names the rows refused); after a success one message names them.
 bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeItem item,
                              RfcConnectionRecord& connection, CTreeList* model);
 
@@ -35,11 +35,13 @@ extern CSAPGenericTable SapPrintControlTable;
 bool LoadSapTables(RfcConnectionRecord& connection, const std::string& deviceType);
 
 // The named code a print-control row of SapPrintControlTable stands for (owned by the model),
-// or null when the row holds no code.
+// or null when the row holds no code; `refusal` then gets the line that names the row and says
+// why. A hex value is taken byte for byte or not at all.
 CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, const std::string& name,
                                                  const std::string& firstPrintControl,
-                                                 const std::string& secondPrintControl);
+                                                 const std::string& secondPrintControl,
+                                                 std::string* refusal = nullptr);
 
-// Pairs of hex digits as bytes, up to the first zero byte; a last single digit is ignored.
+// Pairs of hex digits as bytes, zero bytes included; a last single digit is ignored.
 std::string HexToBytes(const std::string& hex);
 int HexCharValue(char c);

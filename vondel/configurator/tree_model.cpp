@@ -200,15 +200,41 @@ bool CConfigTreeElement::ImportFromSap(ITreeView* view, TreeItem item, RfcConnec
 }
 
 void CConfigTreeElement::AddChild(CTreeElement* node) {
+  auto* code = dynamic_cast<CNamedCodeTreeElement*>(node);
+  // A code that was removed from a configuration comes in by a move.
+  const bool movedIn = code && code->IsRemoved();
   CTreeElement::AddChild(node);
   node->SetParent(this);
-  if (auto* code = dynamic_cast<CNamedCodeTreeElement*>(node)) m_namedCodes.push_back(code);
+  if (!code) return;
+  m_namedCodes.push_back(code);
+  const auto back = m_departed.find(code);
+  if (back != m_departed.end()) {
+    // Moved back before any export: as it was.
+    code->SetPrintControls(back->second.first, back->second.second);
+    code->SetExistsInSap(back->second.existsInSap);
+    code->m_modified = back->second.modified;
+    m_departed.erase(back);
+  } else if (movedIn) {
+    // A new code of this device type, under a print control that no other code writes here;
+    // the second print control belonged to the device type it came from.
+    const std::string name = code->PrintControlName();
+    std::string first = code->FirstPrintControl();
+    if (!PrintControlFree(name, code)) first = FreePrintControlName(name, code);
+    code->SetPrintControls(first, "");
+    code->SetExistsInSap(false);
+    code->m_modified = true;
+  }
 }
 
 void CConfigTreeElement::RemoveChild(CTreeElement* node) {
-  CTreeElement::RemoveChild(node);
   const auto it = std::find(m_namedCodes.begin(), m_namedCodes.end(), node);
-  if (it != m_namedCodes.end()) m_namedCodes.erase(it);
+  if (it != m_namedCodes.end()) {
+    const CNamedCodeTreeElement* code = *it;
+    m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->ExistsInSap(),
+                        code->ModifiedFlag()};
+    m_namedCodes.erase(it);
+  }
+  CTreeElement::RemoveChild(node);
 }
 
 bool CConfigTreeElement::ValidateName(const std::string& name, std::string& reason) const {
@@ -249,7 +275,57 @@ bool CConfigTreeElement::IsModified() const {
 }
 
 bool CConfigTreeElement::DeletesFromSap(const CNamedCodeTreeElement& code) const {
-  return m_existsInSap && code.ExistsInSap() && code.IsRemoved() && code.WasRemovedFrom(*this);
+  const auto it = m_departed.find(&code);
+  return m_existsInSap && it != m_departed.end() && it->second.existsInSap && code.WasRemovedFrom(*this);
+}
+
+std::string CConfigTreeElement::DeletedPrintControl(const CNamedCodeTreeElement& code) const {
+  const auto it = m_departed.find(&code);
+  if (it == m_departed.end()) return std::string();
+  return WithoutTrailingBlanks(it->second.first.empty() ? code.GetName() : it->second.first);
+}
+
+const CNamedCodeTreeElement* CConfigTreeElement::PrintControlWriter(const std::string& name,
+                                                                   const CNamedCodeTreeElement* except) const {
+  for (const CNamedCodeTreeElement* c : m_namedCodes)
+    if (c != except && c->PrintControlName() == name) return c;
+  return nullptr;
+}
+
+bool CConfigTreeElement::KeepsForeignPrintControl(const std::string& name) const {
+  if (!m_sapPrintControls.count(name) || PrintControlWriter(name, nullptr)) return false;
+  // The print control of a code deleted here is removed first: it is free to take.
+  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap())
+    if (DeletedPrintControl(*c) == name) return false;
+  return true;
+}
+
+bool CConfigTreeElement::PrintControlFree(const std::string& name, const CNamedCodeTreeElement* code) const {
+  return !PrintControlWriter(name, code) && !KeepsForeignPrintControl(name);
+}
+
+std::string CConfigTreeElement::FreePrintControlName(const std::string& base, const CNamedCodeTreeElement* code) const {
+  if (!base.empty() && PrintControlFree(base, code)) return base;
+  // The base without its number, numbered anew (SBP01 gives SBP02, ...), as long as a code name.
+  std::string stem = base.substr(0, base.find_last_not_of("0123456789") + 1);
+  if (stem.empty()) stem = "PC";
+  for (int n = 1; n <= 999; ++n) {
+    const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+    const std::string name = stem.substr(0, kMaxNameLength - std::min(number.size(), kMaxNameLength)) + number;
+    if (PrintControlFree(name, code)) return name;
+  }
+  return std::string();
+}
+
+void CConfigTreeElement::MarkExported() {
+  SetExistsInSap(true);
+  // Print controls of codes that left are gone; those of the current codes are there now.
+  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap()) m_sapPrintControls.erase(DeletedPrintControl(*c));
+  m_departed.clear();
+  for (CNamedCodeTreeElement* c : m_namedCodes) {
+    c->SetExistsInSap(true);
+    m_sapPrintControls.insert(c->PrintControlName());
+  }
 }
 
 std::vector<CNamedCodeTreeElement*> CConfigTreeElement::CodesDeletedFromSap() const {
@@ -308,6 +384,28 @@ CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem
 
 void CNamedCodeTreeElement::OnDelete(ITreeView*, TreeItem) {
   if (m_parent) m_parent->RemoveChild(this);
+}
+
+std::string CNamedCodeTreeElement::PrintControlName() const {
+  return WithoutTrailingBlanks(m_printControl1.empty() ? m_name : m_printControl1);
+}
+
+bool CNamedCodeTreeElement::Rename(const std::string& newName) {
+  const std::string candidate = WithoutTrailingBlanks(newName);
+  const auto* config = dynamic_cast<const CConfigTreeElement*>(m_parent);
+  std::string reason;
+  // Other refusals have their own messages.
+  if (!config || !m_printControl1.empty() || !ValidateName(candidate, reason) || config->HasChildNamed(candidate))
+    return CTreeElement::Rename(newName);
+  if (const CNamedCodeTreeElement* writer = config->PrintControlWriter(candidate, this)) {
+    ConfigMessage(FormatText(202, 331, ShownName(candidate), ShownName(writer->GetName())), ConfigText(208, 2));
+    return false;
+  }
+  if (config->KeepsForeignPrintControl(candidate)) {
+    ConfigMessage(FormatText(202, 332, ShownName(candidate)), ConfigText(208, 2));
+    return false;
+  }
+  return CTreeElement::Rename(newName);
 }
 
 bool CNamedCodeTreeElement::ValidateName(const std::string& name, std::string& reason) const {
@@ -420,34 +518,43 @@ void CTreeList::RefreshTree(ITreeView* view) {
   for (CConfigTreeElement* c : m_configs) c->UpdateTree(view);
 }
 
-std::string CTreeList::Contents() const {
+std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
   // Every field with its length in front, so that no byte of a name or code can pass for a
   // boundary.
-  std::string text;
-  auto add = [&text](const std::string& field) {
+  auto add = [](std::string& text, const std::string& field) {
     text += std::to_string(field.size());
     text += ':';
     text += field;
   };
+  std::map<const CTreeElement*, std::string> parts;
   for (const CConfigTreeElement* c : m_configs) {
     if (c->IsDeleted()) continue;
-    add("C");
-    add(c->GetName());
+    std::string& text = parts[c];
+    add(text, c->GetName());
     for (const CNamedCodeTreeElement* code : c->NamedCodes()) {
-      add(code->GetName());
-      add(code->GetEffectiveCode());
+      add(text, code->GetName());
+      add(text, code->GetEffectiveCode());
     }
   }
+  std::string& text = parts[nullptr];
   for (const CNamedCodeDefinitionTreeElement* d : m_definitions) {
     const DefinitionFields f = d->Fields();
-    add("D");
+    add(text, "D");
     for (const std::string& field :
          {f.name, f.description, f.barcodeType, std::to_string(f.checkDigit), std::to_string(f.height), f.heightUnit,
           std::to_string(f.width), f.widthUnit, std::to_string(f.minChars), std::to_string(f.maxChars),
           std::to_string(f.verticalAlign), f.rotation, d->text})
-      add(field);
+      add(text, field);
   }
-  return text;
+  return parts;
+}
+
+void CTreeList::MarkExported(const std::vector<CConfigTreeElement*>& configs) {
+  const std::map<const CTreeElement*, std::string> now = Parts();
+  for (const CConfigTreeElement* c : configs) {
+    const auto it = now.find(c);
+    if (it != now.end()) m_unchanged[c] = it->second;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

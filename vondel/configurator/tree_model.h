@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,10 +151,26 @@ class CConfigTreeElement : public CTreeElement {
   // Modified when any of its named codes is, or when a named code that exists in SAP was
   // deleted from it; its own flag does not count.
   bool IsModified() const override;
-  // A named code the user deleted (not moved elsewhere) whose print control this device type
-  // holds in SAP: the export removes that print control.
+  // A named code that left this configuration (deleted, or moved to another one) while this
+  // device type held its print control in SAP: the export removes that print control.
   bool DeletesFromSap(const CNamedCodeTreeElement& code) const;
   std::vector<CNamedCodeTreeElement*> CodesDeletedFromSap() const;
+  // The print control a code that left this configuration wrote here; empty for any other code.
+  std::string DeletedPrintControl(const CNamedCodeTreeElement& code) const;
+
+  // The print controls SAP holds for this device type, as its last import read them.
+  void SetSapPrintControls(std::set<std::string> names) { m_sapPrintControls = std::move(names); }
+  // The current named code other than `except` that writes the print control, or null.
+  const CNamedCodeTreeElement* PrintControlWriter(const std::string& name, const CNamedCodeTreeElement* except) const;
+  // A print control SAP holds here that no named code stands for (a second print control, a
+  // row the import refused): writing it would overwrite what SAP keeps.
+  bool KeepsForeignPrintControl(const std::string& name) const;
+  // True when `code` may write the print control without overwriting another one.
+  bool PrintControlFree(const std::string& name, const CNamedCodeTreeElement* code) const;
+  // `base` when free for `code`, else a free name made from it; empty when none is.
+  std::string FreePrintControlName(const std::string& base, const CNamedCodeTreeElement* code) const;
+  // After a successful export: the configuration and its codes are what SAP holds.
+  void MarkExported();
   void UpdateTree(ITreeView* view) override;
   void SetExistsInSap(bool flag) override;
 
@@ -169,6 +186,15 @@ class CConfigTreeElement : public CTreeElement {
   bool m_deleted = false;
   std::string m_description;
   std::vector<CNamedCodeTreeElement*> m_namedCodes;
+  // What a named code was here when it left: a move back restores it, the export removes the
+  // print control it wrote.
+  struct Departure {
+    std::string first, second;
+    bool existsInSap = false;
+    bool modified = false;
+  };
+  std::map<const CNamedCodeTreeElement*, Departure> m_departed;
+  std::set<std::string> m_sapPrintControls;
 };
 
 // One barcode setup of a device type.
@@ -197,6 +223,11 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   }
   const std::string& FirstPrintControl() const { return m_printControl1; }
   const std::string& SecondPrintControl() const { return m_printControl2; }
+  // The print control the export writes: the first print-control name, or the code's own name.
+  std::string PrintControlName() const;
+  // Refused when the code has no print control of its own and another code of its
+  // configuration writes the print control of the new name.
+  bool Rename(const std::string& newName) override;
 
   // INamedCode
   std::string EffectiveParameterList() const override { return GetEffectiveCode(); }
@@ -207,6 +238,7 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   std::string ConfigName() const override { return m_parent ? m_parent->GetName() : std::string(); }
 
  private:
+  friend class CConfigTreeElement;
   std::string m_code;
   std::string m_editedCode;
   std::string m_printControl1;
@@ -282,13 +314,16 @@ class CTreeList {
   void InsertDefinitionsIntoTree(ITreeView* view, TreeItem parent);
   void RefreshTree(ITreeView* view);
 
-  // What the user can change, as one text: the configurations shown with their named codes
-  // (names and effective codes) and the definitions' fields. Equal texts, equal trees.
-  std::string Contents() const;
+  // What the user can change, by part: each configuration shown (by node) with its named codes
+  // (names and effective codes), and the definitions' fields (under null). Equal parts, equal
+  // trees.
+  std::map<const CTreeElement*, std::string> Parts() const;
   // The tree as it is now counts as unchanged (the builders mark what they built).
-  void MarkUnchanged() { m_unchanged = Contents(); }
+  void MarkUnchanged() { m_unchanged = Parts(); }
   // True when the user changed the tree since it was marked.
-  bool HasChanges() const { return Contents() != m_unchanged; }
+  bool HasChanges() const { return Parts() != m_unchanged; }
+  // The configurations sent to SAP count as unchanged; changes elsewhere still count.
+  void MarkExported(const std::vector<CConfigTreeElement*>& configs);
 
   // The built-in tables.
   void CreateSystemDefinitions();
@@ -305,7 +340,7 @@ class CTreeList {
   std::vector<CConfigTreeElement*> m_configs;
   std::vector<CNamedCodeDefinitionTreeElement*> m_definitions;
   int m_configFile = -1;
-  std::string m_unchanged;
+  std::map<const CTreeElement*, std::string> m_unchanged;
 };
 
 // The model the configurator shows; null before start-up built one.

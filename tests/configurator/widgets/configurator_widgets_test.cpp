@@ -322,7 +322,7 @@ TEST_F(ConfiguratorWidgets, SelectedNamedCodeDrivesTheRequestAndThePreview) {
   QTest::keyClick(narrow, Qt::Key_Backspace);
   QTest::keyClicks(narrow, "4");
   EXPECT_TRUE(code->IsModified());
-  EXPECT_NE(code->GetEditedCode().find("S1=4,"), std::string::npos);
+  EXPECT_EQ(code->GetEditedCode(), "C=QR,S1=4");
   EXPECT_TRUE(Config(0)->IsModified());
 
   // Changes made while the other view is shown still reach the code.
@@ -330,7 +330,7 @@ TEST_F(ConfiguratorWidgets, SelectedNamedCodeDrivesTheRequestAndThePreview) {
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
   QTest::keyClick(narrow, Qt::Key_Backspace);
   QTest::keyClicks(narrow, "5");
-  EXPECT_NE(code->GetEditedCode().find("S1=5,"), std::string::npos);
+  EXPECT_EQ(code->GetEditedCode(), "C=QR,S1=5");
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   EXPECT_EQ(Item("QRCODE", "ZBARCODE")->icon(0).cacheKey(), tree->Images()[TreeImageMap[115]].cacheKey());
 }
@@ -666,6 +666,7 @@ TEST_F(ConfiguratorWidgets, DragAndDropMovesCopiesAndRefuses) {
   EXPECT_EQ(c39->GetParent(), fresh);
   EXPECT_TRUE(c39->WasRemovedFrom(*first));
   EXPECT_FALSE(c39->WasRemovedFrom(*fresh));
+  EXPECT_TRUE(fresh->IsModified()) << "the moved code is new there";
   EXPECT_TRUE(Item("ZNEW")->isExpanded());
   // Out of a read-only configuration only with Ctrl, as a copy.
   EXPECT_FALSE(drag(Item("C93", "BUILTIN"), Item("ZNEW"), false));

@@ -72,12 +72,13 @@ class ModalDialogs {
 };
 
 // "SAP Connection Data" filled as the README tells a new user; the password is never stored,
-// so it is typed at every start.
-ModalDialogs::Step LogOn(bool firstTime) {
-  return {"117", [firstTime](QWidget* dialog) {
+// so it is typed at every start. The first time a number out of range is tried first, unless
+// the test scripts the boxes of the whole start-up itself.
+ModalDialogs::Step LogOn(bool firstTime, bool tryOutOfRange = true) {
+  return {"117", [firstTime, tryOutOfRange](QWidget* dialog) {
             if (firstTime) {
               TypeInto(dialog, 179, "QSM");
-              {
+              if (tryOutOfRange) {
                 // A system number out of range is refused over the dialog.
                 ScriptedBoxes boxes;
                 boxes.Expect("between 0 and 99");
@@ -175,6 +176,10 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
     QTest::mouseClick(Find<QPushButton>(&dialog, 192), Qt::LeftButton);
     EXPECT_TRUE(boxes.AllAnswered());
     for (const auto& box : boxes.Seen()) EXPECT_EQ(box.owner, WindowHandle(&dialog)) << box.text;
+    // What was exported is kept in SAP: leaving asks nothing.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(boxes.Seen().size(), 2u);
   }
   // The next start imports the device type with the change.
   {
@@ -248,6 +253,60 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
       EXPECT_FALSE(config->ExportFlag());
     }
   }
+}
+
+// Rows that cannot be imported as they stand are named in one box over the main dialog; an
+// import that fails says why, and the configuration's label and the title name it alike.
+TEST_F(SapLinkWidgets, RefusedRowsAreNamedAndAFailedImportSaysWhy) {
+  {
+    std::ofstream out(data_, std::ios::app);
+    out << "row\tZBCPCTRL\tZQDEMO\tBADT\t7\t\tb%C=39,d=\n"
+           "row\tZBCPCTRL\tZQDEMO\tBADG\t5\tX\t62G5\n"
+           "row\tTSP0A\tZQBAD\tonly bad rows\n"
+           "row\tZBCPCTRL\tZQBAD\tBADX\t5\tx\t6225433D3339\n";
+  }
+  StartMode = 0;
+  CTestData dialog;
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Rows of the device type ZQDEMO in SAP were not imported.");
+    ModalDialogs script({LogOn(true, false), Choose("ZQDEMO")});
+    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    const std::string text = boxes.Seen()[0].text;
+    EXPECT_NE(text.find("Print control BADT: its type is \"7\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Print control BADG: the hex value holds \"G\""), std::string::npos) << text;
+    EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(&dialog));
+  }
+  auto* tree = Find<CBarcodeTreeCtrl>(&dialog, 169);
+  QTreeWidgetItem* other = ItemNamed(tree, TheTranslator().GetText(201, 2, true));
+  ASSERT_NE(other, nullptr);
+  other->setExpanded(true);
+  QTreeWidgetItem* code = other->child(0);
+  tree->scrollToItem(code);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(code).center());
+  ASSERT_EQ(tree->currentItem(), code);
+  QLineEdit* title = Find<QLineEdit>(&dialog, 187);
+  ContextElement = CBarcodeTreeCtrl::GetElement(other);
+  ContextItem = other;
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(200, 6));
+    ModalDialogs menuImport({Choose("ZQBAD")});
+    tree->OnImportFromSap();
+    ASSERT_TRUE(menuImport.Done());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    const std::string text = boxes.Seen()[0].text;
+    EXPECT_NE(text.find("No barcode definition of the device type ZQBAD leads to a print control in SAP."),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("Print control BADX: the hex flag is \"x\""), std::string::npos) << text;
+  }
+  const std::string name = CBarcodeTreeCtrl::GetElement(other)->GetName();
+  EXPECT_EQ(other->text(0).toStdString(), name);
+  EXPECT_EQ(title->text().toStdString(), name + " - " + code->text(0).toStdString());
+  EXPECT_GT(other->childCount(), 0) << "the codes it held stay";
 }
 
 // At start-up "SAP Connection Data" and "Select a Device Type" open before the main dialog is

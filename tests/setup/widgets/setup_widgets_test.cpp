@@ -19,10 +19,12 @@
 #include <QTimer>
 #include <QWizard>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "setup/install_editions.h"
 #include "setup/install_settings.h"
+#include "setup/installations.h"
 #include "setup/process_start.h"
 #include "setup/setup_app.h"
 #include "setup/setup_background.h"
@@ -337,7 +339,7 @@ class InstalledSetupWidgets : public SetupWidgets {
     MakeLibraryMedia();
     ScriptedBoxes boxes;
     boxes.Expect("Create directory");
-    setup::InstallDirectories dirs{media, program, system};
+    setup::InstallDirectories dirs{media, program, system, {}};
     setup::InstallLists lists;
     ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
     setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false);
@@ -347,6 +349,7 @@ class InstalledSetupWidgets : public SetupWidgets {
 TEST_F(InstalledSetupWidgets, StartedInTheProgramFolderItOffersRemovalFirstAndRemoves) {
   ASSERT_EQ(chdir(program.c_str()), 0);
   ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
   DialogScript script({[&](QDialog* dialog) {
     Shot(dialog, "choice");
     ExpectCentredOnScreen(dialog);
@@ -365,6 +368,7 @@ TEST_F(InstalledSetupWidgets, StartedInTheProgramFolderItOffersRemovalFirstAndRe
 TEST_F(InstalledSetupWidgets, StartedFromTheUninstallEntryBesideMediaItCanRepair) {
   fs::remove(program + "/vondel");
   ScriptedBoxes boxes;
+  boxes.Expect("Repair complete.");
   DialogScript script({[&](QDialog* dialog) {
     EXPECT_TRUE(Child<QRadioButton>(dialog, "choiceInstall")->isChecked()) << "media lie in the current folder";
     Click(Child<QRadioButton>(dialog, "choiceRepair"));
@@ -376,10 +380,37 @@ TEST_F(InstalledSetupWidgets, StartedFromTheUninstallEntryBesideMediaItCanRepair
   EXPECT_TRUE(setup::UninstallEntryExists());
 }
 
+// Without "ProgramFiles" the offered folder lies on drive C, whose folder is made only when
+// something is installed there: cancelling the destination dialog leaves none.
+TEST_F(SetupWidgets, TheDriveFolderIsMadeOnlyWhenSomethingIsInstalledThere) {
+  MakeLibraryMedia();
+  unsetenv("ProgramFiles");
+  const std::string drive = root + "/C", offered = drive + "/Barcode";
+  {
+    ScriptedBoxes boxes;
+    DialogScript script({WizardStep(""), [&](QDialog* dialog) {
+                           EXPECT_EQ(Child<QLineEdit>(dialog, "programDir")->text().toStdString(), offered);
+                           Click(ButtonBoxButton(dialog, "Cancel"));
+                         }});
+    RunSetup();
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(fs::exists(drive));
+  }
+  ScriptedBoxes boxes;
+  boxes.Expect("Create directory " + offered + "?");
+  boxes.Expect("Installation complete.");
+  boxes.Expect("Do you want to run the test program?", IDNO);
+  DialogScript script({WizardStep(""), DestinationStep(offered, offered + "/DLL", offered, offered + "/DLL")});
+  RunSetup();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(offered + "/DLL/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
+}
+
 TEST_F(SetupWidgets, BrowseButtonsPutTheChosenFolderIntoTheirField) {
   fs::create_directories(root + "/chosen");
   CInstall dialog(nullptr);
-  dialog.directories = {media, program, system};
+  dialog.directories = {media, program, system, {}};
   DialogScript script({[&](QDialog* install) { Click(Child<QAbstractButton>(install, "browseSystemDir")); },
                        [&](QDialog* picker) {
                          EXPECT_EQ(picker->windowTitle().toStdString(), "Select Directory");
@@ -463,8 +494,26 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 // The media the build assembles, installed by setup's steps into the test's root.
 class SetupMedia : public SetupTest {
  protected:
+  // A print host started in another folder prints a symbol that decodes, with the library given
+  // and the platform library of the program folder.
+  void ExpectPrintsFromAnyFolder(const std::string& library, const std::string& programDir, const std::string& data) {
+    const std::string elsewhere = root + "/elsewhere", png = elsewhere + "/page.png";
+    fs::create_directories(elsewhere);
+    std::string out;
+    const int status = testsupport::RunCommand(
+        "cd " + Quote(elsewhere) + " && env -u QUELLOR_SYSDIR LD_LIBRARY_PATH=" + Quote(programDir) + " " +
+            Quote(QUELLOR_BINARY_DIR "/bin/bcprint") + " --library " + Quote(library) + " --page 100x40 --at 60,400 -o " +
+            Quote(png) + " 'C=128,H=10,d=" + data + "'",
+        &out);
+    ASSERT_EQ(status, 0) << out;
+    std::string read;
+    testsupport::RunCommand("ZXingReader -noscale " + Quote(png), &read);
+    EXPECT_NE(read.find("Text:       \"" + data + "\""), std::string::npos) << read;
+    fs::remove_all(elsewhere);
+  }
+
   void InstallFromMedia() {
-    setup::InstallDirectories dirs{SETUP_MEDIA_DIR, program, system};
+    setup::InstallDirectories dirs{SETUP_MEDIA_DIR, program, system, {}};
     fs::create_directories(root + "/dest");
     ScriptedBoxes boxes;
     boxes.Expect("Create directory " + program + "?");
@@ -500,19 +549,105 @@ TEST_F(SetupMedia, AnInstallationPrintsFromAnyFolder) {
   std::string out;
   if (testsupport::RunCommand("command -v ZXingReader", &out) != 0) GTEST_SKIP() << "no ZXingReader";
   InstallFromMedia();
-  const std::string elsewhere = root + "/elsewhere", png = elsewhere + "/page.png";
-  fs::create_directories(elsewhere);
-  out.clear();
-  const int status = testsupport::RunCommand(
-      "cd " + Quote(elsewhere) + " && env -u QUELLOR_SYSDIR LD_LIBRARY_PATH=" + Quote(program) + " " +
-          Quote(QUELLOR_BINARY_DIR "/bin/bcprint") + " --library " + Quote(system + "/libbarcode.so") +
-          " --page 100x40 --at 60,400 -o " + Quote(png) + " 'C=128,H=10,d=ANYWHERE'",
-      &out);
-  ASSERT_EQ(status, 0) << out;
-  std::string read;
-  testsupport::RunCommand("ZXingReader -noscale " + Quote(png), &read);
-  EXPECT_NE(read.find("Text:       \"ANYWHERE\""), std::string::npos) << read;
+  ExpectPrintsFromAnyFolder(system + "/libbarcode.so", program, "ANYWHERE");
 }
+
+// Two installations side by side, the second in a folder of the first with its own system-files
+// folder or sharing the first's: the removal of the second leaves the first working (programs
+// find a library through "DLL-location" and print from any folder) and removable through the
+// uninstall entry; a file the user rewrote in the first stays; and once both are removed every
+// file below the root is as it was before, byte for byte, the rewritten file aside.
+class TwoInstallations : public SetupMedia {
+ protected:
+  void InstallTwoAndRemoveThem(bool shareSystemFiles) {
+    std::string out;
+    const bool decoder = testsupport::RunCommand("command -v ZXingReader", &out) == 0;
+    Spit(root + "/dest/notes.txt", FileBytes("the user's notes"));
+    Spit(root + "/home-share/applications/mine.desktop", FileBytes("the user's menu entry"));
+    const std::map<std::string, std::string> before = Everything();
+    InstallFromMedia();
+    const std::string second = program + "/sub", secondSystem = shareSystemFiles ? system : second + "/DLL";
+    {
+      setup::InstallDirectories dirs{SETUP_MEDIA_DIR, second, secondSystem, {}};
+      ScriptedBoxes boxes;
+      boxes.Expect("Create directory " + second + "?");
+      if (shareSystemFiles) {
+        // Not taken over silently: the first installation is named.
+        for (const char* name : {"/libbarcode.so", "/Barcode.dat"}) {
+          boxes.Expect(system + name + "\nbelongs to the installation of Quellor in " + program +
+                           " too. Share it with that installation?",
+                       IDYES);
+        }
+      }
+      setup::InstallLists lists;
+      ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+      ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+      EXPECT_TRUE(boxes.AllAnswered());
+    }
+    EXPECT_EQ(LibraryLocation(), secondSystem);
+    if (decoder) ExpectPrintsFromAnyFolder(LibraryLocation() + "/libbarcode.so", program, "FIRST");
+    Spit(program + "/ReadMe.txt", "my notes\n");
+
+    RemoveThroughTheUninstallEntry(second, "Removal complete.\n");
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_EQ(LibraryLocation(), system);
+    EXPECT_EQ(setup::UninstallEntryListPath(), program + "/repair/uninstall.lst");
+    EXPECT_EQ(Slurp(root + "/common-share/applications/vondel.desktop").find(second), std::string::npos)
+        << "the menu entry starts the first installation's Vondel";
+    if (decoder) ExpectPrintsFromAnyFolder(LibraryLocation() + "/libbarcode.so", program, "STILL FIRST");
+
+    RemoveThroughTheUninstallEntry(program, "Removal complete.\nThese files were changed since they were installed and "
+                                            "were kept:\n" + program + "/ReadMe.txt\n");
+    EXPECT_FALSE(setup::UninstallEntryExists());
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, setup::kInstallationsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    std::map<std::string, std::string> expected = before;
+    expected["dest/Barcode/ReadMe.txt"] = "my notes\n";
+    const std::map<std::string, std::string> after = Everything();
+    for (const auto& [name, bytes] : expected) EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+    for (const auto& [name, bytes] : after) EXPECT_TRUE(expected.count(name)) << "left behind: " << name;
+  }
+
+  // Every regular file below the root but the Windows folder (the settings that stay).
+  std::map<std::string, std::string> Everything() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      const std::string name = fs::relative(e.path(), root).string();
+      if (e.is_regular_file() && !e.is_symlink() && name.rfind("win/", 0) != 0) files[name] = Slurp(e.path());
+    }
+    return files;
+  }
+
+  static std::string LibraryLocation() {
+    char location[1000] = {};
+    GetPrivateProfileStringA("Barcode", "DLL-location", "", location, sizeof location, setup::kIniFile);
+    return location;
+  }
+
+  // Runs the uninstall entry's command, which must be the installation's in programDir, as a
+  // user does, choosing "Remove"; every message box it shows is answered with OK.
+  void RemoveThroughTheUninstallEntry(const std::string& programDir, const std::string& boxes) {
+    const std::string command = setup::UninstallEntryCommand();
+    ASSERT_EQ(command, "\"" + programDir + "/setup\" -U " + programDir + "/repair/uninstall.lst");
+    const std::string elsewhere = root + "/elsewhere", record = root + "/boxes.txt";
+    fs::create_directories(elsewhere);
+    fs::remove(record);
+    std::string out;
+    const int status = testsupport::RunCommand(
+        "cd " + Quote(elsewhere) + " && QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=" + Quote(SETUP_PLUGIN_DIR) +
+            " QT_QPA_GENERIC_PLUGINS=dialogdriver QUELLOR_DRIVE_CHOICE=choiceRemove QUELLOR_DRIVE_RECORD=" +
+            Quote(record) + " " + command,
+        &out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(Slurp(record), boxes);
+    fs::remove(record);
+    fs::remove(elsewhere);
+  }
+};
+
+TEST_F(TwoInstallations, WithTheirOwnSystemFilesFoldersLeaveEachOtherWorking) { InstallTwoAndRemoveThem(false); }
+
+TEST_F(TwoInstallations, SharingTheSystemFilesFolderLeaveEachOtherWorking) { InstallTwoAndRemoveThem(true); }
 
 // The uninstall entry's command is how a user repairs: the installed setup starts and repairs
 // also when the platform library of the installation is damaged.
@@ -531,7 +666,7 @@ TEST_F(SetupMedia, TheUninstallEntryRepairsADamagedPlatformLibrary) {
       &out);
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(Slurp(program + "/libplatform.so") == Slurp(SETUP_MEDIA_DIR "/libplatform.so")) << "restored byte for byte";
-  EXPECT_EQ(Slurp(record), "") << "no message box";
+  EXPECT_EQ(Slurp(record), "Repair complete.\n") << "one message box";
   EXPECT_TRUE(setup::UninstallEntryExists());
 }
 #endif

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -256,9 +257,38 @@ TEST_F(VondelWidgets, LeavingWithConfiguratorChangesAsksFirst) {
     ASSERT_EQ(boxes.Seen().size(), 4u);
     for (size_t i = 1; i < boxes.Seen().size(); ++i) {
       EXPECT_EQ(boxes.Seen()[i].caption, TheTranslator().GetText(210, 61));
-      EXPECT_EQ(boxes.Seen()[i].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+      EXPECT_EQ(boxes.Seen()[i].type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
       EXPECT_EQ(boxes.Seen()[i].owner, owner) << "owned by the main dialog";
     }
+  }
+  {
+    // The box as the user meets it: Enter takes its default button, No, and nothing is lost.
+    ScriptedBoxes boxes;
+    boxes.Expect("Quellor barcode library");
+    bool asked = false, stayed = false;
+    ModalScript script({start, [&](QWidget* main) {
+                          const std::string narrow = changeACode(main);
+                          QTimer enter;
+                          QObject::connect(&enter, &QTimer::timeout, [&] {
+                            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                            if (!box || asked || !testsupport::WaitForActive(box)) return;
+                            asked = true;
+                            EXPECT_NE(box->text().toStdString().find(question), std::string::npos);
+                            QTest::keyClick(box, Qt::Key_Return);
+                          });
+                          enter.start(20);
+                          const MessageBoxHandler scripted = SetMessageBoxHandler(&QtMessageBoxHandler);
+                          QTest::keyClick(main, Qt::Key_Escape);
+                          SetMessageBoxHandler(scripted);
+                          stayed = main->isVisible();
+                          Type(main, 150, narrow.c_str());
+                          QTest::keyClick(main, Qt::Key_Escape);
+                        }});
+    CVondelApp app;
+    app.InitInstance();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stayed) << "Enter kept Vondel open";
   }
   {
     ScriptedBoxes boxes;
@@ -354,7 +384,7 @@ TEST_F(VondelWidgets, SymbolChosenInTheMainDialogIsRequestedPreviewedAndPrinted)
   // Paper: in the print dialog the user chooses a file, A5 landscape and two copies.
   const std::string pdf = g_folders.dir() + "/printed.pdf";
   int asked = 0;
-  dialog.choosePrinter = [&](QPrinter& printer, std::string&) {
+  dialog.choosePrinter = [&](QPrinter& printer, std::string&, QuellorPrintOptions&) {
     ++asked;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
@@ -427,7 +457,7 @@ TEST_F(VondelWidgets, PrintToAPrinterInstanceCarriesTheChoicesAtThePrintersResol
   Choose(&dialog, 103, "Code 128");
   Type(&dialog, 150, "8");
   Type(&dialog, 102, "V42");
-  dialog.choosePrinter = [&](QPrinter& printer, std::string& name) {
+  dialog.choosePrinter = [&](QPrinter& printer, std::string& name, QuellorPrintOptions&) {
     name = "QPDF/a5";
     printer.setPageSize(QPageSize(QPageSize::A5));
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -489,29 +519,35 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
     const char* what;     // for a file, its path
     const char* printer;  // null: a file
     QuellorSpoolStatus lookup, submit;
+    const char* spoolerReason;
     int text;
     const char* reason;
   } cases[] = {
-      {"CUPS not reachable", "QPDF", QuellorSpoolStatus::Unreachable, QuellorSpoolStatus::Ok, 70,
-       "The device is not ready. (Connection refused)"},
-      {"unknown printer", "Nowhere", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 70,
-       "The printer name is invalid. (The printer or class does not exist.)"},
-      {"queue rejects jobs", "QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Refused, 73,
-       "The system cannot write to the specified device. (Destination \"QPDF\" is not accepting jobs.)"},
-      {"/nonexistent-folder/x.pdf", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 71,
-       "The system cannot find the file specified. (/nonexistent-folder/x.pdf)"},
-      {"/dev/full", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, 73,
-       "The system cannot write to the specified device. (/dev/full: the document could not be written)"},
+      {"CUPS not reachable", "QPDF", QuellorSpoolStatus::Unreachable, QuellorSpoolStatus::Ok,
+       "/run/cups/cups.sock: Connection refused.", 70, "/run/cups/cups.sock: Connection refused."},
+      {"unknown printer", "Nowhere", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, "", 70,
+       "The printer or class does not exist."},
+      {"queue rejects jobs", "QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::Refused,
+       "Destination \"QPDF\" is not accepting jobs.", 73, "Destination \"QPDF\" is not accepting jobs."},
+      {"service silent on the lookup", "QPDF", QuellorSpoolStatus::NoAnswer, QuellorSpoolStatus::Ok,
+       "localhost:631: no answer within 5 s.", 371, "localhost:631: no answer within 5 s."},
+      {"service silent on the job", "QPDF", QuellorSpoolStatus::Ok, QuellorSpoolStatus::NoAnswer,
+       "localhost:631: no answer within 5 s.", 371, "localhost:631: no answer within 5 s."},
+      {"/nonexistent-folder/x.pdf", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, "", 71,
+       "/nonexistent-folder/x.pdf: No such file or directory"},
+      {"/dev/full", nullptr, QuellorSpoolStatus::Ok, QuellorSpoolStatus::Ok, "", 370,
+       "/dev/full: No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     spooler.lookupStatus = c.lookup;
-    spooler.lookupReason = "Connection refused";
+    spooler.lookupReason = spooler.submitReason = c.spoolerReason;
     spooler.submitStatus = c.submit;
-    spooler.submitReason = "Destination \"QPDF\" is not accepting jobs.";
     Click(&dialog, 137);
     ASSERT_EQ(TextOf(&dialog, 147), "");
-    dialog.choosePrinter = [&](QPrinter& printer, std::string& name) {
+    int asked = 0;
+    dialog.choosePrinter = [&](QPrinter& printer, std::string& name, QuellorPrintOptions&) {
+      ++asked;
       if (c.printer) {
         name = c.printer;
       } else {
@@ -521,14 +557,130 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
       return true;
     };
     Click(&dialog, 112);
+    // The headline and the real reason, no system sentence between them.
     const std::string format = TheTranslator().GetText(210, c.text);
-    const std::string expected = format.substr(0, format.find("%s")) + c.reason;
-    EXPECT_EQ(TextOf(&dialog, 147).rfind(expected, 0), 0u) << TextOf(&dialog, 147);
+    EXPECT_EQ(TextOf(&dialog, 147), format.substr(0, format.find("%s")) + c.reason);
+    // A silent service is found out before the print dialog, which would wait on it for minutes.
+    EXPECT_EQ(asked, c.lookup == QuellorSpoolStatus::NoAnswer ? 0 : 1);
     QLineEdit* response = Find<QLineEdit>(&dialog, 147);
     EXPECT_TRUE(response->isEnabled());
     EXPECT_NE(response->styleSheet().indexOf("rgb(255, 0, 40)"), -1) << "warning colours";
   }
   EXPECT_TRUE(spooler.jobs.empty());
+}
+
+// A stopped queue takes the job and keeps it: the response says that it waits there.
+TEST_F(VondelWidgets, AJobTakenByAStoppedQueueSaysItWaits) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  spooler.queues["QPDF"] = {300, {}};
+  spooler.submitStatus = QuellorSpoolStatus::Waiting;
+  spooler.submitReason = "\"QPDF\" is stopped (Paused by the operator).";
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  dialog.choosePrinter = [&](QPrinter&, std::string& name, QuellorPrintOptions&) {
+    name = "QPDF";
+    return true;
+  };
+  Click(&dialog, 112);
+  EXPECT_EQ(spooler.jobs.size(), 1u);
+  const std::string format = TheTranslator().GetText(210, 372);
+  EXPECT_EQ(TextOf(&dialog, 147), format.substr(0, format.find("%s")) + spooler.submitReason);
+  EXPECT_NE(Find<QLineEdit>(&dialog, 147)->styleSheet().indexOf("rgb(255, 0, 40)"), -1) << "warning colours";
+}
+
+// The print dialog starts from the orientation a printer instance saved, and a choice made in
+// it beats the saved one: portrait prints portrait on an instance saved as landscape.
+TEST_F(VondelWidgets, TheDialogStartsFromAnInstancesSavedOrientationAndItsChoiceWins) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  spooler.queues["QPDF"] = {300, {}};
+  spooler.queues["QPDF/land"] = {300, {{"media", "A5"}, {"orientation-requested", "4"}}};
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  const struct {
+    const char* printer;
+    bool choosePortrait;
+    bool shownLandscape;
+    const char* orientation;  // what the job asks for
+    const char* pageSize;
+  } cases[] = {{"QPDF/land", false, true, "4", "595.2 x 419.52 pts"},
+               {"QPDF/land", true, true, "3", "419.52 x 595.2 pts"},
+               {"QPDF", false, false, "3", "595.2 x 841.92 pts"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + (c.choosePortrait ? " portrait" : ""));
+    spooler.jobs.clear();
+    bool shownLandscape = !c.shownLandscape;
+    dialog.choosePrinter = [&](QPrinter& printer, std::string& name, QuellorPrintOptions&) {
+      name = c.printer;
+      printer.setPageSize(QPageSize(name == "QPDF" ? QPageSize::A4 : QPageSize::A5));
+      printer.setPageOrientation(c.shownLandscape ? QPageLayout::Portrait : QPageLayout::Landscape);
+      dialog.PrinterChosen(printer, name);  // as the dialog does when the printer is chosen
+      shownLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+      if (c.choosePortrait) printer.setPageOrientation(QPageLayout::Portrait);
+      return true;
+    };
+    Click(&dialog, 112);
+    EXPECT_EQ(shownLandscape, c.shownLandscape);
+    ASSERT_EQ(spooler.jobs.size(), 1u) << TextOf(&dialog, 147);
+    const testsupport::FakeSpooler::Job& job = spooler.jobs[0];
+    ASSERT_NE(job.Option("orientation-requested"), nullptr);
+    EXPECT_EQ(*job.Option("orientation-requested"), c.orientation);
+    const std::string pdf = g_folders.dir() + "/oriented.pdf";
+    std::ofstream(pdf, std::ios::binary) << job.pdf;
+    const std::string info = vondeltest::RunCommand("pdfinfo '" + pdf + "'");
+    EXPECT_EQ(InfoField(info, "Page size").rfind(c.pageSize, 0), 0u) << info;
+  }
+}
+
+// The resolution chosen among the printer's options in the print dialog is the page's and the
+// job's, and the dialog's other CUPS options (pages per sheet, priority, billing) go with the
+// job: 600 dpi chosen on a 300-dpi queue draws every module on the 600-dpi grid.
+TEST_F(VondelWidgets, TheDialogsResolutionAndCupsOptionsGoWithTheJob) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  spooler.queues["QPDF"] = {300, {{"number-up", "1"}, {"job-priority", "50"}}};
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  Choose(&dialog, 103, "Code 128");
+  Type(&dialog, 150, "8");
+  Type(&dialog, 102, "V42");
+  dialog.choosePrinter = [&](QPrinter& printer, std::string& name, QuellorPrintOptions& options) {
+    name = "QPDF";
+    printer.setPageSize(QPageSize(QPageSize::A6));
+    options = {{"number-up", "4"}, {"job-priority", "80"}, {"job-billing", "Dept 7"}, {"Resolution", "600dpi"}};
+    return true;
+  };
+  Click(&dialog, 112);
+  EXPECT_EQ(TextOf(&dialog, 147), "");
+  ASSERT_EQ(spooler.jobs.size(), 1u);
+  const testsupport::FakeSpooler::Job& job = spooler.jobs[0];
+  const std::pair<const char*, const char*> asked[] = {{"number-up", "4"},     {"job-priority", "80"},
+                                                      {"job-billing", "Dept 7"}, {"Resolution", "600dpi"},
+                                                      {"printer-resolution", "600dpi"}};
+  for (const auto& [name, value] : asked) {
+    ASSERT_NE(job.Option(name), nullptr) << name;
+    EXPECT_EQ(*job.Option(name), value) << name;
+  }
+  // 8 dots wide modules at 600 dpi, one dot narrower as bars.
+  const std::string pdf = g_folders.dir() + "/at600.pdf";
+  std::ofstream(pdf, std::ios::binary) << job.pdf;
+  const std::string pageBase = g_folders.dir() + "/at600";
+  vondeltest::RunCommand("pdftoppm -r 600 -aa no -aaVector no -png -singlefile '" + pdf + "' '" + pageBase + "'");
+  EXPECT_EQ(vondeltest::ZXingRead(pageBase + ".png"), "Code128|V42");
+  const QImage page(QString::fromStdString(pageBase + ".png"));
+  ASSERT_FALSE(page.isNull());
+  const std::vector<int> runs = RunsOfRow(page, 2 * 600 - 120);
+  ASSERT_GT(runs.size(), 20u);
+  int narrowest = runs[0];
+  for (size_t i = 0; i < runs.size(); i += 2) narrowest = std::min(narrowest, runs[i]);
+  EXPECT_EQ(narrowest + 1, 8);
 }
 
 // Each refusal names its field and is owned by the dialog; Print stops at it.
@@ -540,7 +692,7 @@ TEST_F(VondelWidgets, BadInputIsRefusedAndNeverSent) {
   Click(&dialog, 171);  // X and Y on: their fields take input
   Click(&dialog, 170);
   int printed = 0;
-  dialog.choosePrinter = [&](QPrinter&, std::string&) {
+  dialog.choosePrinter = [&](QPrinter&, std::string&, QuellorPrintOptions&) {
     ++printed;
     return false;
   };
@@ -710,7 +862,7 @@ TEST_F(VondelWidgets, NamedCodeEditsFollowTheDialogAndDropWhenChangedBack) {
   EXPECT_EQ(TextOf(&dialog, 132), "b%C=39,B=0,H=15,S1=6,Z=0100000,d=");
   EXPECT_FALSE(code->IsModified()) << "showing a code is no edit";
   Type(&dialog, 106, "16");
-  EXPECT_EQ(code->GetEditedCode(), "C=39,B=0,H=16,S1=6,Z=0100000,d=");
+  EXPECT_EQ(code->GetEditedCode(), "H=16,C=39,P=0") << "only the height changed";
   EXPECT_TRUE(config->IsModified());
   Type(&dialog, 106, "15");
   EXPECT_EQ(code->GetEditedCode(), "") << "changed back";
@@ -729,6 +881,41 @@ TEST_F(VondelWidgets, NamedCodeEditsFollowTheDialogAndDropWhenChangedBack) {
   emit city->textEdited(city->text());
   EXPECT_NE(maxi->GetEditedCode().find("MCPC=99999,MCCC=276,"), std::string::npos) << maxi->GetEditedCode();
   EXPECT_NE(maxi->GetEditedCode().find("MCCI=Berlin,"), std::string::npos);
+}
+
+// A code imported with a parameter the dialog does not know keeps it, byte for byte and in its
+// place, when the user changes one field of the code.
+TEST_F(VondelWidgets, EditingANamedCodeKeepsWhatTheDialogDoesNotShow) {
+  BindTheLibrary();
+  const std::string stored = "C=128,B=0,H=20,T=X\xC9X";
+  CTestData dialog;
+  ScriptedBoxes boxes;
+  std::string edited, parameterView;
+  ModalScript script({[&](QWidget* main) {
+    auto* tree = Find<CBarcodeTreeCtrl>(main, 169);
+    QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
+    auto* code = dynamic_cast<CNamedCodeTreeElement*>(CBarcodeTreeCtrl::GetElement(item));
+    ASSERT_NE(code, nullptr);
+    code->SetCode(stored);
+    item->parent()->setExpanded(true);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ASSERT_EQ(tree->currentItem(), item);
+    EXPECT_EQ(TextOf(main, 106), "20");
+    QLineEdit* height = Find<QLineEdit>(main, 106);
+    QTest::mouseClick(height, Qt::LeftButton);
+    QTest::keyClick(height, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(height, "30");
+    edited = code->GetEffectiveCode();
+    parameterView = TextOf(main, 132);
+    boxes.Expect(TheTranslator().GetText(210, 60), IDYES);
+    Click(main, 2);
+  }});
+  dialog.exec();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(parameterView.rfind("b%C=128,B=0,H=30,", 0), 0u) << parameterView;
+  EXPECT_EQ(edited, "C=128,B=0,H=30,T=X\xC9X");
 }
 
 TEST_F(VondelWidgets, MaxicodeSideDialogAndAboutBox) {

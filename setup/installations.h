@@ -1,0 +1,32 @@
+// The library-edition installations on this computer, each known by its program folder, so
+// that installations side by side leave each other working: a removal keeps what another one
+// still uses, and points the uninstall entry and "DLL-location" at one that remains.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace setup {
+
+inline constexpr const char* kInstallationsKey = "Software\\Ostrel\\Quellor\\Installations";
+
+struct KnownInstallation {
+  std::string program;          // its program folder
+  std::string system;           // its system-files folder ("D=" of its repair list)
+  std::set<std::string> files;  // what its removal list names
+};
+
+// One value per installation in the registry store: the program folder and its removal list.
+void RegisterInstallation(const std::string& programDir);
+void UnregisterInstallation(const std::string& programDir);
+
+// The registered installations, and the one the uninstall entry names, except the one in
+// ownProgram; each only while its lists can be read and record it in its own folder.
+std::vector<KnownInstallation> OtherInstallations(const std::string& ownProgram);
+
+// The first of them whose removal list names path; null when none does.
+const KnownInstallation* InstallationListing(const std::vector<KnownInstallation>& installations,
+                                             const std::string& path);
+
+}  // namespace setup
