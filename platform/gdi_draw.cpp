@@ -762,6 +762,214 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
 
 namespace {
 
+// A 1-bit image in the caller's memory: rows top-down, the leftmost pixel in the top bit of its
+// byte.
+struct BitRows {
+  const uint8_t* bits;
+  size_t stride;
+  int width, height;
+  bool Bit(int x, int y) const {
+    return (bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
+  }
+};
+
+// The eight pixels of a byte spread over eight bytes (0 or 1), the first pixel in the byte that
+// comes first in memory.
+const uint64_t* ByteSpread() {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the spread bytes are stored lowest first");
+  static const struct Table {
+    uint64_t v[256];
+  } table = [] {
+    Table t{};
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 8; ++k)
+        if (b & (0x80 >> k)) t.v[b] |= uint64_t{1} << (8 * k);
+    return t;
+  }();
+  return table.v;
+}
+
+// The general path's pixels (BlitToRaster over ReadSource) straight from the bits: per
+// destination row the source rows of its span are merged once, each source pixel becomes the
+// set of image values it holds (1: only 0, 2: only 1, 3: both), and each destination pixel takes
+// the colour of the union over its column span. c0 and c1 are the two colours as the
+// destination sees them.
+BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const PixelRect& sr, bool flipX, bool flipY,
+                      uint8_t code, uint32_t c0, uint32_t c1) {
+  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+  const int mode = d->st.stretchMode;
+  const bool combine = mode == BLACKONWHITE || mode == WHITEONBLACK;
+  const Brush* br = d->st.brush;
+  const uint32_t p = BrushNull(br) ? 0 : ToPixel(EffectiveColor(d, BrushColor(d, br)));
+  Raster ras = BeginRaster(d);
+  PixelRect clip = dr;
+  if (!Clip(ras, &clip)) return TRUE;
+  std::vector<Span> cols = Spans(dw, sw, flipX, combine, clip.left - dr.left, clip.right - dr.left);
+  std::vector<Span> rows = Spans(dh, sh, flipY, combine, clip.top - dr.top, clip.bottom - dr.top);
+  // Image pixels; what lies beyond the image is not drawn.
+  const auto cut = [](Span* s, int offset, int limit) {
+    s->first = std::max(s->first + offset, 0);
+    s->last = std::min(s->last + offset, limit);
+  };
+  int x0 = img.width, x1 = 0;
+  bool pairs = true;  // no column span longer than two pixels
+  for (Span& s : cols) {
+    cut(&s, sr.left, img.width);
+    if (s.first >= s.last) continue;
+    x0 = std::min(x0, s.first);
+    x1 = std::max(x1, s.last);
+    pairs = pairs && s.last - s.first <= 2;
+  }
+  for (Span& s : rows) cut(&s, sr.top, img.height);
+  if (x0 >= x1) return TRUE;
+  const uint32_t value[4] = {0, c0, c1, mode == BLACKONWHITE ? (c0 & c1) : (mode == WHITEONBLACK ? (c0 | c1) : c0)};
+  const int firstByte = x0 / 8, bytes = (x1 + 7) / 8 - firstByte, base = firstByte * 8;
+  const int width = clip.right - clip.left;
+
+  // Unstretched columns and at most one source row a destination row: the bits become pixels
+  // directly.
+  bool direct = !flipX && sw == dw && code == 0xCC;
+  for (size_t i = 0; direct && i < rows.size(); ++i) direct = rows[i].last - rows[i].first <= 1;
+  if (direct) {
+    uint32_t quads[16][4];
+    for (int n = 0; n < 16; ++n)
+      for (int k = 0; k < 4; ++k) quads[n][k] = (n & (8 >> k)) ? c1 : c0;
+    const int shift = sr.left - dr.left;  // the image column of device column x is x + shift
+    const int from = std::max(clip.left, x0 - shift), to = std::min(clip.right, x1 - shift);
+    if (from >= to) return TRUE;
+    int top = clip.bottom, bottom = clip.top;
+    for (int y = clip.top; y < clip.bottom; ++y) {
+      const Span& rs = rows[static_cast<size_t>(y - clip.top)];
+      if (rs.first >= rs.last) continue;
+      top = std::min(top, y);
+      bottom = y + 1;
+      const uint8_t* in = img.bits + static_cast<size_t>(rs.first) * img.stride;
+      uint32_t* out = ras.data + static_cast<size_t>(y) * ras.stride;
+      const auto one = [&](int x) { out[x] = ((in[(x + shift) / 8] >> (7 - (x + shift) % 8)) & 1) ? c1 : c0; };
+      int x = from;
+      for (; x < to && (x + shift) % 8; ++x) one(x);
+      for (; x + 8 <= to; x += 8) {
+        const unsigned b = in[(x + shift) / 8];
+        std::memcpy(out + x, quads[b >> 4], sizeof quads[0]);
+        std::memcpy(out + x + 4, quads[b & 15], sizeof quads[0]);
+      }
+      for (; x < to; ++x) one(x);
+    }
+    if (top < bottom) EndRaster(d, from, top, to - from, bottom - top);
+    return TRUE;
+  }
+
+  // Per destination column, the first and last image pixel of its span relative to `base`.
+  struct Work {
+    std::vector<int> first, last;
+    std::vector<uint8_t> any1, all1, sets;
+  };
+  thread_local Work work;
+  work.first.resize(static_cast<size_t>(width));
+  work.last.resize(static_cast<size_t>(width));
+  work.any1.resize(static_cast<size_t>(bytes));
+  work.all1.resize(static_cast<size_t>(bytes));
+  work.sets.resize(static_cast<size_t>(bytes) * 8);
+  // Plain pointers: the loops below would look the thread's storage up on every access.
+  int* const first = work.first.data();
+  int* const last = work.last.data();
+  uint8_t* const any1 = work.any1.data();
+  uint8_t* const all1 = work.all1.data();
+  uint8_t* const sets = work.sets.data();
+  for (int i = 0; i < width; ++i) {
+    const Span& s = cols[static_cast<size_t>(i)];
+    first[i] = s.first < s.last ? s.first - base : -1;
+    last[i] = s.last - 1 - base;
+  }
+  const uint64_t* spread = ByteSpread();
+  Span merged{-1, -1};
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    const Span& rs = rows[static_cast<size_t>(y - clip.top)];
+    if (rs.first >= rs.last) continue;
+    if (rs.first != merged.first || rs.last != merged.last) {
+      merged = rs;
+      const uint8_t* in = img.bits + static_cast<size_t>(rs.first) * img.stride + firstByte;
+      std::memcpy(any1, in, static_cast<size_t>(bytes));
+      std::memcpy(all1, in, static_cast<size_t>(bytes));
+      for (int r = rs.first + 1; r < rs.last; ++r) {
+        in = img.bits + static_cast<size_t>(r) * img.stride + firstByte;
+        for (int j = 0; j < bytes; ++j) {
+          any1[j] |= in[j];
+          all1[j] &= in[j];
+        }
+      }
+      for (int j = 0; j < bytes; ++j) {
+        const uint64_t v = (spread[any1[j]] << 1) | spread[static_cast<uint8_t>(~all1[j])];
+        std::memcpy(sets + static_cast<size_t>(j) * 8, &v, sizeof v);
+      }
+    }
+    uint32_t* out = ras.data + static_cast<size_t>(y) * ras.stride + clip.left;
+    if (pairs && code == 0xCC) {  // the common case, without a test per pixel
+      for (int i = 0; i < width; ++i)
+        if (first[i] >= 0) out[i] = value[sets[first[i]] | sets[last[i]]];
+      continue;
+    }
+    for (int i = 0; i < width; ++i) {
+      const int a = first[i];
+      if (a < 0) continue;
+      const int b = last[i];
+      unsigned c = sets[a] | sets[b];
+      for (int k = a + 1; k < b; ++k) c |= sets[k];
+      out[i] = code == 0xCC ? value[c] : Rop3(code, p, value[c], out[i] & kWhite);
+    }
+  }
+  EndRaster(d, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+  return TRUE;
+}
+
+}  // namespace
+
+int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                         const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+  Dc* d;
+  if (!DrawableDc(hdc, &d)) return 0;
+  if (!lpBits || !lpbmi || iUsage != DIB_RGB_COLORS) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
+  if (h.biSize < sizeof h || h.biPlanes != 1 || h.biBitCount != 1 || h.biCompression != BI_RGB || h.biWidth <= 0 ||
+      h.biHeight >= 0 || h.biHeight == INT32_MIN || int64_t{h.biWidth} * -int64_t{h.biHeight} > (int64_t{1} << 28)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const BitRows img{static_cast<const uint8_t*>(lpBits), static_cast<size_t>((h.biWidth + 31) / 32 * 4),
+                    static_cast<int>(h.biWidth), static_cast<int>(-h.biHeight)};
+  const uint8_t code = RopCode(rop);
+  if (!RopUsesSource(code)) return PatBlt(hdc, xDest, yDest, wDest, hDest, rop) ? img.height : 0;
+  if (!HasTarget(d)) return img.height;
+  const POINT d0 = ToDevice(d, xDest, yDest), d1 = ToDevice(d, double(xDest) + wDest, double(yDest) + hDest);
+  const PixelRect dr = DeviceRect(d0.x, d0.y, d1.x - d0.x, d1.y - d0.y);
+  const PixelRect sr = DeviceRect(xSrc, ySrc, wSrc, hSrc);
+  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return img.height;
+  if (int64_t{sw} * sh > (int64_t{1} << 28)) return 0;
+  const bool flipX = dr.flipX != sr.flipX, flipY = dr.flipY != sr.flipY;
+  const auto colour = [&](int i) {
+    const RGBQUAD& q = lpbmi->bmiColors[i];
+    return ToPixel(EffectiveColor(d, RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
+  };
+  const uint32_t c0 = colour(0), c1 = colour(1);
+  if (d->raster()) return BlitBitsToRaster(d, dr, img, sr, flipX, flipY, code, c0, c1) ? img.height : 0;
+  std::vector<uint32_t> src(static_cast<size_t>(sw) * sh, kOutside);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) {
+      const int ix = sr.left + x, iy = sr.top + y;
+      if (ix >= 0 && iy >= 0 && ix < img.width && iy < img.height)
+        src[static_cast<size_t>(y) * sw + x] = img.Bit(ix, iy) ? c1 : c0;
+    }
+  return BlitToVector(d, dr, src, sw, sh, flipX, flipY, code) ? img.height : 0;
+}
+
+namespace {
+
 BOOL DrawPolygon(Dc* dc, const POINT* apt, int cpt, bool closed) {
   if (!HasTarget(dc)) return TRUE;
   std::vector<POINT> pts(static_cast<size_t>(cpt));

@@ -67,14 +67,17 @@ struct Font : Object {
 
 struct Dc;
 
-// Every bitmap is an RGB24 cairo image; a monochrome one only ever holds black and white.
+// Every bitmap is drawn on as an RGB24 cairo image; a monochrome one only ever holds black and
+// white. A monochrome bitmap keeps its pixels as 1-bit rows until it is first selected into a
+// DC, so that one made only to hold bits (a clipboard image) never takes 32 bits a pixel.
 struct Bitmap : Object {
   Bitmap() : Object(Kind::Bitmap) {}
   ~Bitmap() override;
   int width = 0;
   int height = 0;
   int bitsPixel = 1;
-  cairo_surface_t* surface = nullptr;
+  cairo_surface_t* surface = nullptr;  // null while `rows` hold the pixels
+  std::vector<uint8_t> rows;           // GetBitmapBits' layout (1 white), all black when empty
   Dc* selectedIn = nullptr;  // the memory DC whose current state holds it
 };
 
@@ -213,6 +216,8 @@ Font* StockFont(int index);
 Bitmap* StockBitmap();
 void InitialiseDcState(Dc* dc);
 Bitmap* NewBitmap(int width, int height, int bitsPixel);  // black, registered
+// Gives a monochrome bitmap kept as rows its surface; false when there is no memory for it.
+bool RealizeBitmap(Bitmap* b);
 
 // ---- pixel memory (gdi_pixel_memory.cpp)
 // An RGB24 image surface with every pixel 0, on memory the calling thread's last freed one

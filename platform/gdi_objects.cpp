@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -211,8 +212,9 @@ Bitmap* NewBitmap(int width, int height, int bitsPixel) {
   if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
       int64_t{width} * height > kMaxBitmapPixels)
     return nullptr;
-  cairo_surface_t* s = NewPixelSurface(width, height);
-  if (!s) return nullptr;
+  // A monochrome bitmap gets its surface when it is first selected (RealizeBitmap).
+  cairo_surface_t* s = nullptr;
+  if (bitsPixel != 1 && !(s = NewPixelSurface(width, height))) return nullptr;
   auto* b = new Bitmap();
   b->width = width;
   b->height = height;
@@ -230,7 +232,67 @@ namespace {
 
 LONG BitmapStride(const Bitmap* b) { return ((b->width * b->bitsPixel + 15) / 16) * 2; }
 
+// The first n bytes of bits in GetBitmapBits' layout written into the bitmap's surface.
+void WriteSurfaceBits(Bitmap* b, const unsigned char* in, int64_t n) {
+  const LONG stride = BitmapStride(b);
+  cairo_surface_flush(b->surface);
+  unsigned char* data = cairo_image_surface_get_data(b->surface);
+  const int sstride = cairo_image_surface_get_stride(b->surface);
+  for (int y = 0; y < b->height; ++y) {
+    const int64_t rowStart = int64_t{y} * stride;
+    if (rowStart >= n) break;
+    auto* px = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * sstride);
+    if (b->bitsPixel == 1 && rowStart + stride <= n) {
+      // A whole monochrome row: without a test per pixel, four pixels a copy from a table.
+      static const auto kQuads = [] {
+        struct Quads {
+          uint32_t v[16][4];
+        } q{};
+        for (int n = 0; n < 16; ++n)
+          for (int k = 0; k < 4; ++k) q.v[n][k] = (n & (8 >> k)) ? 0xFFFFFFu : 0u;
+        return q;
+      }();
+      const unsigned char* row = in + rowStart;
+      int x = 0;
+      for (; x + 8 <= b->width; x += 8) {
+        const unsigned bits = row[x >> 3];
+        std::memcpy(px + x, kQuads.v[bits >> 4], sizeof kQuads.v[0]);
+        std::memcpy(px + x + 4, kQuads.v[bits & 15], sizeof kQuads.v[0]);
+      }
+      for (; x < b->width; ++x)
+        px[x] = (0u - ((static_cast<uint32_t>(row[x >> 3]) >> (7 - (x & 7))) & 1u)) & 0xFFFFFFu;
+      continue;
+    }
+    for (int x = 0; x < b->width; ++x) {
+      if (b->bitsPixel == 1) {
+        const int64_t at = rowStart + (x >> 3);
+        if (at >= n) break;
+        px[x] = (in[at] & (0x80 >> (x & 7))) ? 0xFFFFFFu : 0u;
+      } else {
+        const int64_t at = rowStart + int64_t{x} * 4;
+        if (at + 3 > n) break;
+        px[x] = static_cast<uint32_t>(in[at]) | (static_cast<uint32_t>(in[at + 1]) << 8) |
+                (static_cast<uint32_t>(in[at + 2]) << 16);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(b->surface);
+}
+
 }  // namespace
+
+namespace quellor::gdi {
+
+bool RealizeBitmap(Bitmap* b) {
+  if (b->surface) return true;
+  b->surface = NewPixelSurface(b->width, b->height);
+  if (!b->surface) return false;
+  if (!b->rows.empty()) WriteSurfaceBits(b, b->rows.data(), static_cast<int64_t>(b->rows.size()));
+  std::vector<uint8_t>().swap(b->rows);
+  return true;
+}
+
+}  // namespace quellor::gdi
 
 HGDIOBJ WINAPI GetStockObject(int i) {
   Stock& s = Stocks();
@@ -293,6 +355,10 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
       auto* b = static_cast<Bitmap*>(o);
       if (dc->type != DcType::Memory) return nullptr;
       if (!b->stock && b->selectedIn && b->selectedIn != dc) return nullptr;  // one DC at a time
+      if (!RealizeBitmap(b)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
       previous = dc->st.bitmap;
       if (previous != b) {
         // The stock bitmap sits in every new memory DC at once: it has no owner to note.
@@ -475,6 +541,14 @@ LONG WINAPI GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits) {
   const LONG total = stride * b->height;
   if (!lpvBits) return total;
   if (cb <= 0) return 0;
+  if (!b->surface) {  // monochrome rows, never selected
+    const size_t n = static_cast<size_t>(std::min(cb, total));
+    if (b->rows.empty())
+      std::memset(lpvBits, 0, n);
+    else
+      std::memcpy(lpvBits, b->rows.data(), n);
+    return static_cast<LONG>(n);
+  }
   cairo_surface_flush(b->surface);
   const unsigned char* data = cairo_image_surface_get_data(b->surface);
   const int sstride = cairo_image_surface_get_stride(b->surface);
@@ -531,48 +605,26 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const void* pvBits) {
   const LONG stride = BitmapStride(b);
   const int64_t total = int64_t{stride} * b->height;
   const int64_t n = std::min<int64_t>(cb, total);
-  cairo_surface_flush(b->surface);
-  unsigned char* data = cairo_image_surface_get_data(b->surface);
-  const int sstride = cairo_image_surface_get_stride(b->surface);
-  const auto* in = static_cast<const unsigned char*>(pvBits);
-  for (int y = 0; y < b->height; ++y) {
-    const int64_t rowStart = int64_t{y} * stride;
-    if (rowStart >= n) break;
-    auto* px = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * sstride);
-    if (b->bitsPixel == 1 && rowStart + stride <= n) {
-      // A whole monochrome row: without a test per pixel, four pixels a copy from a table.
-      static const auto kQuads = [] {
-        struct Quads {
-          uint32_t v[16][4];
-        } q{};
-        for (int n = 0; n < 16; ++n)
-          for (int k = 0; k < 4; ++k) q.v[n][k] = (n & (8 >> k)) ? 0xFFFFFFu : 0u;
-        return q;
-      }();
-      const unsigned char* row = in + rowStart;
-      int x = 0;
-      for (; x + 8 <= b->width; x += 8) {
-        const unsigned bits = row[x >> 3];
-        std::memcpy(px + x, kQuads.v[bits >> 4], sizeof kQuads.v[0]);
-        std::memcpy(px + x + 4, kQuads.v[bits & 15], sizeof kQuads.v[0]);
-      }
-      for (; x < b->width; ++x)
-        px[x] = (0u - ((static_cast<uint32_t>(row[x >> 3]) >> (7 - (x & 7))) & 1u)) & 0xFFFFFFu;
-      continue;
+  if (!b->surface) {  // monochrome rows, never selected
+    try {
+      if (b->rows.empty()) b->rows.assign(static_cast<size_t>(total), 0);
+    } catch (const std::bad_alloc&) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
     }
-    for (int x = 0; x < b->width; ++x) {
-      if (b->bitsPixel == 1) {
-        const int64_t at = rowStart + (x >> 3);
-        if (at >= n) break;
-        px[x] = (in[at] & (0x80 >> (x & 7))) ? 0xFFFFFFu : 0u;
-      } else {
-        const int64_t at = rowStart + int64_t{x} * 4;
-        if (at + 3 > n) break;
-        px[x] = static_cast<uint32_t>(in[at]) | (static_cast<uint32_t>(in[at + 1]) << 8) |
-                (static_cast<uint32_t>(in[at + 2]) << 16);
+    std::memcpy(b->rows.data(), pvBits, static_cast<size_t>(n));
+    // The bits past the last pixel of a row stay 0, as a surface gives them back.
+    if (b->width % 16) {
+      const int usedBytes = (b->width + 7) / 8;
+      const auto lastMask = static_cast<uint8_t>(0xFF << ((8 - b->width % 8) % 8));
+      for (int64_t at = 0; at < n; at += stride) {
+        uint8_t* row = b->rows.data() + at;
+        row[usedBytes - 1] &= lastMask;
+        if (usedBytes < stride) row[usedBytes] = 0;
       }
     }
+    return static_cast<LONG>(n);
   }
-  cairo_surface_mark_dirty(b->surface);
+  WriteSurfaceBits(b, static_cast<const unsigned char*>(pvBits), n);
   return static_cast<LONG>(n);
 }

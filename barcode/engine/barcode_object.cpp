@@ -1,7 +1,10 @@
 #include "barcode/engine/barcode_object.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "barcode/engine/pdf417/pdf417_symbol.h"
 #include "barcode/engine/datamatrix/dm_symbol.h"
@@ -61,7 +64,7 @@ void CBarcodeObject::Draw(CbcHDC* surface, int x, int y, int anchor) {
   }
 }
 
-HBITMAP CBarcodeObject::RenderToBitmap(int xResolution, int yResolution) {
+HBITMAP CBarcodeObject::RenderToBitmap(int xResolution, int yResolution, int64_t bandPixels) {
   m_fixedResolution = 1;
   m_fixedResX = xResolution;
   m_fixedResY = yResolution;
@@ -76,22 +79,42 @@ HBITMAP CBarcodeObject::RenderToBitmap(int xResolution, int yResolution) {
     if (m_rotation == 1 || m_rotation == 3) std::swap(size.cx, size.cy);
     static constexpr int kAnchorByRotation[4] = {0, 4, 24, 20};
     int anchor = (m_rotation >= 0 && m_rotation <= 3) ? kAnchorByRotation[m_rotation] : 0;
-    if (size.cx > 0 && size.cy > 0) bitmap = CreateCompatibleBitmap(memoryDc, size.cx, size.cy);
-    if (bitmap) {
-      HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-      PatBlt(memoryDc, 0, 0, size.cx, size.cy, WHITENESS);
-      Draw(&surface, 0, 0, anchor);
-      SelectObject(memoryDc, previous);
-      if (m_drawError) {
-        DeleteObject(bitmap);
-        bitmap = nullptr;
-      }
-    }
+    if (size.cx > 0 && size.cy > 0) bitmap = RenderInBands(&surface, memoryDc, size, anchor, bandPixels);
     ReleaseTextFont(&surface);
     DeleteDC(memoryDc);
   }
   m_fixedResolution = 0;
   return bitmap;
+}
+
+// A monochrome band bitmap (the memory DC starts with a monochrome one) takes the symbol moved up
+// by the band's first row; its rows are read back as bits, and the bitmap of the whole symbol
+// is made from them without ever being drawn on.
+HBITMAP CBarcodeObject::RenderInBands(CbcHDC* surface, HDC memoryDc, SIZE size, int anchor, int64_t bandPixels) {
+  const int bandRows = static_cast<int>(std::clamp<int64_t>(bandPixels / size.cx, 1, size.cy));
+  const LONG stride = (size.cx + 15) / 16 * 2;
+  std::vector<unsigned char> rows;
+  HBITMAP band = CreateCompatibleBitmap(memoryDc, size.cx, bandRows);
+  if (!band) return nullptr;
+  HGDIOBJ previous = SelectObject(memoryDc, band);
+  bool ok = previous != nullptr;
+  try {
+    if (ok) rows.resize(static_cast<size_t>(stride) * static_cast<size_t>(size.cy));
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  for (int top = 0; ok && top < size.cy; top += bandRows) {
+    const int n = std::min(bandRows, size.cy - top);
+    PatBlt(memoryDc, 0, 0, size.cx, bandRows, WHITENESS);
+    if (top > 0) LayoutHumanReadable(surface);  // the drawer let go of its text font
+    Draw(surface, 0, -top, anchor);
+    const LONG bytes = stride * n;
+    ok = !m_drawError &&
+         GetBitmapBits(band, bytes, rows.data() + static_cast<size_t>(stride) * static_cast<size_t>(top)) == bytes;
+  }
+  if (previous) SelectObject(memoryDc, previous);
+  DeleteObject(band);
+  return ok ? CreateBitmap(size.cx, size.cy, 1, 1, rows.data()) : nullptr;
 }
 
 void CBarcodeObject::ComputeAnchorOrigin(int x, int y, int anchor) {

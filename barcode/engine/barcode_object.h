@@ -165,7 +165,11 @@ class CBarcodeObject {
   CBarcodeObject& operator=(const CBarcodeObject&) = delete;
 
   void Draw(CbcHDC* surface, int x, int y, int anchor);
-  HBITMAP RenderToBitmap(int xResolution, int yResolution);
+  // The symbol is drawn a band of rows at a time, each band of at most `bandPixels` pixels
+  // (whole rows, at least one): only the result takes memory in proportion to the symbol.
+  static constexpr int64_t kBitmapBandPixels = int64_t{1} << 20;
+  HBITMAP RenderToBitmap(int xResolution, int yResolution, int64_t bandPixels = kBitmapBandPixels);
+  HBITMAP RenderInBands(CbcHDC* surface, HDC memoryDc, SIZE size, int anchor, int64_t bandPixels);
   void ComputeAnchorOrigin(int x, int y, int anchor);
   void DrawBar(CbcHDC* surface, int x, int y, int w, int h);
   void DrawHumanReadable(CbcHDC* surface, int x, int y, int alignment, const char* text);

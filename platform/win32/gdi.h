@@ -607,6 +607,15 @@ QUELLOR_PLATFORM_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, H
 QUELLOR_PLATFORM_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest,
                                             int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
                                             int hSrc, DWORD rop);
+// A device-independent bitmap in the caller's memory stretched onto the DC as StretchBlt would
+// copy it from a memory DC, without making one. Only 1-bit images, top-down (negative biHeight),
+// BI_RGB, DIB_RGB_COLORS: bit 0 takes the first colour of the table, bit 1 the second, as the
+// DC sees them (a monochrome DC the nearest of black and white); rows padded to 32 bits. The
+// source rectangle counts from the image's top-left pixel. Returns the image's height, 0 on failure.
+#define DIB_RGB_COLORS 0
+QUELLOR_PLATFORM_API int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight,
+                                              int xSrc, int ySrc, int SrcWidth, int SrcHeight, const void* lpBits,
+                                              const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
 QUELLOR_PLATFORM_API BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt);
 QUELLOR_PLATFORM_API BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt);
 QUELLOR_PLATFORM_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);

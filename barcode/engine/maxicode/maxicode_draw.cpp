@@ -3,8 +3,10 @@
 // drawn once and kept.
 #include "barcode/engine/maxicode/maxicode_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -168,55 +170,24 @@ struct BitImage {
     }
   }
 
-  // Bits in the layout of a monochrome bitmap: 1 white, rows padded to 16 bits.
-  void ToBitmapBits(std::vector<unsigned char>* raw) const {
-    const size_t stride = static_cast<size_t>((width + 15) / 16 * 2);
+  // Rows of a top-down 1-bit DIB: 1 dark, the leftmost pixel in the top bit of the first byte,
+  // rows padded to 32 bits.
+  void ToDibRows(std::vector<unsigned char>* raw) const {
+    const size_t stride = static_cast<size_t>((width + 31) / 32 * 4);
     raw->resize(stride * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
       const uint64_t* row = Row(y);
       unsigned char* out = raw->data() + stride * static_cast<size_t>(y);
       size_t j = 0;
-      // Eight bytes a word: the word's highest byte is the row's first.
       for (; j + 8 <= stride; j += 8) {
-        const uint64_t word = ~row[j / 8];
-        for (int k = 0; k < 8; ++k) out[j + k] = static_cast<unsigned char>(word >> (56 - 8 * k));
+        const uint64_t word = __builtin_bswap64(row[j / 8]);  // the highest byte first in memory
+        std::memcpy(out + j, &word, 8);
       }
-      for (; j < stride; ++j) out[j] = static_cast<unsigned char>(~(row[j / 8] >> (56 - 8 * (j % 8))) & 0xFF);
+      if (j < stride) {  // rows are whole 32-bit words: half a word is left
+        const uint32_t half = __builtin_bswap32(static_cast<uint32_t>(row[j / 8] >> 32));
+        std::memcpy(out + j, &half, 4);
+      }
     }
-  }
-};
-
-// A monochrome bitmap selected into a memory DC, kept from one draw to the next while its size
-// stays the same.
-struct KeptBitmap {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ previous = nullptr;
-  int width = 0, height = 0;
-
-  ~KeptBitmap() { Release(); }
-  void Release() {
-    if (dc && previous) SelectObject(dc, previous);
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
-    dc = nullptr;
-    bitmap = nullptr;
-    previous = nullptr;
-    width = height = 0;
-  }
-  HDC Get(int w, int h) {
-    if (dc && w == width && h == height) return dc;
-    Release();
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = dc ? CreateBitmap(w, h, 1, 1, nullptr) : nullptr;
-    previous = bitmap ? SelectObject(dc, bitmap) : nullptr;
-    if (!previous) {
-      Release();
-      return nullptr;
-    }
-    width = w;
-    height = h;
-    return dc;
   }
 };
 
@@ -236,11 +207,9 @@ struct MaxiArt {
   BitImage stamp[3][2];  // by mode - 1 and turned
   int bullseyePitch[3] = {-1, -1, -1};
   BitImage bullseye[3], bullseyeCover[3];
-  // The canvas of the last draw, kept with its bitmap so that the next draw of the same size
-  // makes no new one.
+  // The canvas of the last draw and its rows as the page takes them, kept for the next draw.
   BitImage canvas;
   std::vector<unsigned char> canvasBits;
-  KeptBitmap canvasBitmap;
 };
 
 std::mutex g_artLock;
@@ -404,16 +373,10 @@ void CBarcodeObject::DrawMaxiCode(CbcHDC* surface, int x, int y, int anchor) {
   const int c0 = BullseyeCentre(mode);
   canvas.Lay(*bullseye, bullseyeCover, cx - c0, cy - c0);
 
-  canvas.ToBitmapBits(&g_art.canvasBits);
-  HDC canvasDc = g_art.canvasBitmap.Get(canvasWidth, canvasHeight);
-  if (!canvasDc || !SetBitmapBits(g_art.canvasBitmap.bitmap, static_cast<DWORD>(g_art.canvasBits.size()),
-                                  g_art.canvasBits.data())) {
-    m_drawError = kErrBitmap;
-    return;
-  }
+  canvas.ToDibRows(&g_art.canvasBits);
 
   // The canvas is already turned; only the destination box turns. Dark canvas pixels take the
-  // symbol colour, light ones white.
+  // symbol colour, light ones white; a monochrome bitmap takes them black and white.
   const int ox = m_originX, oy = m_originY, sw = m_width, sh = m_height;
   int dx = ox, dy = oy, dw = sw, dh = sh;
   switch (rotation) {
@@ -422,12 +385,27 @@ void CBarcodeObject::DrawMaxiCode(CbcHDC* surface, int x, int y, int anchor) {
     case 3: dx = ox - sh; dw = sh; dh = sw; break;
     default: break;
   }
-  const COLORREF previousText = SetTextColor(dc, static_cast<COLORREF>(m_params.color));
-  const COLORREF previousBack = SetBkColor(dc, RGB(255, 255, 255));
-  if (!StretchBlt(dc, dx, dy, dw, dh, canvasDc, 0, 0, canvasWidth, canvasHeight, SRCCOPY)) {
+  COLORREF dark = static_cast<COLORREF>(m_params.color) & 0x00FFFFFF;
+  BITMAP target{};
+  HGDIOBJ selected = GetCurrentObject(dc, OBJ_BITMAP);
+  if (selected && GetObjectA(selected, sizeof target, &target) == static_cast<int>(sizeof target) &&
+      target.bmBitsPixel == 1)
+    dark = RGB(0, 0, 0);
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+  } dib{};
+  dib.header.biSize = sizeof dib.header;
+  dib.header.biWidth = canvasWidth;
+  dib.header.biHeight = -canvasHeight;  // top-down
+  dib.header.biPlanes = 1;
+  dib.header.biBitCount = 1;
+  dib.header.biCompression = BI_RGB;
+  dib.colors[0] = RGBQUAD{255, 255, 255, 0};
+  dib.colors[1] = RGBQUAD{GetBValue(dark), GetGValue(dark), GetRValue(dark), 0};
+  if (!StretchDIBits(dc, dx, dy, dw, dh, 0, 0, canvasWidth, canvasHeight, g_art.canvasBits.data(),
+                     reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY)) {
     if (LogWouldWrite(1)) LogLine(1, "StretchBlt failed, errno = %d\n", static_cast<int>(GetLastError()));
     m_drawError = kErrInvalidSurface;
   }
-  if (previousText != CLR_INVALID) SetTextColor(dc, previousText);
-  if (previousBack != CLR_INVALID) SetBkColor(dc, previousBack);
 }
