@@ -72,25 +72,6 @@ QuellorSpoolStatus StatusOfLastCupsError(http_t* http, std::string& reason) {
   }
 }
 
-// "300dpi", "300x600dpi" or "118dpcm" in dots per inch; false for anything else.
-bool ParseResolution(const char* text, int& x, int& y) {
-  char* end = nullptr;
-  const long a = std::strtol(text, &end, 10);
-  long b = a;
-  if (end != text && *end == 'x') {
-    const char* second = end + 1;
-    b = std::strtol(second, &end, 10);
-    if (end == second) return false;
-  }
-  double scale = 0;
-  if (strcasecmp(end, "dpi") == 0) scale = 1.0;
-  else if (strcasecmp(end, "dpcm") == 0) scale = 2.54;
-  if (scale == 0 || a <= 0 || b <= 0) return false;
-  x = static_cast<int>(a * scale + 0.5);
-  y = static_cast<int>(b * scale + 0.5);
-  return true;
-}
-
 // Options of a destination that describe the queue rather than ask anything of a job.
 bool DescribesTheQueue(const char* name) {
   if (strcasecmp(name, "printer-resolution") == 0) return false;
@@ -156,7 +137,7 @@ QuellorSpoolStatus CupsLookup(http_t* http, const std::string& printer, const st
   // A resolution saved with the queue or instance, else the queue's default.
   const char* saved = cupsGetOption("printer-resolution", dest->num_options, dest->options);
   if (!saved) saved = cupsGetOption("Resolution", dest->num_options, dest->options);
-  if (!saved || !ParseResolution(saved, queue.dpiX, queue.dpiY)) {
+  if (!saved || !QuellorParseResolution(saved, &queue.dpiX, &queue.dpiY)) {
     if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
       if (ipp_attribute_t* res = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
         ipp_res_t units = IPP_RES_PER_INCH;
@@ -227,6 +208,26 @@ QuellorSpoolStatus SubmitPrintJob(const QuellorPrintJob& job, std::string& reaso
 }
 
 }  // namespace quellor::gdi
+
+BOOL QuellorParseResolution(const char* text, int* x, int* y) {
+  if (!text || !x || !y) return FALSE;
+  char* end = nullptr;
+  const long a = std::strtol(text, &end, 10);
+  if (end == text) return FALSE;
+  long b = a;
+  if (*end == 'x') {
+    const char* second = end + 1;
+    b = std::strtol(second, &end, 10);
+    if (end == second) return FALSE;
+  }
+  double scale = 0;
+  if (strcasecmp(end, "dpi") == 0) scale = 1.0;
+  else if (strcasecmp(end, "dpcm") == 0) scale = 2.54;
+  if (scale == 0 || a <= 0 || b <= 0 || a > 9600 || b > 9600) return FALSE;
+  *x = static_cast<int>(a * scale + 0.5);
+  *y = static_cast<int>(b * scale + 0.5);
+  return TRUE;
+}
 
 BOOL QuellorPrintServiceAnswers(void) {
   QuellorPrintQueue queue;

@@ -134,35 +134,10 @@ DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, 
   return mode;
 }
 
-namespace {
-
-// "600dpi", "300x600dpi" or "118dpcm" in dots per inch.
-bool ParseResolution(const std::string& text, int& x, int& y) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const long a = std::strtol(begin, &end, 10);
-  if (end == begin) return false;
-  long b = a;
-  if (*end == 'x') {
-    const char* second = end + 1;
-    b = std::strtol(second, &end, 10);
-    if (end == second) return false;
-  }
-  double scale = 0;
-  if (strcasecmp(end, "dpi") == 0) scale = 1.0;
-  else if (strcasecmp(end, "dpcm") == 0) scale = 2.54;
-  if (scale == 0 || a <= 0 || b <= 0 || a > 9600 || b > 9600) return false;
-  x = static_cast<int>(a * scale + 0.5);
-  y = static_cast<int>(b * scale + 0.5);
-  return true;
-}
-
-}  // namespace
-
 bool ResolutionOfOptions(const QuellorPrintOptions& options, int& dpiX, int& dpiY) {
   for (const char* name : {"Resolution", "printer-resolution"}) {
     for (auto it = options.rbegin(); it != options.rend(); ++it) {
-      if (strcasecmp(it->first.c_str(), name) == 0) return ParseResolution(it->second, dpiX, dpiY);
+      if (strcasecmp(it->first.c_str(), name) == 0) return QuellorParseResolution(it->second.c_str(), &dpiX, &dpiY);
     }
   }
   return false;

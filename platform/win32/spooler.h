@@ -56,6 +56,10 @@ struct QuellorPrintSpooler {
 // Installs a spooler (an empty function keeps CUPS for that step) and returns the previous one.
 QUELLOR_PLATFORM_API QuellorPrintSpooler QuellorSetPrintSpooler(QuellorPrintSpooler spooler);
 
+// A resolution as CUPS writes it ("300dpi", "300x600dpi", "118dpcm") in dots per inch; FALSE for
+// anything else.
+QUELLOR_PLATFORM_API BOOL QuellorParseResolution(const char* text, int* x, int* y);
+
 // Whether the print service answers within the wait. Programs whose own print dialog asks CUPS
 // with its long waits call it first. A service that cannot be reached at all answers in its
 // way: there is nothing to wait for. FALSE sets ERROR_TIMEOUT with the reason.
