@@ -78,7 +78,8 @@ struct Pass {
   // The answer to a file in the way: write over it, keep it (and leave it unrecorded), or keep
   // it and fail. Another installation's file is not taken over without a question naming it.
   enum class InTheWay { kWriteOver, kLeave, kRefuse };
-  InTheWay Decide(const std::string& target, const std::string& source, bool optional, bool* recorded) const {
+  // refusalStops: keeping the file ends the pass, so the user is told why.
+  InTheWay Decide(const std::string& target, const std::string& source, bool refusalStops, bool* recorded) const {
     // Ours, as installed (shared too, when an earlier pass was allowed to): no question.
     if (Owned(target) && Unchanged(target)) return InTheWay::kWriteOver;
     const bool same = SameBytes(source, target);
@@ -102,7 +103,7 @@ struct Pass {
       return InTheWay::kWriteOver;
     }
     // The wizard goes back to the folders: the user must know why.
-    if (!optional) {
+    if (refusalStops) {
       const std::string text = FormatText(
           "%s\nwas kept, but the installation needs this file. Nothing was installed.\nPlease choose other "
           "folders, or let setup write over it.",
@@ -113,13 +114,14 @@ struct Pass {
   }
 
   // Copies one file and records it with what it holds.
-  bool Copy(const std::string& targetDir, const char* name, bool optional, const char* targetName, bool recorded) {
+  bool Copy(const std::string& targetDir, const char* name, bool optional, const char* targetName, bool recorded,
+            bool refusalStops) {
     const std::string target = JoinPath(targetDir, targetName ? targetName : name);
     struct stat st;
     const bool existed = ::lstat(target.c_str(), &st) == 0;
     const std::string source = SourcePath(dirs.source, name);
     if (existed && !source.empty()) {
-      switch (Decide(target, source, optional, &recorded)) {
+      switch (Decide(target, source, refusalStops, &recorded)) {
         case InTheWay::kRefuse: return false;
         case InTheWay::kLeave: return Record(target, recorded);
         case InTheWay::kWriteOver: break;
@@ -144,12 +146,13 @@ struct Pass {
   bool Run(const FileStep& step) {
     const std::string& to = step.folder == 'U' ? dirs.program : dirs.system;
     const bool recorded = !step.staysOutsideProgramFolder || LiesInsideUnlinked(JoinPath(to, "x"), dirs.program);
-    if (!Copy(to, step.name, !step.required, step.targetName, recorded)) return !step.required;
+    if (!Copy(to, step.name, !step.required, step.targetName, recorded, step.required)) return !step.required;
     if (step.listed) lists->repair.push_back(std::string(1, step.folder) + " " + step.name);
     if (step.repairCopy == RepairCopy::kNone) return true;
     const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
     if (!FolderExists(repairDir) && ::mkdir(repairDir.c_str(), 0755) == 0) lists->createdFolders.push_back(repairDir);
-    const bool copied = Copy(repairDir, step.name, step.repairCopy == RepairCopy::kOptional, nullptr, true);
+    const bool copied = Copy(repairDir, step.name, step.repairCopy == RepairCopy::kOptional, nullptr, true,
+                             step.repairCopy == RepairCopy::kRequired);
     return copied || step.repairCopy != RepairCopy::kRequired;
   }
 

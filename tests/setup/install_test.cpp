@@ -188,6 +188,21 @@ TEST_F(InstallTest, FilesInTheWayThatAreNotOursAreAskedAboutAndKept) {
   EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/ReadMe.txt", "dest/Barcode/setup"}));
 }
 
+// A repair copy in the way that the user keeps does not stop the pass, so setup must not say
+// that nothing was installed.
+TEST_F(InstallTest, AKeptRepairCopyLetsThePassGoOnWithoutSayingItStopped) {
+  fs::create_directories(program + "/repair");
+  Spit(program + "/repair/vondel", "my own copy");
+  ScriptedBoxes boxes;
+  boxes.Expect(program + "/repair/vondel\nwas not put there by this setup. Write over it?", IDNO);
+  InstallLists lists;
+  EXPECT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(Slurp(program + "/repair/vondel"), "my own copy");
+  EXPECT_TRUE(fs::exists(program + "/vondel"));
+}
+
 // A pass that fails half-way (here: the disk is full when the library is written) takes away
 // what it copied, so nothing is left that no list names.
 TEST_F(InstallTest, APassThatFailsHalfWayRemovesWhatItCopied) {
