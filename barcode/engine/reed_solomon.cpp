@@ -1,5 +1,6 @@
 #include "barcode/engine/reed_solomon.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -12,7 +13,11 @@ constexpr int kPrimeMaxCodewords = 928;
 constexpr int kPrimeMaxCheck = 512;
 
 // Generator coefficients, highest degree first without the leading 1: g[0] multiplies x^(k-1).
+// Kept in the form the division uses: logarithms (kZeroLog for a zero coefficient) in a binary
+// field, negated coefficients in the prime field, so that each step is one look-up or one
+// multiply and one modulo.
 using Generator = std::vector<int>;
+constexpr int kZeroLog = -1;
 
 Generator BuildBinaryGenerator(const GaloisField& field, int firstRoot, int degree) {
   // Product of (x - alpha^i); in characteristic 2 minus is plus. Lowest degree first while
@@ -28,7 +33,10 @@ Generator BuildBinaryGenerator(const GaloisField& field, int firstRoot, int degr
     poly.swap(next);
   }
   Generator g(static_cast<size_t>(degree));
-  for (int j = 0; j < degree; ++j) g[static_cast<size_t>(j)] = poly[static_cast<size_t>(degree - 1 - j)];
+  for (int j = 0; j < degree; ++j) {
+    const int c = poly[static_cast<size_t>(degree - 1 - j)];
+    g[static_cast<size_t>(j)] = c ? field.Log(c) : kZeroLog;
+  }
   return g;
 }
 
@@ -45,7 +53,7 @@ Generator BuildPrimeGenerator(int degree) {
     poly.swap(next);
   }
   Generator g(static_cast<size_t>(degree));
-  for (int j = 0; j < degree; ++j) g[static_cast<size_t>(j)] = poly[static_cast<size_t>(degree - 1 - j)];
+  for (int j = 0; j < degree; ++j) g[static_cast<size_t>(j)] = (kPrime - poly[static_cast<size_t>(degree - 1 - j)]) % kPrime;
   return g;
 }
 
@@ -109,19 +117,23 @@ bool ReedSolomonEncode(const GaloisField& field, int firstRoot, const int* data,
     return false;
   for (int i = 0; i < dataCount; ++i)
     if (data[i] < 0 || data[i] >= field.Size()) return false;
-  const Generator& g =
-      CachedGenerator(field.Size(), field.Primitive(), firstRoot, checkCount, &field);
-  // Long division of data(x) * x^k by g(x); the remainder is the check words.
-  std::vector<int> remainder(static_cast<size_t>(checkCount), 0);
+  const int* g = CachedGenerator(field.Size(), field.Primitive(), firstRoot, checkCount, &field).data();
+  const uint8_t* exp = field.ExpTable();
+  // Long division of data(x) * x^k by g(x); the remainder is the check words, worked out in
+  // place. check has room for k words and k < 256.
+  const int last = checkCount - 1;
+  std::fill_n(check, checkCount, 0);
   for (int i = 0; i < dataCount; ++i) {
-    const int factor = data[i] ^ remainder[0];
-    for (int j = 0; j + 1 < checkCount; ++j)
-      remainder[static_cast<size_t>(j)] =
-          remainder[static_cast<size_t>(j + 1)] ^ field.Multiply(factor, g[static_cast<size_t>(j)]);
-    remainder[static_cast<size_t>(checkCount - 1)] =
-        field.Multiply(factor, g[static_cast<size_t>(checkCount - 1)]);
+    const int factor = data[i] ^ check[0];
+    if (factor == 0) {
+      std::copy(check + 1, check + checkCount, check);
+      check[last] = 0;
+      continue;
+    }
+    const int lf = field.Log(factor);
+    for (int j = 0; j < last; ++j) check[j] = check[j + 1] ^ (g[j] == kZeroLog ? 0 : exp[lf + g[j]]);
+    check[last] = g[last] == kZeroLog ? 0 : exp[lf + g[last]];
   }
-  for (int j = 0; j < checkCount; ++j) check[j] = remainder[static_cast<size_t>(j)];
   return true;
 }
 
@@ -143,20 +155,18 @@ bool PrimeFieldEncode929(const int* data, int dataCount, int* check, int checkCo
     return false;
   for (int i = 0; i < dataCount; ++i)
     if (data[i] < 0 || data[i] >= kPrime) return false;
-  const Generator& g = CachedGenerator(kPrime, 0, 1, checkCount, nullptr);
-  std::vector<int> remainder(static_cast<size_t>(checkCount), 0);
+  // Negated generator: each step adds factor * (929 - g[j]), below 929 * 929 + 929.
+  const int* g = CachedGenerator(kPrime, 0, 1, checkCount, nullptr).data();
+  const int last = checkCount - 1;
+  unsigned remainder[kPrimeMaxCheck];
+  std::fill_n(remainder, checkCount, 0u);
   for (int i = 0; i < dataCount; ++i) {
-    const int factor = (data[i] + remainder[0]) % kPrime;
-    for (int j = 0; j + 1 < checkCount; ++j)
-      remainder[static_cast<size_t>(j)] =
-          (remainder[static_cast<size_t>(j + 1)] + kPrime -
-           factor * g[static_cast<size_t>(j)] % kPrime) % kPrime;
-    remainder[static_cast<size_t>(checkCount - 1)] =
-        (kPrime - factor * g[static_cast<size_t>(checkCount - 1)] % kPrime) % kPrime;
+    const unsigned factor = (static_cast<unsigned>(data[i]) + remainder[0]) % kPrime;
+    for (int j = 0; j < last; ++j) remainder[j] = (remainder[j + 1] + factor * static_cast<unsigned>(g[j])) % kPrime;
+    remainder[last] = factor * static_cast<unsigned>(g[last]) % kPrime;
   }
   // The placed words are the negated remainder, so that the whole codeword divides by g.
-  for (int j = 0; j < checkCount; ++j)
-    check[j] = (kPrime - remainder[static_cast<size_t>(j)]) % kPrime;
+  for (int j = 0; j < checkCount; ++j) check[j] = static_cast<int>((kPrime - remainder[j]) % kPrime);
   return true;
 }
 

@@ -22,6 +22,8 @@ class GaloisField {
   int Exp(int power) const;
   // Discrete logarithm of a value in 1..size-1.
   int Log(int value) const { return log_[value]; }
+  // alpha^i for i in 0 .. 2 * (size - 2): a sum of two logarithms needs no modulo.
+  const uint8_t* ExpTable() const { return exp_.data(); }
 
  private:
   int size_;
@@ -39,8 +41,8 @@ const GaloisField& MaxiCodeField();
 
 // Check words of a systematic code whose generator has the roots alpha^firstRoot ..
 // alpha^(firstRoot + checkCount - 1); check[0] is the first check word to place. Generator
-// polynomials are computed once per field, first root and degree. False, with nothing written,
-// when a count does not fit the field.
+// polynomials are computed once per field, first root and degree; check may not overlap data.
+// False, with nothing written, when a count does not fit the field.
 bool ReedSolomonEncode(const GaloisField& field, int firstRoot, const int* data, int dataCount,
                        int* check, int checkCount);
 // True when every syndrome of the codeword (data words followed by check words) is zero.
