@@ -21,17 +21,100 @@ constexpr DWORD kPatCopy = 0x00F00021;
 // A symbol side may not pass what the measure result can report.
 constexpr int64_t kMaxSideDevice = 0x7FFF;
 
-// The placement depends on the size alone: worked out once per size.
-const std::vector<int>& PlacementOfSize(int index) {
+// Where the modules of one size go, worked out once per size: the fixed dark modules (region
+// frames, the fixed corner) as rows of bits, and for bit b (0 the most significant) of codeword
+// k the bit of the symbol that carries it.
+struct SizeLayout {
+  std::vector<uint64_t> fixed;
+  std::vector<uint16_t> bitOf;  // k * 8 + b; kNotPlaced when the sweep left it out
+};
+constexpr uint16_t kNotPlaced = 0xFFFF;
+
+int WordsPerRow(int columns) { return (columns + 63) / 64; }
+
+inline void SetModule(uint64_t* bits, int words, int row, int column) {
+  bits[static_cast<size_t>(row) * words + static_cast<size_t>(column >> 6)] |= uint64_t{1} << (column & 63);
+}
+
+const SizeLayout& LayoutOfSize(int index) {
   static std::once_flag once[kDataMatrixSizeCount];
-  static std::vector<int> placements[kDataMatrixSizeCount];
+  static SizeLayout layouts[kDataMatrixSizeCount];
   std::call_once(once[index], [index] {
     const DataMatrixSize& s = kDataMatrixSizes[index];
     const int rows = s.regionRows * s.regionsVertical, columns = s.regionColumns * s.regionsHorizontal;
-    placements[index].resize(static_cast<size_t>(rows) * columns);
-    PlaceCodewords(placements[index].data(), rows, columns);
+    const int words = WordsPerRow(s.columns);
+    SizeLayout& layout = layouts[index];
+    layout.fixed.assign(static_cast<size_t>(s.rows) * words, 0);
+    // Each region's frame: solid left and bottom edges, alternating top and right edges.
+    for (int v = 0; v < s.regionsVertical; ++v) {
+      for (int h = 0; h < s.regionsHorizontal; ++h) {
+        const int top = v * (s.regionRows + 2), left = h * (s.regionColumns + 2);
+        const int height = s.regionRows + 2, width = s.regionColumns + 2;
+        for (int x = 0; x < width; ++x) {
+          SetModule(layout.fixed.data(), words, top + height - 1, left + x);
+          if (x % 2 == 0) SetModule(layout.fixed.data(), words, top, left + x);
+        }
+        for (int y = 0; y < height; ++y) {
+          SetModule(layout.fixed.data(), words, top + y, left);
+          if (y % 2 == 1) SetModule(layout.fixed.data(), words, top + y, left + width - 1);
+        }
+      }
+    }
+    std::vector<int> mapping(static_cast<size_t>(rows) * columns);
+    PlaceCodewords(mapping.data(), rows, columns);
+    const int total = s.dataCodewords + s.blocks * s.checkPerBlock;
+    layout.bitOf.assign(static_cast<size_t>(total) * 8, kNotPlaced);
+    for (int r = 0; r < rows; ++r) {
+      const int row = r + 1 + 2 * (r / s.regionRows);
+      for (int c = 0; c < columns; ++c) {
+        const int column = c + 1 + 2 * (c / s.regionColumns);
+        const int entry = mapping[static_cast<size_t>(r) * columns + c];
+        if (entry == 1) {
+          SetModule(layout.fixed.data(), words, row, column);
+        } else if (entry >= 10 && entry / 10 - 1 < total) {
+          layout.bitOf[static_cast<size_t>(entry / 10 - 1) * 8 + static_cast<size_t>(entry % 10 - 1)] =
+              static_cast<uint16_t>(row * words * 64 + column);
+        }
+      }
+    }
   });
-  return placements[index];
+  return layouts[index];
+}
+
+// Dark modules from `column` on in a row of bits, up to `columns`.
+int RunFrom(const uint64_t* row, int column, int columns) {
+  int end = column;
+  while (end < columns) {
+    const uint64_t gaps = ~row[end >> 6] >> (end & 63);
+    if (gaps) {
+      end += __builtin_ctzll(gaps);
+      break;
+    }
+    end = (end | 63) + 1;
+  }
+  return (end < columns ? end : columns) - column;
+}
+
+// The first dark module from `from` on that no fill has covered, or columns when none is.
+int NextOpen(const uint64_t* dark, const uint64_t* covered, int from, int columns) {
+  while (from < columns) {
+    const uint64_t open = (dark[from >> 6] & ~covered[from >> 6]) >> (from & 63);
+    if (open) return std::min(from + __builtin_ctzll(open), columns);
+    from = (from | 63) + 1;
+  }
+  return columns;
+}
+
+// Bits [column, column + length) of a row, one word at a time.
+template <typename Visit>
+void ForWordsOf(int column, int length, Visit visit) {
+  while (length > 0) {
+    const int shift = column & 63, n = std::min(length, 64 - shift);
+    const uint64_t mask = (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << shift;
+    visit(column >> 6, mask);
+    column += n;
+    length -= n;
+  }
 }
 
 }  // namespace
@@ -107,9 +190,10 @@ bool CDataMatrix::EncodeSymbol() {
 bool CDataMatrix::BuildMatrix() {
   if (!m_modules.empty()) return true;
   if (!HasSize()) return false;
-  CIntArray stream;
-  if (!BuildStream(&stream)) return false;
-  BuildModuleMatrix(stream);
+  int stream[kMaxStreamWords];
+  const int count = BuildStream(stream);
+  if (count == 0) return false;
+  BuildModuleMatrix(stream, count);
   return !m_modules.empty();
 }
 
@@ -168,78 +252,56 @@ void CDataMatrix::Pad() {
   }
 }
 
-bool CDataMatrix::BuildStream(CIntArray* stream) const {
+int CDataMatrix::BuildStream(int* out) const {
   const int blocks = m_blocks, check = m_checkPerBlock;
+  const int total = m_dataCodewords + blocks * check;
+  if (total > kMaxStreamWords) return 0;
   const int* cw = m_codewords.GetData();
+  if (blocks == 1) {
+    // One block is the stream itself: its data, then its check words.
+    std::copy(cw, cw + m_dataCodewords, out);
+    return ComputeDataMatrixEcc(out, m_dataCodewords, check) ? total : 0;
+  }
   int block[10][255];
   int length[10];
   for (int b = 0; b < blocks; ++b) {
     const int data = (m_dataCodewords - b + blocks - 1) / blocks;
     for (int j = 0; j < data; ++j) block[b][j] = cw[j * blocks + b];
-    if (!ComputeDataMatrixEcc(block[b], data, check)) return false;
+    if (!ComputeDataMatrixEcc(block[b], data, check)) return 0;
     length[b] = data + check;
   }
-  if (!stream->SetSize(m_dataCodewords + blocks * check, -1)) return false;
-  int* out = stream->GetData();
   int n = 0;
   for (int j = 0; j < length[0]; ++j) {
     for (int b = 0; b < blocks; ++b) {
       if (j < length[b]) out[n++] = block[b][j];
     }
   }
-  return n == stream->GetSize();
+  return n == total ? total : 0;
 }
 
-void CDataMatrix::DrawRegionFrame(int top, int left, int height, int width) {
-  const size_t columns = static_cast<size_t>(m_columnsCount);
-  uint8_t* topRow = &m_modules[static_cast<size_t>(top) * columns + static_cast<size_t>(left)];
-  uint8_t* bottomRow = topRow + static_cast<size_t>(height - 1) * columns;
-  for (int x = 0; x < width; ++x) {
-    bottomRow[x] = 1;
-    if (x % 2 == 0) topRow[x] = 1;
-  }
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = topRow + static_cast<size_t>(y) * columns;
-    row[0] = 1;
-    if (y % 2 == 1) row[width - 1] = 1;
-  }
-}
-
-void CDataMatrix::BuildModuleMatrix(const CIntArray& stream) {
-  const DataMatrixSize& s = kDataMatrixSizes[m_sizeIndex];
+void CDataMatrix::BuildModuleMatrix(const int* words, int count) {
+  const SizeLayout& layout = LayoutOfSize(m_sizeIndex);
   try {
-    m_modules.assign(static_cast<size_t>(s.rows) * static_cast<size_t>(s.columns), 0);
+    m_modules = layout.fixed;
   } catch (const std::bad_alloc&) {
     m_modules.clear();
     return;
   }
-  for (int v = 0; v < s.regionsVertical; ++v) {
-    for (int h = 0; h < s.regionsHorizontal; ++h) {
-      DrawRegionFrame(v * (m_regionRows + 2), h * (m_regionColumns + 2), m_regionRows + 2,
-                      m_regionColumns + 2);
-    }
-  }
-  const std::vector<int>& mapping = PlacementOfSize(m_sizeIndex);
-  const int* words = stream.GetData();
-  const int wordCount = stream.GetSize();
-  for (int r = 0; r < m_mappingRows; ++r) {
-    uint8_t* row = &m_modules[static_cast<size_t>(r + 1 + 2 * (r / m_regionRows)) * static_cast<size_t>(s.columns)];
-    const int* entries = &mapping[static_cast<size_t>(r) * m_mappingColumns];
-    for (int c = 0; c < m_mappingColumns; ++c) {
-      const int entry = entries[c];
-      bool dark = entry == 1;
-      if (entry >= 10) {
-        const int k = entry / 10 - 1, bit = entry % 10;
-        dark = k < wordCount && ((words[k] >> (8 - bit)) & 1);
-      }
-      if (dark) row[c + 1 + 2 * (c / m_regionColumns)] = 1;
+  uint64_t* bits = m_modules.data();
+  const uint16_t* bitOf = layout.bitOf.data();
+  const int placed = std::min(count, static_cast<int>(layout.bitOf.size() / 8));
+  for (int k = 0; k < placed; ++k, bitOf += 8) {
+    for (int b = 0; b < 8; ++b) {
+      const unsigned at = bitOf[b];
+      if (((words[k] << b) & 0x80) && at != kNotPlaced) bits[at >> 6] |= uint64_t{1} << (at & 63);
     }
   }
 }
 
 bool CDataMatrix::Module(int row, int column) {
   if (!BuildMatrix() || row < 0 || row >= m_rows || column < 0 || column >= m_columnsCount) return false;
-  return m_modules[static_cast<size_t>(row) * static_cast<size_t>(m_columnsCount) + static_cast<size_t>(column)] != 0;
+  const size_t at = static_cast<size_t>(row) * WordsPerRow(m_columnsCount) + static_cast<size_t>(column >> 6);
+  return (m_modules[at] >> (column & 63)) & 1;
 }
 
 void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
@@ -250,32 +312,27 @@ void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
     return;
   }
   const int m = m_moduleSize, x0 = m_originX, y0 = m_originY;
-  const int rows = m_rows, columns = m_columnsCount;
+  const int rows = m_rows, columns = m_columnsCount, words = WordsPerRow(columns);
   // Each fill costs the surface far more than the module grid: the dark modules go out as
   // rectangles of a greedy cover, each a run along a row grown down while the rows below hold it
-  // (a module may be filled twice). Per module: how many dark modules run from it to the right
-  // (0 when light), and whether a fill has covered it.
-  std::vector<int16_t> run(static_cast<size_t>(rows) * columns);
-  std::vector<unsigned char> covered(run.size());
-  for (int r = 0; r < rows; ++r) {
-    const size_t line = static_cast<size_t>(r) * columns;
-    for (int c = columns - 1; c >= 0; --c) {
-      const size_t at = line + c;
-      run[at] = m_modules[at] ? static_cast<int16_t>(c + 1 < columns ? run[at + 1] + 1 : 1) : 0;
-    }
-  }
+  // (a module may be filled twice). The modules a fill has covered, as rows of bits.
+  uint64_t covered[kMaxRows * kMaxWordsPerRow] = {};
+  const uint64_t* dark = m_modules.data();
   // The rectangles go to the surface together.
   CBarBatch fills(surface, kPatCopy);
   bool refused = false;
   for (int r = 0; r < rows; ++r) {
-    const size_t line = static_cast<size_t>(r) * columns;
-    for (int c = 0; c < columns; ++c) {
-      if (!run[line + c] || covered[line + c]) continue;
-      const int length = run[line + c];
+    const uint64_t* line = dark + static_cast<size_t>(r) * words;
+    const uint64_t* done = covered + static_cast<size_t>(r) * words;
+    for (int c = NextOpen(line, done, 0, columns), length = 0; c < columns; c = NextOpen(line, done, c + length, columns)) {
+      length = RunFrom(line, c, columns);
       int bottom = r + 1;
-      for (size_t below = line + columns + c; bottom < rows && run[below] >= length; below += columns) {
-        std::memset(&covered[below], 1, static_cast<size_t>(length));
-        ++bottom;
+      for (; bottom < rows; ++bottom) {
+        const uint64_t* below = dark + static_cast<size_t>(bottom) * words;
+        bool holds = true;
+        ForWordsOf(c, length, [&](int at, uint64_t mask) { holds = holds && (below[at] & mask) == mask; });
+        if (!holds) break;
+        ForWordsOf(c, length, [&](int at, uint64_t mask) { covered[static_cast<size_t>(bottom) * words + at] |= mask; });
       }
       const int x = c * m, y = r * m, w = length * m, h = (bottom - r) * m;
       int left, top, width = w, height = h;
@@ -286,7 +343,6 @@ void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
         default: left = x0 - y - h; top = y0 + x; width = h; height = w; break;
       }
       if (!fills.Add(left, top, width, height)) refused = true;
-      c += length - 1;
     }
   }
   if (!fills.Flush()) refused = true;

@@ -71,6 +71,10 @@ class CDataMatrix : public DMBasisBarCode {
   int CodewordCount() const { return m_count; }
 
   static constexpr int kMaxCodewords = 6000;
+  // The largest symbol: its side, 64-bit words of one of its rows, data and check words.
+  static constexpr int kMaxRows = 144;
+  static constexpr int kMaxWordsPerRow = 3;
+  static constexpr int kMaxStreamWords = 1558 + 10 * 62;
 
   // Symbol geometry.
   int m_rows = 0, m_columnsCount = 0;
@@ -93,9 +97,9 @@ class CDataMatrix : public DMBasisBarCode {
   int C40Values(int c, bool text, int* values) const;
   bool ChooseSize();
   void Pad();
-  bool BuildStream(CIntArray* stream) const;
-  void BuildModuleMatrix(const CIntArray& stream);
-  void DrawRegionFrame(int top, int left, int height, int width);
+  // Data and check words in placement order; their count, 0 when they cannot be made.
+  int BuildStream(int* out) const;
+  void BuildModuleMatrix(const int* words, int count);
   void TraceCodewords() const;
 
   CBufferObject m_text;      // the data
@@ -106,9 +110,10 @@ class CDataMatrix : public DMBasisBarCode {
   int m_position = 0;   // input position
   int m_length = 0;     // characters of the data
   bool m_overflow = false;
-  // The modules, row by row, 1 where dark; empty until built. Bytes in one block: a print meets
-  // memory its host's page has evicted, and every line it touches is fetched again.
-  std::vector<uint8_t> m_modules;
+  // The modules as rows of bits (column c in word c / 64, bit c % 64), 1 where dark; empty until
+  // built. Bits in one block: a print meets memory its host's page has evicted, and every line
+  // it touches is fetched again.
+  std::vector<uint64_t> m_modules;
 };
 
 // Check codewords of one block (data first, then check words written behind it).
