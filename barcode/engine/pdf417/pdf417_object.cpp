@@ -17,40 +17,39 @@ pdf417::Variant VariantOf(int32_t type) {
   return pdf417::Variant::kFull;
 }
 
-// True when row holds a bar run of exactly [start, end): bars there, spaces (or the edge) on
-// both sides.
-bool SameRun(const uint8_t* row, int width, int start, int end) {
-  if (start > 0 && row[start - 1]) return false;
-  if (end < width && row[end]) return false;
-  for (int i = start; i < end; ++i)
-    if (!row[i]) return false;
-  return true;
-}
-
-// Draws module rows (1 a bar), each rowHeight high, one rectangle per run of bars; a run that
-// recurs unchanged in the rows below (the start and stop patterns) is drawn once, as tall as
-// all of them, which paints the same pixels with fewer calls.
-void DrawModuleRows(CBarcodeObject* symbol, CbcHDC* surface, const uint8_t* modules, int rows,
-                    int width, int module, int rowHeight) {
+// Draws the rows (each rowHeight high) one rectangle per bar; a bar that recurs unchanged in
+// the rows below (the start and stop patterns) is drawn once, as tall as all of them, which
+// paints the same pixels with fewer calls. A bar stays open while the next row repeats it.
+void DrawBarRows(CBarcodeObject* symbol, CbcHDC* surface, const pdf417::Symbol& pdf, int module, int rowHeight) {
+  pdf417::BarRun runs[2][pdf417::kMaxRowRuns];
+  int tops[2][pdf417::kMaxRowRuns];
+  int open = 0, previousCount = 0;
+  const auto draw = [&](const pdf417::BarRun& run, int top, int bottom) {
+    symbol->DrawBar(surface, run.start * module, top * rowHeight, (run.end - run.start) * module,
+                    (bottom - top) * rowHeight);
+  };
+  const int rows = pdf.Rows();
   for (int row = 0; row < rows; ++row) {
-    const uint8_t* line = modules + static_cast<size_t>(row) * width;
-    int i = 0;
-    while (i < width) {
-      if (!line[i]) {
-        ++i;
-        continue;
+    const pdf417::BarRun* previous = runs[open];
+    const int* previousTops = tops[open];
+    pdf417::BarRun* current = runs[open ^ 1];
+    int* currentTops = tops[open ^ 1];
+    const int count = pdf.WriteRowRuns(row, current);
+    int p = 0;
+    for (int k = 0; k < count; ++k) {
+      // Bars of the row above that start further left end there.
+      for (; p < previousCount && previous[p].start < current[k].start; ++p) draw(previous[p], previousTops[p], row);
+      if (p < previousCount && previous[p].start == current[k].start && previous[p].end == current[k].end) {
+        currentTops[k] = previousTops[p++];
+      } else {
+        currentTops[k] = row;
       }
-      int end = i;
-      while (end < width && line[end]) ++end;
-      if (row == 0 || !SameRun(line - width, width, i, end)) {
-        int last = row + 1;
-        while (last < rows && SameRun(modules + static_cast<size_t>(last) * width, width, i, end)) ++last;
-        symbol->DrawBar(surface, i * module, row * rowHeight, (end - i) * module,
-                        (last - row) * rowHeight);
-      }
-      i = end;
     }
+    for (; p < previousCount; ++p) draw(previous[p], previousTops[p], row);
+    previousCount = count;
+    open ^= 1;
   }
+  for (int p = 0; p < previousCount; ++p) draw(runs[open][p], tops[open][p], rows);
 }
 
 }  // namespace
@@ -106,19 +105,12 @@ void CBarcodeObject::DrawPdf417(CbcHDC* surface, int x, int y, int anchor) {
   HBRUSH brush = surface->CreateSolidBrush(static_cast<COLORREF>(m_params.color));
   HGDIOBJ previous = brush ? surface->SelectObject(brush) : nullptr;
   ComputeAnchorOrigin(x, y, anchor);
-  const int rows = m_pdf417->Rows(), width = m_pdf417->RowModules();
-  std::unique_ptr<uint8_t[]> modules(new (std::nothrow) uint8_t[static_cast<size_t>(rows) * width]);
-  if (!modules) {
-    m_drawError = kErrDataTooLong;
-  } else {
-    for (int row = 0; row < rows; ++row) m_pdf417->WriteRow(row, modules.get() + static_cast<size_t>(row) * width);
-    // The bars go to the surface together, while the brush is selected.
-    CBarBatch bars(surface, PATCOPY);
-    m_barBatch = &bars;
-    DrawModuleRows(this, surface, modules.get(), rows, width, m_moduleWidth, m_barHeight);
-    m_barBatch = nullptr;
-    if (!bars.Flush()) m_drawError = kErrInvalidSurface;
-  }
+  // The bars go to the surface together, while the brush is selected.
+  CBarBatch bars(surface, PATCOPY);
+  m_barBatch = &bars;
+  DrawBarRows(this, surface, *m_pdf417, m_moduleWidth, m_barHeight);
+  m_barBatch = nullptr;
+  if (!bars.Flush()) m_drawError = kErrInvalidSurface;
   if (brush) {
     surface->SelectObject(static_cast<HBRUSH>(previous));
     surface->DeleteObject(brush);

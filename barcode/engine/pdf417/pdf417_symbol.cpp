@@ -172,15 +172,18 @@ int Symbol::RowModules() const {
   return 0;
 }
 
-int Symbol::WriteRow(int row, uint8_t* out) const {
-  const int r = layout.rows, c = layout.columns;
-  const int* words = codewords + row * c;
-  int at = 0;
-  if (variant != Variant::kMicro) {
+namespace {
+
+// Hands the patterns of row `row` to put(pattern, width), left to right, the closing bar last.
+template <typename Put>
+void ForEachPattern(const Symbol& symbol, int row, Put put) {
+  const int r = symbol.layout.rows, c = symbol.layout.columns;
+  const int* words = symbol.codewords + row * c;
+  if (symbol.variant != Variant::kMicro) {
     const int cluster = row % 3;
     const int q = 30 * (row / 3);
     const int rowsPart = (r - 1) / 3;
-    const int levelPart = 3 * security + (r - 1) % 3;
+    const int levelPart = 3 * symbol.security + (r - 1) % 3;
     const int columnsPart = c - 1;
     int left, right;
     switch (cluster) {
@@ -189,32 +192,62 @@ int Symbol::WriteRow(int row, uint8_t* out) const {
       default: left = q + columnsPart; right = q + levelPart; break;
     }
     const uint32_t* table = kClusterPatterns[cluster];
-    PutPattern(kStartPattern, kStartModules, out, &at);
-    PutPattern(table[left], kCodewordModules, out, &at);
-    for (int i = 0; i < c; ++i) PutPattern(table[words[i]], kCodewordModules, out, &at);
-    if (variant == Variant::kFull) {
-      PutPattern(table[right], kCodewordModules, out, &at);
-      PutPattern(kStopPattern, kStopModules, out, &at);
+    put(kStartPattern, kStartModules);
+    put(table[left], kCodewordModules);
+    for (int i = 0; i < c; ++i) put(table[words[i]], kCodewordModules);
+    if (symbol.variant == Variant::kFull) {
+      put(table[right], kCodewordModules);
+      put(kStopPattern, kStopModules);
     } else {
-      out[at++] = 1;
+      put(1u, 1);
     }
-    return at;
+    return;
   }
   // MicroPDF417: the row address numbers run from the size's start values, 52 back to 1.
-  const MicroSize& size = kMicroSizes[layout.microSize];
+  const MicroSize& size = kMicroSizes[symbol.layout.microSize];
   auto address = [row](int start) { return (start - 1 + row) % 52; };  // 0-based
   const int left = address(size.leftStart);
   const uint32_t* table = kClusterPatterns[left % 3];
-  PutPattern(kSideRowAddress[left], kRowAddressModules, out, &at);
+  put(kSideRowAddress[left], kRowAddressModules);
   const int beforeCentre = c == 3 ? 1 : 2;
   for (int i = 0; i < c; ++i) {
-    if (c >= 3 && i == beforeCentre)
-      PutPattern(kCentreRowAddress[address(size.centreStart)], kRowAddressModules, out, &at);
-    PutPattern(table[words[i]], kCodewordModules, out, &at);
+    if (c >= 3 && i == beforeCentre) put(kCentreRowAddress[address(size.centreStart)], kRowAddressModules);
+    put(table[words[i]], kCodewordModules);
   }
-  PutPattern(kSideRowAddress[address(size.rightStart)], kRowAddressModules, out, &at);
-  out[at++] = 1;
+  put(kSideRowAddress[address(size.rightStart)], kRowAddressModules);
+  put(1u, 1);
+}
+
+}  // namespace
+
+int Symbol::WriteRow(int row, uint8_t* out) const {
+  int at = 0;
+  ForEachPattern(*this, row, [&](uint32_t pattern, int width) { PutPattern(pattern, width, out, &at); });
   return at;
+}
+
+int Symbol::WriteRowRuns(int row, BarRun* out) const {
+  int count = 0, at = 0;
+  ForEachPattern(*this, row, [&](uint32_t pattern, int width) {
+    // The pattern's first module at bit 31; a bar that touches the last one goes on.
+    uint32_t bits = pattern << (32 - width);
+    int position = at;
+    while (bits) {
+      const int spaces = __builtin_clz(bits);
+      bits <<= spaces;
+      position += spaces;
+      const int bars = __builtin_clz(~bits);
+      if (count > 0 && out[count - 1].end == position) {
+        out[count - 1].end = static_cast<int16_t>(position + bars);
+      } else {
+        out[count++] = BarRun{static_cast<int16_t>(position), static_cast<int16_t>(position + bars)};
+      }
+      bits = bars < 32 ? bits << bars : 0;
+      position += bars;
+    }
+    at += width;
+  });
+  return count;
 }
 
 }  // namespace pdf417

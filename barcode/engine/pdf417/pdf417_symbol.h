@@ -50,6 +50,13 @@ struct Layout {
 int ChoosePdf417Layout(int n, int security, int forcedRow, int forcedCol, Layout* out);
 int ChooseMicroLayout(int n, int forcedRow, int forcedCol, Layout* out);
 
+// Bars [start, end) of a row, in modules.
+struct BarRun {
+  int16_t start, end;
+};
+// Most bars of one row: four a codeword and row address, five in the stop pattern.
+constexpr int kMaxRowRuns = 4 * (kMaxColumns + 3) + 5;
+
 // One built symbol: its codewords in symbol order (data, pads, error correction).
 struct Symbol {
   Variant variant = Variant::kFull;
@@ -64,6 +71,9 @@ struct Symbol {
   int RowModules() const;
   // The modules of row i as 0 (space) and 1 (bar); out holds kMaxRowModules. Returns the count.
   int WriteRow(int row, uint8_t* out) const;
+  // The bars of row i, left to right, as WriteRow's modules hold them; out holds kMaxRowRuns.
+  // Returns the count.
+  int WriteRowRuns(int row, BarRun* out) const;
 };
 
 // Builds the symbol for the data; 0 or the engine error.
