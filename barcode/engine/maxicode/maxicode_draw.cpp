@@ -150,6 +150,17 @@ struct BitImage {
     }
     const int first = x / 64, shift = x % 64;
     const int sourceWords = (dark.width + 63) / 64;
+    if (sourceWords == 1 && !cover) {
+      // A hexagon stamp: one word a row, split over two words of the canvas ((v << 1) << (63 -
+      // shift) is v << (64 - shift), and 0 for shift 0).
+      uint64_t* out = Row(y) + first;
+      for (int sy = 0; sy < dark.height; ++sy, out += words) {
+        const uint64_t v = dark.bits[static_cast<size_t>(sy) * static_cast<size_t>(dark.words)];
+        out[0] |= v >> shift;
+        out[1] |= (v << 1) << (63 - shift);
+      }
+      return;
+    }
     for (int sy = 0; sy < dark.height; ++sy) {
       uint64_t* out = Row(y + sy) + first;
       const uint64_t* in = dark.Row(sy);
