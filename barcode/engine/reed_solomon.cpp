@@ -13,11 +13,10 @@ constexpr int kPrimeMaxCodewords = 928;
 constexpr int kPrimeMaxCheck = 512;
 
 // Generator coefficients, highest degree first without the leading 1: g[0] multiplies x^(k-1).
-// Kept in the form the division uses: logarithms (kZeroLog for a zero coefficient) in a binary
-// field, negated coefficients in the prime field, so that each step is one look-up or one
-// multiply and one modulo.
+// Kept in the form the division uses: logarithms (the field's ZeroLog() for a zero coefficient)
+// in a binary field, negated coefficients in the prime field, so that each step is one look-up
+// or one multiply and one modulo.
 using Generator = std::vector<int>;
-constexpr int kZeroLog = -1;
 
 Generator BuildBinaryGenerator(const GaloisField& field, int firstRoot, int degree) {
   // Product of (x - alpha^i); in characteristic 2 minus is plus. Lowest degree first while
@@ -35,7 +34,7 @@ Generator BuildBinaryGenerator(const GaloisField& field, int firstRoot, int degr
   Generator g(static_cast<size_t>(degree));
   for (int j = 0; j < degree; ++j) {
     const int c = poly[static_cast<size_t>(degree - 1 - j)];
-    g[static_cast<size_t>(j)] = c ? field.Log(c) : kZeroLog;
+    g[static_cast<size_t>(j)] = c ? field.Log(c) : field.ZeroLog();
   }
   return g;
 }
@@ -76,7 +75,7 @@ const Generator& CachedGenerator(int size, int primitive, int firstRoot, int deg
 }  // namespace
 
 GaloisField::GaloisField(int size, int primitive)
-    : size_(size), primitive_(primitive), exp_(static_cast<size_t>(2 * size)), log_(static_cast<size_t>(size)) {
+    : size_(size), primitive_(primitive), exp_(static_cast<size_t>(3 * size)), log_(static_cast<size_t>(size)) {
   int x = 1;
   for (int i = 0; i < size - 1; ++i) {
     exp_[static_cast<size_t>(i)] = static_cast<uint8_t>(x);
@@ -84,7 +83,7 @@ GaloisField::GaloisField(int size, int primitive)
     x <<= 1;
     if (x & size) x ^= primitive;
   }
-  for (int i = size - 1; i < 2 * size; ++i)
+  for (int i = size - 1; i < ZeroLog(); ++i)
     exp_[static_cast<size_t>(i)] = exp_[static_cast<size_t>(i - (size - 1))];
 }
 
@@ -131,8 +130,8 @@ bool ReedSolomonEncode(const GaloisField& field, int firstRoot, const int* data,
       continue;
     }
     const int lf = field.Log(factor);
-    for (int j = 0; j < last; ++j) check[j] = check[j + 1] ^ (g[j] == kZeroLog ? 0 : exp[lf + g[j]]);
-    check[last] = g[last] == kZeroLog ? 0 : exp[lf + g[last]];
+    for (int j = 0; j < last; ++j) check[j] = check[j + 1] ^ exp[lf + g[j]];
+    check[last] = exp[lf + g[last]];
   }
   return true;
 }

@@ -22,13 +22,16 @@ class GaloisField {
   int Exp(int power) const;
   // Discrete logarithm of a value in 1..size-1.
   int Log(int value) const { return log_[value]; }
-  // alpha^i for i in 0 .. 2 * (size - 2): a sum of two logarithms needs no modulo.
+  // alpha^i for i in 0 .. 2 * (size - 2): a sum of two logarithms needs no modulo. Past that,
+  // from ZeroLog() on, zeros: ZeroLog() stands for the logarithm of 0, so that a sum of a
+  // logarithm and it looks up 0.
   const uint8_t* ExpTable() const { return exp_.data(); }
+  int ZeroLog() const { return 2 * size_ - 2; }
 
  private:
   int size_;
   int primitive_;
-  std::vector<uint8_t> exp_;  // twice the group order, so that Multiply needs no modulo
+  std::vector<uint8_t> exp_;  // twice the group order, so that Multiply needs no modulo, then zeros
   std::vector<uint8_t> log_;
 };
 
