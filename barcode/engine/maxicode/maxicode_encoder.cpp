@@ -231,16 +231,35 @@ int BuildMaxiCodewords(const Primary& primary, int* cw) {
   return kSecondaryData - count;
 }
 
+namespace {
+
+// The module sequence turned round: the cell of each message bit, and the grid before any bit
+// is placed (kLight where a bit goes, kNoModule elsewhere).
+struct BitCells {
+  uint16_t cell[kBitCount];  // row * kColumns + column; kNoCell when no module shows the bit
+  uint8_t blank[kRows * kColumns];
+};
+constexpr uint16_t kNoCell = 0xFFFF;
+constexpr BitCells kBitCells = [] {
+  BitCells t{};
+  for (uint16_t& cell : t.cell) cell = kNoCell;
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    const int bit = kModuleSequence[i];
+    t.blank[i] = bit == 0 ? kNoModule : kLight;
+    if (bit != 0) t.cell[bit - 1] = static_cast<uint16_t>(i);
+  }
+  return t;
+}();
+
+}  // namespace
+
 void PlaceMaxiModules(const int* cw, uint8_t grid[33][30]) {
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      const int bit = kModuleSequence[r * kColumns + c];
-      if (bit == 0) {
-        grid[r][c] = kNoModule;
-        continue;
-      }
-      const int word = (bit - 1) / 6, position = 5 - (bit - 1) % 6;
-      grid[r][c] = ((cw[word] >> position) & 1) ? kDark : kLight;
+  uint8_t* cells = &grid[0][0];
+  std::memcpy(cells, kBitCells.blank, sizeof kBitCells.blank);
+  const uint16_t* cellOf = kBitCells.cell;
+  for (int word = 0; word < kBitCount / 6; ++word, cellOf += 6) {
+    for (int b = 0; b < 6; ++b) {
+      if (((cw[word] << b) & 0x20) && cellOf[b] != kNoCell) cells[cellOf[b]] = kDark;
     }
   }
   for (const Cell& cell : kOrientationDark) grid[cell.row][cell.column] = kDark;
