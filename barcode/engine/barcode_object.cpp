@@ -152,24 +152,18 @@ void CBarcodeObject::ComputeAnchorOrigin(int x, int y, int anchor) {
   m_penY = 0;
 }
 
-void CBarcodeObject::DrawBar(CbcHDC* surface, int x, int y, int w, int h) {
+BarPlacement CBarcodeObject::PlacementOfBars(CbcHDC* surface) {
   if (surface != m_resolutionSurface) {
     m_resolutionSurface = surface;
     m_highResolution = surface->IsHighResolution();
   }
-  // Only where the module is 2 px or more: at 1 px, elements of 1 and 2 modules would merge.
-  int wPrime = (m_highResolution && m_moduleWidth >= 2 && w >= 2) ? w - 1 : w;
-  const int ox = m_originX, oy = m_originY;
-  int left = 0, top = 0, width = 0, height = 0;
-  switch (m_rotation) {
-    case 0: left = ox + x; top = oy + y; width = wPrime; height = h; break;
-    case 1: left = ox + y; top = oy - x - w; width = h; height = wPrime; break;
-    case 2: left = ox - x - w; top = oy - y - h; width = wPrime; height = h; break;
-    case 3: left = ox - y - h; top = oy + x; width = h; height = wPrime; break;
-    default: return;
-  }
-  if (width <= 0 || height <= 0) return;
-  if (m_barBatch ? !m_barBatch->Add(left, top, width, height) : !surface->PatBlt(left, top, width, height, kPatCopy))
+  return BarPlacement{m_originX, m_originY, m_rotation, m_highResolution && m_moduleWidth >= 2};
+}
+
+void CBarcodeObject::DrawBar(CbcHDC* surface, int x, int y, int w, int h) {
+  POLYPATBLT r;
+  if (!PlacementOfBars(surface).Place(x, y, w, h, &r)) return;
+  if (m_barBatch ? !m_barBatch->Add(r) : !surface->PatBlt(r.nXLeft, r.nYLeft, r.nWidth, r.nHeight, kPatCopy))
     m_drawError = kErrInvalidSurface;
 }
 

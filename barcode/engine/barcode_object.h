@@ -156,6 +156,7 @@ struct TextExtent {
 };
 
 class CBarBatch;
+struct BarPlacement;
 
 class CBarcodeObject {
  public:
@@ -172,6 +173,8 @@ class CBarcodeObject {
   HBITMAP RenderInBands(CbcHDC* surface, HDC memoryDc, SIZE size, int anchor, int64_t bandPixels);
   void ComputeAnchorOrigin(int x, int y, int anchor);
   void DrawBar(CbcHDC* surface, int x, int y, int w, int h);
+  // Where DrawBar puts bars on this surface now: for a loop that adds many to a batch itself.
+  BarPlacement PlacementOfBars(CbcHDC* surface);
   void DrawHumanReadable(CbcHDC* surface, int x, int y, int alignment, const char* text);
   void GetSymbolSize(SIZE* size, bool withMargins) const;
   int GetDeviceDpi(HDC dc, char axis) const;

@@ -20,13 +20,16 @@ pdf417::Variant VariantOf(int32_t type) {
 // Draws the rows (each rowHeight high) one rectangle per bar; a bar that recurs unchanged in
 // the rows below (the start and stop patterns) is drawn once, as tall as all of them, which
 // paints the same pixels with fewer calls. A bar stays open while the next row repeats it.
-void DrawBarRows(CBarcodeObject* symbol, CbcHDC* surface, const pdf417::Symbol& pdf, int module, int rowHeight) {
+bool DrawBarRows(const BarPlacement& place, CBarBatch* bars, const pdf417::Symbol& pdf, int module, int rowHeight) {
   pdf417::BarRun runs[2][pdf417::kMaxRowRuns];
   int tops[2][pdf417::kMaxRowRuns];
   int open = 0, previousCount = 0;
+  bool ok = true;
   const auto draw = [&](const pdf417::BarRun& run, int top, int bottom) {
-    symbol->DrawBar(surface, run.start * module, top * rowHeight, (run.end - run.start) * module,
-                    (bottom - top) * rowHeight);
+    POLYPATBLT r;
+    if (place.Place(run.start * module, top * rowHeight, (run.end - run.start) * module, (bottom - top) * rowHeight, &r) &&
+        !bars->Add(r))
+      ok = false;
   };
   const int rows = pdf.Rows();
   for (int row = 0; row < rows; ++row) {
@@ -50,6 +53,7 @@ void DrawBarRows(CBarcodeObject* symbol, CbcHDC* surface, const pdf417::Symbol& 
     open ^= 1;
   }
   for (int p = 0; p < previousCount; ++p) draw(runs[open][p], tops[open][p], rows);
+  return ok;
 }
 
 }  // namespace
@@ -107,10 +111,8 @@ void CBarcodeObject::DrawPdf417(CbcHDC* surface, int x, int y, int anchor) {
   ComputeAnchorOrigin(x, y, anchor);
   // The bars go to the surface together, while the brush is selected.
   CBarBatch bars(surface, PATCOPY);
-  m_barBatch = &bars;
-  DrawBarRows(this, surface, *m_pdf417, m_moduleWidth, m_barHeight);
-  m_barBatch = nullptr;
-  if (!bars.Flush()) m_drawError = kErrInvalidSurface;
+  const bool added = DrawBarRows(PlacementOfBars(surface), &bars, *m_pdf417, m_moduleWidth, m_barHeight);
+  if (!bars.Flush() || !added) m_drawError = kErrInvalidSurface;
   if (brush) {
     surface->SelectObject(static_cast<HBRUSH>(previous));
     surface->DeleteObject(brush);

@@ -64,18 +64,20 @@ int NextModule(const uint8_t* bytes, int n, int from, bool bar) {
 
 }  // namespace
 
-void StackedRows::Draw(CBarcodeObject& symbol, CbcHDC* surface, int moduleWidth) const {
+bool StackedRows::Draw(const BarPlacement& place, CBarBatch* bars, int moduleWidth) const {
+  bool ok = true;
   int y = 0;
   for (const Line& l : lines_) {
     const uint8_t* bytes = bits_.data() + l.offset;
     for (int m = NextModule(bytes, l.modules, 0, true); m < l.modules;) {
       const int end = NextModule(bytes, l.modules, m, false);
-      symbol.DrawBar(surface, m * moduleWidth, y, (end - m) * moduleWidth, l.height);
+      POLYPATBLT r;
+      if (place.Place(m * moduleWidth, y, (end - m) * moduleWidth, l.height, &r) && !bars->Add(r)) ok = false;
       m = NextModule(bytes, l.modules, end, true);
     }
     y += l.height;
-    symbol.m_penY = y;
   }
+  return ok;
 }
 
 void EmitStackedFullLine() { EmitRun(true, kStackedLineModules); }
@@ -187,10 +189,9 @@ void CBarcodeObject::DrawStacked(CbcHDC* surface, int x, int y, int anchor) {
   ComputeAnchorOrigin(x, y, anchor);
   // The bars go to the surface together, while the brush is selected.
   CBarBatch bars(surface, PATCOPY);
-  m_barBatch = &bars;
-  m_stackedRows.Draw(*this, surface, m_moduleWidth);
-  m_barBatch = nullptr;
-  if (!bars.Flush()) m_drawError = kErrInvalidSurface;
+  const bool added = m_stackedRows.Draw(PlacementOfBars(surface), &bars, m_moduleWidth);
+  if (!bars.Flush() || !added) m_drawError = kErrInvalidSurface;
+  m_penY = m_stackedRows.HeightPixels();
   if (brush) {
     surface->SelectObject(static_cast<HBRUSH>(previousBrush));
     surface->DeleteObject(brush);

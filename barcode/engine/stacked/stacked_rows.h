@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-class CBarcodeObject;
-class CbcHDC;
+class CBarBatch;
+struct BarPlacement;
 
 // The kept lines of one stacked symbol. Any stacked symbology can fill it from the bar row and
 // draw it: each line has its own module count and its own height in device pixels.
@@ -31,9 +31,10 @@ class StackedRows {
   int LineHeight(int line) const { return lines_[line].height; }
   bool Module(int line, int module) const;
 
-  // Draws the lines from the symbol's top (pen y) down through the symbol's DrawBar, every run
-  // of bars as one rectangle of run × moduleWidth pixels.
-  void Draw(CBarcodeObject& symbol, CbcHDC* surface, int moduleWidth) const;
+  // Adds the lines, from the symbol's top down, to the batch as the placement puts them, every
+  // run of bars as one rectangle of run × moduleWidth pixels. False when the surface refused a
+  // full batch.
+  bool Draw(const BarPlacement& place, CBarBatch* bars, int moduleWidth) const;
 
  private:
   struct Line {
