@@ -174,9 +174,37 @@ int Symbol::RowModules() const {
 
 namespace {
 
-// Hands the patterns of row `row` to put(pattern, width), left to right, the closing bar last.
-template <typename Put>
-void ForEachPattern(const Symbol& symbol, int row, Put put) {
+// The four bars of every codeword pattern, a byte each from the low end: offset in the codeword
+// (bits 3-7) and width (bits 0-2).
+constexpr auto kCodewordBars = [] {
+  struct Table {
+    uint32_t bars[3][929];
+  } t{};
+  for (int cluster = 0; cluster < 3; ++cluster) {
+    for (int value = 0; value < 929; ++value) {
+      const uint32_t pattern = kClusterPatterns[cluster][value];
+      uint32_t packed = 0;
+      int k = 0;
+      for (int m = 0; m < kCodewordModules && k < 4;) {
+        if (!((pattern >> (kCodewordModules - 1 - m)) & 1u)) {
+          ++m;
+          continue;
+        }
+        int end = m;
+        while (end < kCodewordModules && ((pattern >> (kCodewordModules - 1 - end)) & 1u)) ++end;
+        packed |= static_cast<uint32_t>((m << 3) | (end - m)) << (8 * k++);
+        m = end;
+      }
+      t.bars[cluster][value] = packed;
+    }
+  }
+  return t;
+}();
+
+// Hands the patterns of row `row`, left to right, the closing bar last, to put(pattern, width),
+// codewords (indicators included) to putCodeword(cluster, value).
+template <typename Put, typename PutCodeword>
+void ForEachPattern(const Symbol& symbol, int row, Put put, PutCodeword putCodeword) {
   const int r = symbol.layout.rows, c = symbol.layout.columns;
   const int* words = symbol.codewords + row * c;
   if (symbol.variant != Variant::kMicro) {
@@ -191,12 +219,11 @@ void ForEachPattern(const Symbol& symbol, int row, Put put) {
       case 1: left = q + levelPart; right = q + rowsPart; break;
       default: left = q + columnsPart; right = q + levelPart; break;
     }
-    const uint32_t* table = kClusterPatterns[cluster];
     put(kStartPattern, kStartModules);
-    put(table[left], kCodewordModules);
-    for (int i = 0; i < c; ++i) put(table[words[i]], kCodewordModules);
+    putCodeword(cluster, left);
+    for (int i = 0; i < c; ++i) putCodeword(cluster, words[i]);
     if (symbol.variant == Variant::kFull) {
-      put(table[right], kCodewordModules);
+      putCodeword(cluster, right);
       put(kStopPattern, kStopModules);
     } else {
       put(1u, 1);
@@ -207,12 +234,12 @@ void ForEachPattern(const Symbol& symbol, int row, Put put) {
   const MicroSize& size = kMicroSizes[symbol.layout.microSize];
   auto address = [row](int start) { return (start - 1 + row) % 52; };  // 0-based
   const int left = address(size.leftStart);
-  const uint32_t* table = kClusterPatterns[left % 3];
+  const int cluster = left % 3;
   put(kSideRowAddress[left], kRowAddressModules);
   const int beforeCentre = c == 3 ? 1 : 2;
   for (int i = 0; i < c; ++i) {
     if (c >= 3 && i == beforeCentre) put(kCentreRowAddress[address(size.centreStart)], kRowAddressModules);
-    put(table[words[i]], kCodewordModules);
+    putCodeword(cluster, words[i]);
   }
   put(kSideRowAddress[address(size.rightStart)], kRowAddressModules);
   put(1u, 1);
@@ -222,31 +249,50 @@ void ForEachPattern(const Symbol& symbol, int row, Put put) {
 
 int Symbol::WriteRow(int row, uint8_t* out) const {
   int at = 0;
-  ForEachPattern(*this, row, [&](uint32_t pattern, int width) { PutPattern(pattern, width, out, &at); });
+  ForEachPattern(
+      *this, row, [&](uint32_t pattern, int width) { PutPattern(pattern, width, out, &at); },
+      [&](int cluster, int value) { PutPattern(kClusterPatterns[cluster][value], kCodewordModules, out, &at); });
   return at;
 }
 
 int Symbol::WriteRowRuns(int row, BarRun* out) const {
   int count = 0, at = 0;
-  ForEachPattern(*this, row, [&](uint32_t pattern, int width) {
-    // The pattern's first module at bit 31; a bar that touches the last one goes on.
-    uint32_t bits = pattern << (32 - width);
-    int position = at;
-    while (bits) {
-      const int spaces = __builtin_clz(bits);
-      bits <<= spaces;
-      position += spaces;
-      const int bars = __builtin_clz(~bits);
-      if (count > 0 && out[count - 1].end == position) {
-        out[count - 1].end = static_cast<int16_t>(position + bars);
-      } else {
-        out[count++] = BarRun{static_cast<int16_t>(position), static_cast<int16_t>(position + bars)};
-      }
-      bits = bars < 32 ? bits << bars : 0;
-      position += bars;
+  const auto bar = [&](int start, int end) {
+    // A bar that touches the previous one goes on.
+    if (count > 0 && out[count - 1].end == start) {
+      out[count - 1].end = static_cast<int16_t>(end);
+    } else {
+      out[count++] = BarRun{static_cast<int16_t>(start), static_cast<int16_t>(end)};
     }
-    at += width;
-  });
+  };
+  ForEachPattern(
+      *this, row,
+      [&](uint32_t pattern, int width) {
+        // The pattern's first module at bit 31.
+        uint32_t bits = pattern << (32 - width);
+        int position = at;
+        while (bits) {
+          const int spaces = __builtin_clz(bits);
+          bits <<= spaces;
+          position += spaces;
+          const int bars = __builtin_clz(~bits);
+          bar(position, position + bars);
+          bits = bars < 32 ? bits << bars : 0;
+          position += bars;
+        }
+        at += width;
+      },
+      [&](int cluster, int value) {
+        // A codeword starts with a bar and ends with a space: only its first bar can go on.
+        const uint32_t runs = kCodewordBars.bars[cluster][value];
+        bar(at, at + static_cast<int>(runs & 7));
+        for (int k = 1; k < 4; ++k) {
+          const uint32_t b = runs >> (8 * k);
+          const int start = at + static_cast<int>((b >> 3) & 31);
+          out[count++] = BarRun{static_cast<int16_t>(start), static_cast<int16_t>(start + static_cast<int>(b & 7))};
+        }
+        at += kCodewordModules;
+      });
   return count;
 }
 
