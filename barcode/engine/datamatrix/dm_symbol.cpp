@@ -326,13 +326,19 @@ void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
     const uint64_t* done = covered + static_cast<size_t>(r) * words;
     for (int c = NextOpen(line, done, 0, columns), length = 0; c < columns; c = NextOpen(line, done, c + length, columns)) {
       length = RunFrom(line, c, columns);
+      // The run's bits, word by word.
+      const int firstWord = c >> 6;
+      int spanned = 0;
+      uint64_t masks[kMaxWordsPerRow];
+      ForWordsOf(c, length, [&](int, uint64_t mask) { masks[spanned++] = mask; });
       int bottom = r + 1;
       for (; bottom < rows; ++bottom) {
-        const uint64_t* below = dark + static_cast<size_t>(bottom) * words;
+        const uint64_t* below = dark + static_cast<size_t>(bottom) * words + firstWord;
         bool holds = true;
-        ForWordsOf(c, length, [&](int at, uint64_t mask) { holds = holds && (below[at] & mask) == mask; });
+        for (int k = 0; k < spanned; ++k) holds = holds && (below[k] & masks[k]) == masks[k];
         if (!holds) break;
-        ForWordsOf(c, length, [&](int at, uint64_t mask) { covered[static_cast<size_t>(bottom) * words + at] |= mask; });
+        uint64_t* fill = covered + static_cast<size_t>(bottom) * words + firstWord;
+        for (int k = 0; k < spanned; ++k) fill[k] |= masks[k];
       }
       const int x = c * m, y = r * m, w = length * m, h = (bottom - r) * m;
       int left, top, width = w, height = h;
