@@ -204,3 +204,38 @@ TEST(Pdf417Build, SymbolsAndGeometry) {
   CBarcodeObject turned(params, "Geometry", "");
   EXPECT_EQ(turned.m_error, kErrRotation);
 }
+
+// The bars the drawing takes from a row are the row's modules: every run of bars, bars that meet
+// at a pattern's edge (row address and codeword, the closing bar) as one.
+TEST(Pdf417Build, RowRunsAreTheRowModules) {
+  struct Case {
+    const char* data;
+    pdf417::Variant variant;
+    int columns;
+  };
+  const Case cases[] = {
+      {"Full rows 0123456789 abc", pdf417::Variant::kFull, 5},
+      {"Truncated rows", pdf417::Variant::kTruncated, 2},
+      {"Micro one", pdf417::Variant::kMicro, 1},
+      {"Micro with a centre row address 4711", pdf417::Variant::kMicro, 3},
+      {"Micro four columns, enough data for many rows of them 0123456789", pdf417::Variant::kMicro, 4},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Build(c.data, c.variant, 1, 0, c.columns, &g_symbol), 0) << c.data;
+    for (int row = 0; row < g_symbol.Rows(); ++row) {
+      uint8_t modules[pdf417::kMaxRowModules];
+      const int width = g_symbol.WriteRow(row, modules);
+      pdf417::BarRun runs[pdf417::kMaxRowRuns];
+      const int count = g_symbol.WriteRowRuns(row, runs);
+      std::vector<uint8_t> fromRuns(static_cast<size_t>(width), 0);
+      for (int k = 0; k < count; ++k) {
+        ASSERT_LT(runs[k].start, runs[k].end);
+        if (k > 0) {
+          ASSERT_LT(runs[k - 1].end, runs[k].start) << c.data << " row " << row;  // a space between
+        }
+        for (int m = runs[k].start; m < runs[k].end; ++m) fromRuns[static_cast<size_t>(m)] = 1;
+      }
+      EXPECT_EQ(fromRuns, std::vector<uint8_t>(modules, modules + width)) << c.data << " row " << row;
+    }
+  }
+}
