@@ -202,6 +202,64 @@ struct BitImage {
   }
 };
 
+// A stamp whose rows are each one run of dark pixels inside the module's width, as multipliers:
+// a bit at a module's last pixel times row sy's multiplier is that row's run for the module.
+struct StampRows {
+  bool ok = false;
+  int height = 0;
+  uint64_t multiplier[64] = {};
+};
+
+StampRows RowsOf(const BitImage& stamp, int moduleWidth) {
+  StampRows rows;
+  if (stamp.width > 64 || stamp.width > moduleWidth || stamp.height > 64) return rows;
+  for (int sy = 0; sy < stamp.height; ++sy) {
+    const uint64_t v = stamp.Row(sy)[0];
+    if (v == 0) continue;
+    const int first = __builtin_clzll(v), length = __builtin_popcountll(v);
+    const uint64_t run = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    if (v != run << (64 - first - length) || first + length > moduleWidth) return rows;
+    rows.multiplier[sy] = run << (moduleWidth - first - length);
+  }
+  rows.height = stamp.height;
+  rows.ok = true;
+  return rows;
+}
+
+// Lays the stamps of one module row whose module c starts at canvas column left + c * step, all
+// at canvas row top; false, with nothing laid, when one of them would leave the canvas. The
+// stamps of one row never overlap, so the products carry nothing into each other.
+bool LayModuleRow(BitImage* canvas, const StampRows& rows, const unsigned char* cells, int moduleWidth,
+                  int moduleHeight, int top, int left, int step) {
+  const int lastLeft = left + 29 * step;
+  if (top < 0 || top + moduleHeight > canvas->height || std::min(left, lastLeft) < 0 ||
+      std::max(left, lastLeft) + moduleWidth > canvas->width || canvas->words > 32)
+    return false;
+  uint64_t ends[32] = {};  // a bit at the last pixel of every dark module
+  bool any = false;
+  for (int c = 0; c < 30; ++c) {
+    if (cells[c] != maxi::kDark) continue;
+    const int q = left + c * step + moduleWidth - 1;
+    ends[q / 64] |= uint64_t{1} << (63 - q % 64);
+    any = true;
+  }
+  if (!any) return true;
+  for (int sy = 0; sy < rows.height; ++sy) {
+    const uint64_t m = rows.multiplier[sy];
+    if (m == 0) continue;
+    uint64_t* out = canvas->Row(top + sy);
+    for (int k = 0; k < canvas->words; ++k) {
+      if (!ends[k]) continue;
+      const unsigned __int128 product = static_cast<unsigned __int128>(ends[k]) * m;
+      out[k] |= static_cast<uint64_t>(product);
+      // What runs past the word's leftmost pixel goes on in the word before (never before
+      // the first: every run starts inside the canvas).
+      if (k > 0) out[k - 1] |= static_cast<uint64_t>(product >> 64);
+    }
+  }
+  return true;
+}
+
 // Renders through a monochrome memory bitmap of w x h and reads the result back.
 template <typename Paint>
 bool Render(HDC reference, int w, int h, BitImage* image, Paint paint) {
@@ -357,8 +415,14 @@ void CBarcodeObject::DrawMaxiCode(CbcHDC* surface, int x, int y, int anchor) {
   canvas.Reset(canvasWidth, canvasHeight);
 
   const int w = canvasWidth, ht = canvasHeight;
+  // Unturned, the stamps of a module row share their canvas rows: a row at a time, each stamp
+  // row for all of them at once.
+  const StampRows rows = turned ? StampRows{} : RowsOf(*stamp, W);
   for (int r = 0; r < 33; ++r) {
     const int o = (r % 2) ? g.halfWidth : 0;
+    if (rows.ok && LayModuleRow(&canvas, rows, m_maxiGrid[r], W, H, rotation == 0 ? r * P : (ht - H) - r * P,
+                                rotation == 0 ? o : (w - W) - o, rotation == 0 ? W : -W))
+      continue;
     for (int c = 0; c < 30; ++c) {
       if (m_maxiGrid[r][c] != maxi::kDark) continue;
       int px = 0, py = 0;
