@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "barcode/engine/barcode_object.h"
 #include "barcode/engine/engine.h"
@@ -101,6 +102,31 @@ TEST(MaxiCodeDraw, ClipboardBitmapReads) {
   CloseClipboard();
   EXPECT_EQ(info.bmWidth, 200);
   EXPECT_EQ(info.bmHeight, 210);
+}
+
+// Unturned symbols laid a module row at a time give the pixels of laying every stamp on its own.
+TEST(MaxiCodeDraw, RowLayingEqualsStampLaying) {
+  for (int dpi : {203, 300, 600}) {
+    for (int rotation : {0, 2}) {
+      const int side = dpi * 13 / 10;
+      std::vector<COLORREF> pixels[2];
+      for (int rows = 0; rows < 2; ++rows) {
+        SetMaxiRowLaying(rows == 1);
+        Page page(side, side, dpi);
+        CbcWinHDC surface(page.dc);
+        Symbol symbol(rotation);
+        const int at = rotation == 0 ? 7 : side - 7;  // turned half round, the symbol lies up and left of it
+        ASSERT_EQ(InternalEngineDraw(&surface, at, at, 0, symbol.handle, kMessage, ""), 0) << dpi << " " << rotation;
+        for (int y = 0; y < side; ++y)
+          for (int x = 0; x < side; ++x) pixels[rows].push_back(GetPixel(page.dc, x, y));
+      }
+      SetMaxiRowLaying(true);
+      int dark = 0;
+      for (COLORREF c : pixels[1]) dark += enginetest::IsDark(c);
+      EXPECT_GT(dark, side * side / 8) << dpi << " " << rotation;
+      EXPECT_TRUE(pixels[0] == pixels[1]) << dpi << " " << rotation;
+    }
+  }
 }
 
 // A device that measures but cannot be drawn on: the failed copy is the draw's error.

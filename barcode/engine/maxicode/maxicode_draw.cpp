@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -283,6 +284,7 @@ struct MaxiArt {
 
 std::mutex g_artLock;
 MaxiArt g_art;
+std::atomic<bool> g_rowLaying{true};
 
 constexpr int kBullseyeDiameter[3] = {61, 92, 366};
 
@@ -333,6 +335,8 @@ bool Bullseye(HDC reference, int mode, int pitch, const BitImage** dark, const B
 }
 
 }  // namespace
+
+void SetMaxiRowLaying(bool on) { g_rowLaying.store(on, std::memory_order_relaxed); }
 
 void ComputeMaxiGeometry(int xResolution, int yResolution, MaxiGeometry* g) {
   const int64_t x = xResolution, y = yResolution;
@@ -417,7 +421,7 @@ void CBarcodeObject::DrawMaxiCode(CbcHDC* surface, int x, int y, int anchor) {
   const int w = canvasWidth, ht = canvasHeight;
   // Unturned, the stamps of a module row share their canvas rows: a row at a time, each stamp
   // row for all of them at once.
-  const StampRows rows = turned ? StampRows{} : RowsOf(*stamp, W);
+  const StampRows rows = turned || !g_rowLaying.load(std::memory_order_relaxed) ? StampRows{} : RowsOf(*stamp, W);
   for (int r = 0; r < 33; ++r) {
     const int o = (r % 2) ? g.halfWidth : 0;
     if (rows.ok && LayModuleRow(&canvas, rows, m_maxiGrid[r], W, H, rotation == 0 ? r * P : (ht - H) - r * P,

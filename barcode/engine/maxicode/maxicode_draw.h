@@ -11,3 +11,7 @@ struct MaxiGeometry {
 };
 
 void ComputeMaxiGeometry(int xResolution, int yResolution, MaxiGeometry* geometry);
+
+// Whether unturned symbols are laid a module row at a time (the rule) or stamp by stamp, as
+// turned ones are: a seam for the test that both give the same pixels.
+void SetMaxiRowLaying(bool on);
