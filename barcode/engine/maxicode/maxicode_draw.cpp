@@ -232,15 +232,14 @@ StampRows RowsOf(const BitImage& stamp, int moduleWidth) {
 // stamps of one row never overlap, so the products carry nothing into each other.
 bool LayModuleRow(BitImage* canvas, const StampRows& rows, const unsigned char* cells, int moduleWidth,
                   int moduleHeight, int top, int left, int step) {
-  const int lastLeft = left + 29 * step;
-  if (top < 0 || top + moduleHeight > canvas->height || std::min(left, lastLeft) < 0 ||
-      std::max(left, lastLeft) + moduleWidth > canvas->width || canvas->words > 32)
-    return false;
+  if (top < 0 || top + moduleHeight > canvas->height || canvas->words > 32) return false;
   uint64_t ends[32] = {};  // a bit at the last pixel of every dark module
   bool any = false;
   for (int c = 0; c < 30; ++c) {
     if (cells[c] != maxi::kDark) continue;
-    const int q = left + c * step + moduleWidth - 1;
+    const int x = left + c * step;
+    if (x < 0 || x + moduleWidth > canvas->width) return false;
+    const int q = x + moduleWidth - 1;
     ends[q / 64] |= uint64_t{1} << (63 - q % 64);
     any = true;
   }
