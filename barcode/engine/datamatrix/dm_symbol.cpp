@@ -316,7 +316,9 @@ void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
   // Each fill costs the surface far more than the module grid: the dark modules go out as
   // rectangles of a greedy cover, each a run along a row grown down while the rows below hold it
   // (a module may be filled twice). The modules a fill has covered, as rows of bits.
-  uint64_t covered[kMaxRows * kMaxWordsPerRow] = {};
+  // Only the symbol's own rows are cleared: a print meets a stack its host's page has evicted.
+  uint64_t covered[kMaxRows * kMaxWordsPerRow];
+  std::fill_n(covered, static_cast<size_t>(rows) * words, uint64_t{0});
   const uint64_t* dark = m_modules.data();
   // The rectangles go to the surface together.
   CBarBatch fills(surface, kPatCopy);
