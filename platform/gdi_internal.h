@@ -292,6 +292,8 @@ const RealFont* Realize(Dc* dc);
 // Advances (device pixels, already rounded) and glyph indices of a Windows-1252 text.
 bool LayoutText(Dc* dc, const RealFont* rf, const char* text, int count, std::vector<unsigned>* glyphs,
                 std::vector<int>* advances);
+// The width of a Windows-1252 text in device pixels: the sum of LayoutText's advances.
+long TextAdvance(const RealFont* rf, const char* text, int count);
 cairo_font_face_t* CairoFace(const RealFont* rf);
 uint32_t Cp1252ToUnicode(unsigned char c);
 void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c);  // device pixels
