@@ -16,7 +16,7 @@
 #include "common/translate.h"
 #include "platform/win32.h"
 
-const RequestKeyword kRequestKeywords[] = {
+constexpr RequestKeyword kRequestKeywords[] = {
     {127, 2}, {133, 2}, {137, 2}, {138, 2}, {139, 2}, {140, 2}, {141, 2}, {142, 2}, {143, 2},
     {145, 2}, {146, 4}, {147, 4}, {148, 4}, {149, 3}, {150, 3}, {151, 3}, {152, 3}, {153, 4},
     {154, 4}, {220, 4}, {221, 3}, {155, 4}, {157, 4}, {159, 4}, {160, 4}, {239, 4}, {241, 4},
@@ -140,8 +140,9 @@ struct Scanner {
 // A host's page evicts everything between two calls, and reading each text where the
 // translation keeps it would fetch a line of memory or two per text.
 struct ShortText {
-  char head[7];
+  char head[6];
   uint8_t bytes;  // bytes compared, or one of the two values below
+  uint8_t id;     // text id of module 501
 };
 // The text is shorter than the bytes compared: it never matches.
 constexpr uint8_t kTextNeverMatches = 0xFF;
@@ -150,6 +151,12 @@ constexpr uint8_t kTextNeverMatches = 0xFF;
 constexpr uint8_t kTextAskedOnUse = 0xFE;
 
 constexpr size_t kKeywordCount = sizeof kRequestKeywords / sizeof kRequestKeywords[0];
+constexpr bool KeywordIdsFitAByte() {
+  for (const RequestKeyword& k : kRequestKeywords)
+    if (k.id < 0 || k.id > 255) return false;
+  return true;
+}
+static_assert(KeywordIdsFitAByte());
 constexpr int kUnitIds[3] = {134, 135, 136};  // px, mil, mm
 constexpr int kUnitBytes[3] = {2, 3, 2};
 
@@ -163,6 +170,7 @@ struct KeywordTexts {
 
 ShortText MakeShortText(const CTranslateModuleMap* map, int id, int bytes) {
   ShortText t{};
+  t.id = static_cast<uint8_t>(id);
   const char* text = CTranslate::LookupModuleText(map, id, 0, true);
   if (text == nullptr) {
     t.bytes = kTextAskedOnUse;
@@ -193,17 +201,20 @@ const KeywordTexts& CurrentKeywordTexts(CTranslate& tr) {
   return cache;
 }
 
-// Whether the text of `id` stands at the scan position; `bytes` as in kRequestKeywords. Gives
-// the number of bytes it takes, or 0.
-size_t MatchText(const ShortText& t, const Scanner& s, int id, int bytes) {
-  if (t.bytes <= sizeof t.head) {
-    if (t.head[0] != *s.p || s.Left() < t.bytes || std::memcmp(s.p, t.head, t.bytes) != 0) return 0;
-    return t.bytes;
-  }
+// A text that is not in the table: compared where the translation keeps it.
+__attribute__((noinline, cold)) size_t MatchTextAskedOnUse(const ShortText& t, const Scanner& s, int bytes) {
   if (t.bytes == kTextNeverMatches) return 0;
-  const char* text = Neutral(id);
+  const char* text = Neutral(t.id);
   const size_t compared = bytes ? static_cast<size_t>(bytes) : std::strlen(text);
   return s.StartsWith(text, compared) ? compared : 0;
+}
+
+// Whether the text stands at the scan position (not at its end); `bytes` as in
+// kRequestKeywords. Gives the number of bytes it takes, or 0.
+inline size_t MatchText(const ShortText& t, const Scanner& s, int bytes) {
+  if (t.bytes > sizeof t.head) return MatchTextAskedOnUse(t, s, bytes);
+  if (t.head[0] != *s.p || s.Left() < t.bytes || std::memcmp(s.p, t.head, t.bytes) != 0) return 0;
+  return t.bytes;
 }
 
 enum class Unit { None, Pixel, Mil, Millimetre };
@@ -228,9 +239,9 @@ Measure ReadMeasure(Scanner& s, const KeywordTexts& texts, const char* runBytes,
   m.value = DecimalValue(start, s.p);
   if (!s.AtEnd() && *s.p == ' ') ++s.p;
   if (!s.AtEnd()) {
-    if (MatchText(texts.units[0], s, kUnitIds[0], kUnitBytes[0])) m.unit = Unit::Pixel;
-    else if (MatchText(texts.units[1], s, kUnitIds[1], kUnitBytes[1])) m.unit = Unit::Mil;
-    else if (MatchText(texts.units[2], s, kUnitIds[2], kUnitBytes[2])) m.unit = Unit::Millimetre;
+    if (MatchText(texts.units[0], s, kUnitBytes[0])) m.unit = Unit::Pixel;
+    else if (MatchText(texts.units[1], s, kUnitBytes[1])) m.unit = Unit::Mil;
+    else if (MatchText(texts.units[2], s, kUnitBytes[2])) m.unit = Unit::Millimetre;
   }
   s.SkipThroughComma();
   return m;
@@ -344,9 +355,11 @@ bool ScanKeyword(CallState& st, Scanner& s, const KeywordTexts& keywords, bool& 
   CTranslate& tr = TheTranslator();
   int matched = -1;
   for (size_t i = 0; i < kKeywordCount; ++i) {
-    const size_t bytes = MatchText(keywords.keywords[i], s, kRequestKeywords[i].id, kRequestKeywords[i].bytes);
+    const ShortText& keyword = keywords.keywords[i];
+    // The table's own bytes are read only for a text that is not in it.
+    const size_t bytes = MatchText(keyword, s, keyword.bytes > sizeof keyword.head ? kRequestKeywords[i].bytes : 0);
     if (bytes != 0) {
-      matched = kRequestKeywords[i].id;
+      matched = keyword.id;
       s.p += bytes;
       break;
     }
