@@ -289,6 +289,15 @@ const RealFont* Realize(Dc* dc) {
   if (rf.face && rf.serial == f->serial && rf.keyScaleX == sx && rf.keyScaleY == sy &&
       rf.keyDpiY == dc->dpiY)
     return &rf;
+  // A print makes its text fonts anew, mostly of the descriptions the last one had: a font
+  // realized from the same description at the same scale is the same.
+  for (RealFont* known : {&dc->realFont, &dc->realFontBefore}) {
+    if (known->face && known->keyScaleX == sx && known->keyScaleY == sy && known->keyDpiY == dc->dpiY &&
+        std::memcmp(&known->keyFont, &f->lf, sizeof f->lf) == 0) {
+      known->serial = f->serial;
+      return known;
+    }
+  }
 
   std::lock_guard<std::mutex> lock(g_fontMutex);
   const LOGFONTA& lf = f->lf;
@@ -303,6 +312,7 @@ const RealFont* Realize(Dc* dc) {
 
   RealFont r;
   r.serial = f->serial;
+  r.keyFont = lf;
   r.keyScaleX = sx;
   r.keyScaleY = sy;
   r.keyDpiY = dc->dpiY;
@@ -341,6 +351,7 @@ const RealFont* Realize(Dc* dc) {
   r.underline = lf.lfUnderline != 0;
   r.strikeOut = lf.lfStrikeOut != 0;
   r.quality = lf.lfQuality;
+  if (rf.face) dc->realFontBefore = rf;
   rf = r;
   return &rf;
 }

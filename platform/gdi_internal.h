@@ -87,6 +87,7 @@ struct RealFont {
   uint64_t serial = 0;
   double keyScaleX = 0, keyScaleY = 0;
   int keyDpiY = 0;
+  LOGFONTA keyFont{};  // the description it was realized from
   FaceInfo* face = nullptr;
   bool syntheticBold = false;
   bool syntheticItalic = false;
@@ -147,6 +148,7 @@ struct Dc : Object {
   DcState st;
   std::vector<DcState> saved;
   RealFont realFont;  // cache for the selected font
+  RealFont realFontBefore;  // the one it replaced, for a new font of the same description
 
   // Documents and printers.
   bool isSvg = false;
