@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "platform/gdi_internal.h"
 
@@ -27,6 +26,7 @@ struct GlyphMetric {
   int advance = 0;  // font units
   int xMin = 0, xMax = 0;
   bool empty = true;
+  bool known = false;  // loaded from the font
 };
 
 struct FaceInfo {
@@ -44,7 +44,10 @@ struct FaceInfo {
   bool italic = false;
   bool fixedPitch = false;
   unsigned glyphOf[256] = {};
-  std::unordered_map<unsigned, GlyphMetric> glyphs;
+  // The metrics of the glyph of each Windows-1252 character, loaded on first use. Indexed by
+  // the character: a text's digits sit on a few lines side by side, where a map by glyph
+  // would fetch a bucket and a node for each (a host's page evicts them between calls).
+  GlyphMetric charMetrics[256];
   cairo_font_face_t* cairoPlain = nullptr;
   cairo_font_face_t* cairoBold = nullptr;  // emboldened for a bold request without a bold face
 };
@@ -247,11 +250,11 @@ FaceInfo* AnyFace() {
   return fi;
 }
 
-const GlyphMetric& Metric(FaceInfo* fi, unsigned glyph) {
-  auto it = fi->glyphs.find(glyph);
-  if (it != fi->glyphs.end()) return it->second;
-  GlyphMetric m;
-  if (FT_Load_Glyph(fi->ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+// Under g_fontMutex.
+const GlyphMetric& CharMetric(FaceInfo* fi, unsigned char ch) {
+  GlyphMetric& m = fi->charMetrics[ch];
+  if (m.known) return m;
+  if (FT_Load_Glyph(fi->ft, fi->glyphOf[ch], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
     FT_GlyphSlot g = fi->ft->glyph;
     m.advance = static_cast<int>(g->metrics.horiAdvance);
     if (g->format == FT_GLYPH_FORMAT_OUTLINE && g->outline.n_points > 0) {
@@ -262,7 +265,8 @@ const GlyphMetric& Metric(FaceInfo* fi, unsigned glyph) {
       m.empty = box.xMax <= box.xMin;
     }
   }
-  return fi->glyphs.emplace(glyph, m).first->second;
+  m.known = true;
+  return m;
 }
 
 int AdvancePixels(const RealFont* rf, const GlyphMetric& m) {
@@ -285,6 +289,15 @@ const RealFont* Realize(Dc* dc) {
   if (rf.face && rf.serial == f->serial && rf.keyScaleX == sx && rf.keyScaleY == sy &&
       rf.keyDpiY == dc->dpiY)
     return &rf;
+  // A print makes its text fonts anew, mostly of the descriptions the last one had: a font
+  // realized from the same description at the same scale is the same.
+  for (RealFont* known : {&dc->realFont, &dc->realFontBefore}) {
+    if (known->face && known->keyScaleX == sx && known->keyScaleY == sy && known->keyDpiY == dc->dpiY &&
+        std::memcmp(&known->keyFont, &f->lf, sizeof f->lf) == 0) {
+      known->serial = f->serial;
+      return known;
+    }
+  }
 
   std::lock_guard<std::mutex> lock(g_fontMutex);
   const LOGFONTA& lf = f->lf;
@@ -299,6 +312,7 @@ const RealFont* Realize(Dc* dc) {
 
   RealFont r;
   r.serial = f->serial;
+  r.keyFont = lf;
   r.keyScaleX = sx;
   r.keyScaleY = sy;
   r.keyDpiY = dc->dpiY;
@@ -337,6 +351,7 @@ const RealFont* Realize(Dc* dc) {
   r.underline = lf.lfUnderline != 0;
   r.strikeOut = lf.lfStrikeOut != 0;
   r.quality = lf.lfQuality;
+  if (rf.face) dc->realFontBefore = rf;
   rf = r;
   return &rf;
 }
@@ -347,11 +362,18 @@ bool LayoutText(Dc*, const RealFont* rf, const char* text, int count, std::vecto
   glyphs->resize(static_cast<size_t>(count));
   advances->resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const unsigned g = rf->face->glyphOf[static_cast<unsigned char>(text[i])];
-    (*glyphs)[static_cast<size_t>(i)] = g;
-    (*advances)[static_cast<size_t>(i)] = AdvancePixels(rf, Metric(rf->face, g));
+    const unsigned char ch = static_cast<unsigned char>(text[i]);
+    (*glyphs)[static_cast<size_t>(i)] = rf->face->glyphOf[ch];
+    (*advances)[static_cast<size_t>(i)] = AdvancePixels(rf, CharMetric(rf->face, ch));
   }
   return true;
+}
+
+long TextAdvance(const RealFont* rf, const char* text, int count) {
+  std::lock_guard<std::mutex> lock(g_fontMutex);
+  long width = 0;
+  for (int i = 0; i < count; ++i) width += AdvancePixels(rf, CharMetric(rf->face, static_cast<unsigned char>(text[i])));
+  return width;
 }
 
 // Made on first use: text on raster pages is drawn from the glyph cache, never through cairo.
@@ -364,7 +386,7 @@ cairo_font_face_t* CairoFace(const RealFont* rf) {
 
 void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c) {
   std::lock_guard<std::mutex> lock(g_fontMutex);
-  const GlyphMetric& m = Metric(rf->face, rf->face->glyphOf[ch & 0xFF]);
+  const GlyphMetric& m = CharMetric(rf->face, static_cast<unsigned char>(ch & 0xFF));
   const double s = rf->ppemX / rf->face->upem;
   const int adv = AdvancePixels(rf, m);
   if (m.empty) {
@@ -458,11 +480,7 @@ bool Measure(HDC hdc, LPCSTR s, int c, LPSIZE out) {
   if (!dc || !out || c < 0 || (c > 0 && !s)) return false;
   const RealFont* rf = Realize(dc);
   if (!rf) return false;
-  std::vector<unsigned> glyphs;
-  std::vector<int> advances;
-  LayoutText(dc, rf, s, c, &glyphs, &advances);
-  long width = 0;
-  for (int a : advances) width += a;
+  const long width = TextAdvance(rf, s, c);
   out->cx = static_cast<LONG>(ToLogicalX(dc, width));
   out->cy = static_cast<LONG>(ToLogicalY(dc, rf->height));
   return true;

@@ -87,6 +87,7 @@ struct RealFont {
   uint64_t serial = 0;
   double keyScaleX = 0, keyScaleY = 0;
   int keyDpiY = 0;
+  LOGFONTA keyFont{};  // the description it was realized from
   FaceInfo* face = nullptr;
   bool syntheticBold = false;
   bool syntheticItalic = false;
@@ -147,6 +148,7 @@ struct Dc : Object {
   DcState st;
   std::vector<DcState> saved;
   RealFont realFont;  // cache for the selected font
+  RealFont realFontBefore;  // the one it replaced, for a new font of the same description
 
   // Documents and printers.
   bool isSvg = false;
@@ -292,6 +294,8 @@ const RealFont* Realize(Dc* dc);
 // Advances (device pixels, already rounded) and glyph indices of a Windows-1252 text.
 bool LayoutText(Dc* dc, const RealFont* rf, const char* text, int count, std::vector<unsigned>* glyphs,
                 std::vector<int>* advances);
+// The width of a Windows-1252 text in device pixels: the sum of LayoutText's advances.
+long TextAdvance(const RealFont* rf, const char* text, int count);
 cairo_font_face_t* CairoFace(const RealFont* rf);
 uint32_t Cp1252ToUnicode(unsigned char c);
 void GlyphBounds(const RealFont* rf, unsigned ch, int* a, int* b, int* c);  // device pixels

@@ -30,13 +30,18 @@ std::unordered_map<uintptr_t, Object*>& Live() {
 uintptr_t g_nextHandle = 0x10000;
 
 // Every GDI call looks its handles up, most of them the same DC again and again. Each thread
-// keeps its last look-ups; they stay good while no handle has been unregistered since (handles
-// are never reused, so a new registration cannot make one wrong), which the epoch tells.
-std::atomic<uint64_t> g_unregisterEpoch{0};
+// keeps its last look-ups; they stay good while no handle of their kind has been unregistered
+// since (handles are never reused, so a new registration cannot make one wrong), which the
+// epoch of that kind tells. By kind: a print makes and deletes a brush and a font or two, and
+// that must not send every look-up of its DC back to the table.
+constexpr int kKinds = 8;  // Kind values are the OBJ_ codes, all below 8
+std::atomic<uint64_t> g_unregisterEpochs[kKinds];
+std::atomic<uint64_t>& UnregisterEpoch(Kind kind) { return g_unregisterEpochs[static_cast<unsigned>(kind) % kKinds]; }
 struct RecentLookup {
   uintptr_t handle = 0;
   Object* object = nullptr;
   uint64_t epoch = 0;
+  Kind kind = Kind::Dc;  // kept here: the object may be gone by the next look-up
 };
 constexpr int kRecentLookups = 4;
 thread_local RecentLookup t_recent[kRecentLookups];
@@ -139,24 +144,28 @@ void Register(Object* o) {
   g_nextHandle += 4;
   o->handle = reinterpret_cast<void*>(h);
   Live().emplace(h, o);
+  // A new object is mostly selected and deleted by the thread that made it, right after.
+  t_recent[(h >> 2) % kRecentLookups] =
+      RecentLookup{h, o, UnregisterEpoch(o->kind).load(std::memory_order_relaxed), o->kind};
 }
 
 void Unregister(Object* o) {
   std::lock_guard<std::mutex> lock(RegistryMutex());
   Live().erase(reinterpret_cast<uintptr_t>(o->handle));
-  g_unregisterEpoch.fetch_add(1, std::memory_order_release);
+  UnregisterEpoch(o->kind).fetch_add(1, std::memory_order_release);
 }
 
 Object* Find(const void* handle) {
   if (!handle) return nullptr;
   const auto h = reinterpret_cast<uintptr_t>(handle);
   RecentLookup& recent = t_recent[(h >> 2) % kRecentLookups];
-  if (recent.handle == h && recent.epoch == g_unregisterEpoch.load(std::memory_order_acquire))
+  if (recent.handle == h && recent.epoch == UnregisterEpoch(recent.kind).load(std::memory_order_acquire))
     return recent.object;
   std::lock_guard<std::mutex> lock(RegistryMutex());
   auto it = Live().find(h);
   if (it == Live().end()) return nullptr;
-  recent = RecentLookup{h, it->second, g_unregisterEpoch.load(std::memory_order_relaxed)};
+  recent = RecentLookup{h, it->second, UnregisterEpoch(it->second->kind).load(std::memory_order_relaxed),
+                        it->second->kind};
   return it->second;
 }
 

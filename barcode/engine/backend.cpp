@@ -241,7 +241,14 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
   const int id = request->symbologyId;
   if (id < 1 || id > 52) return 0;
 
-  const std::string face = Neutral(106, 1);
+  // Copied: a missing text's placeholder is overwritten by the next miss.
+  char face[kMaxTranslationText + 1];
+  {
+    const char* text = Neutral(106, 1);
+    const size_t n = strnlen(text, kMaxTranslationText);
+    std::memcpy(face, text, n);
+    face[n] = '\0';
+  }
   const int yResolution = surface->GetDeviceCaps(LOGPIXELSY);
   const int annotation = request->annotation;
   const int textPosition = annotation != 0 ? 2 : 0;
@@ -263,7 +270,7 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
 
   auto create = [&](int moduleWidth, int barHeight, int position, int dotsSpace, int dotsBar) {
     return BackendCreateSymbol(mode, type, rotation, 0, moduleWidth, barHeight, position,
-                               face.c_str(), fontHeight, 0, supplement, ratio, check,
+                               face, fontHeight, 0, supplement, ratio, check,
                                options->pdfSecurity, options->forcedRows, options->forcedColumns,
                                dotsSpace, dotsBar, options->quietZone, options->dmEncodation,
                                options->dmFormat, options->dmControlChar, options->qrMode,

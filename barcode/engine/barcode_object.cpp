@@ -28,6 +28,7 @@ CBarcodeObject::CBarcodeObject(const SymbolParams& params, const char* data, con
   } else if (params.barCodeType == kTypeQRCode) {
     BuildQRCode(params, data);
   } else if (params.barCodeType == kTypeMaxiCode) {
+    std::memset(m_maxiGrid, 0, sizeof m_maxiGrid);
     BuildMaxiCode(params, data);
   } else if (IsStackedOrMatrixType(params.barCodeType)) {
     // The stacked and matrix builders are not part of this engine yet.

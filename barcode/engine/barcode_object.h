@@ -252,7 +252,9 @@ class CBarcodeObject {
   int32_t m_fixedResY = 300;
   // Set once a symbol's physical geometry (ZIP Postnet) has been turned into device units.
   int32_t m_geometryConverted = 0;
-  unsigned char m_maxiGrid[33][30] = {};
+  // A MaxiCode's modules; cleared only when a MaxiCode is built (a kilobyte each symbol would
+  // otherwise write on a stack that the host's page has evicted).
+  unsigned char m_maxiGrid[33][30];
   // Whether the surface last drawn on is a fine device, asked once per surface, not per bar.
   CbcHDC* m_resolutionSurface = nullptr;
   bool m_highResolution = false;

@@ -130,8 +130,10 @@ SymbolHandle InternalEngineCreate(int type, int rotation, int color, int moduleW
   p->moduleWidth = moduleWidth;
   p->barHeight = barHeight;
   p->textPosition = textPosition;
-  if (fontFace) std::strncpy(p->fontFace, fontFace, sizeof(p->fontFace) - 1);
-  p->fontFace[sizeof(p->fontFace) - 1] = 0;
+  // As strncpy would, without its code (only this call would fetch it on a cold page).
+  const size_t faceLength = fontFace ? strnlen(fontFace, sizeof(p->fontFace) - 1) : 0;
+  if (faceLength) std::memcpy(p->fontFace, fontFace, faceLength);
+  std::memset(p->fontFace + faceLength, 0, sizeof(p->fontFace) - faceLength);
   p->fontHeight = fontHeight;
   p->textStyle = textStyle;
   p->supplement = supplement;

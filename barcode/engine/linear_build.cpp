@@ -118,8 +118,10 @@ void CBarcodeObject::BuildLinear(const SymbolParams& params, const char* data, c
   SymbolCheckChar = 0;
   SecondCheckChar = 0;
   ResetBarRow();
-  std::strncpy(EncoderWorkText, data, kEncoderWorkTextSize - 1);
-  EncoderWorkText[kEncoderWorkTextSize - 1] = 0;
+  // As strncpy would (the rest cleared), without its code: only this call would fetch it.
+  const size_t workLength = strnlen(data, kEncoderWorkTextSize - 1);
+  std::memcpy(EncoderWorkText, data, workLength);
+  std::memset(EncoderWorkText + workLength, 0, kEncoderWorkTextSize - workLength);
 
   const int type = m_type;
   const int check = params.checkSum;

@@ -179,9 +179,12 @@ void ReportRequestError(CbcHDC* surface, PrintRequestItem* record, const char* f
 int PrintSingleSymbol(CbcHDC* surface, const char* data, const char* text,
                       PrintRequestItem* request, PrintOptions* options, int mode) {
   const char* symbolData = data;
-  char maxiMessage[200] = {};
-  char maxiFailure[200] = {};
+  // Cleared for a MaxiCode only: other symbols never touch these lines of the stack.
+  char maxiMessage[200];
+  char maxiFailure[200];
   if (request->symbologyId == kMaxiCodeSymbologyId) {
+    std::memset(maxiMessage, 0, sizeof maxiMessage);
+    std::memset(maxiFailure, 0, sizeof maxiFailure);
     int built = BuildMaxicodeCarrierMessage(maxiFailure, maxiMessage, sizeof(maxiMessage), data,
                                             options, sizeof(maxiFailure));
     if (built != 0) {

@@ -16,7 +16,7 @@
 #include "common/translate.h"
 #include "platform/win32.h"
 
-const RequestKeyword kRequestKeywords[] = {
+constexpr RequestKeyword kRequestKeywords[] = {
     {127, 2}, {133, 2}, {137, 2}, {138, 2}, {139, 2}, {140, 2}, {141, 2}, {142, 2}, {143, 2},
     {145, 2}, {146, 4}, {147, 4}, {148, 4}, {149, 3}, {150, 3}, {151, 3}, {152, 3}, {153, 4},
     {154, 4}, {220, 4}, {221, 3}, {155, 4}, {157, 4}, {159, 4}, {160, 4}, {239, 4}, {241, 4},
@@ -136,6 +136,87 @@ struct Scanner {
   }
 };
 
+// A keyword or unit text as the scan compares it: its first bytes are kept in the table itself.
+// A host's page evicts everything between two calls, and reading each text where the
+// translation keeps it would fetch a line of memory or two per text.
+struct ShortText {
+  char head[6];
+  uint8_t bytes;  // bytes compared, or one of the two values below
+  uint8_t id;     // text id of module 501
+};
+// The text is shorter than the bytes compared: it never matches.
+constexpr uint8_t kTextNeverMatches = 0xFF;
+// The text is missing (or longer than the table holds): it is asked for on each use, as any
+// missing text is (the miss is logged each time).
+constexpr uint8_t kTextAskedOnUse = 0xFE;
+
+constexpr size_t kKeywordCount = sizeof kRequestKeywords / sizeof kRequestKeywords[0];
+constexpr bool KeywordIdsFitAByte() {
+  for (const RequestKeyword& k : kRequestKeywords)
+    if (k.id < 0 || k.id > 255) return false;
+  return true;
+}
+static_assert(KeywordIdsFitAByte());
+constexpr int kUnitIds[3] = {134, 135, 136};  // px, mil, mm
+constexpr int kUnitBytes[3] = {2, 3, 2};
+
+// The keyword and unit texts, made once per thread and revision of the translation.
+struct KeywordTexts {
+  uint64_t revision;
+  bool made;
+  ShortText keywords[kKeywordCount];
+  ShortText units[3];
+};
+
+ShortText MakeShortText(const CTranslateModuleMap* map, int id, int bytes) {
+  ShortText t{};
+  t.id = static_cast<uint8_t>(id);
+  const char* text = CTranslate::LookupModuleText(map, id, 0, true);
+  if (text == nullptr) {
+    t.bytes = kTextAskedOnUse;
+    return t;
+  }
+  const size_t length = std::strlen(text);
+  const size_t compared = bytes ? static_cast<size_t>(bytes) : length;
+  if (compared == 0 || length < compared) t.bytes = kTextNeverMatches;
+  else if (compared > sizeof t.head) t.bytes = kTextAskedOnUse;
+  else {
+    std::memcpy(t.head, text, compared);
+    t.bytes = static_cast<uint8_t>(compared);
+  }
+  return t;
+}
+
+const KeywordTexts& CurrentKeywordTexts(CTranslate& tr) {
+  thread_local KeywordTexts cache;
+  tr.EnsureTranslationLoaded();
+  if (!cache.made || cache.revision != tr.Revision()) {
+    cache.revision = tr.Revision();
+    const CTranslateModuleMap* map = tr.ModuleMap(501);
+    for (size_t k = 0; k < kKeywordCount; ++k)
+      cache.keywords[k] = MakeShortText(map, kRequestKeywords[k].id, kRequestKeywords[k].bytes);
+    for (size_t k = 0; k < 3; ++k) cache.units[k] = MakeShortText(map, kUnitIds[k], kUnitBytes[k]);
+    cache.made = true;
+  }
+  return cache;
+}
+
+// A text that is not in the table: compared where the translation keeps it.
+__attribute__((noinline, cold)) size_t MatchTextAskedOnUse(const ShortText& t, const Scanner& s, int bytes) {
+  if (t.bytes == kTextNeverMatches) return 0;
+  const char* text = Neutral(t.id);
+  const size_t compared = bytes ? static_cast<size_t>(bytes) : std::strlen(text);
+  return s.StartsWith(text, compared) ? compared : 0;
+}
+
+// Whether the text stands at the scan position (not at its end); `bytes` as in
+// kRequestKeywords. Gives the number of bytes it takes, or 0.
+inline size_t MatchText(const ShortText& t, const Scanner& s, int bytes) {
+  if (t.bytes > sizeof t.head) return MatchTextAskedOnUse(t, s, bytes);
+  if (t.head[0] != *s.p || s.Left() < t.bytes || std::memcmp(s.p, t.head, t.bytes) != 0) return 0;
+  return t.bytes;
+}
+
 enum class Unit { None, Pixel, Mil, Millimetre };
 
 struct Measure {
@@ -147,7 +228,7 @@ struct Measure {
 
 // B (digits), H (digits and "-"), X and Y (sign marks a relative value). The unit does not move
 // the position: everything through the next comma is skipped.
-Measure ReadMeasure(Scanner& s, const char* runBytes, bool positional) {
+Measure ReadMeasure(Scanner& s, const KeywordTexts& texts, const char* runBytes, bool positional) {
   Measure m;
   m.given = true;
   if (positional) {
@@ -157,9 +238,11 @@ Measure ReadMeasure(Scanner& s, const char* runBytes, bool positional) {
   const char* start = s.Run(runBytes);
   m.value = DecimalValue(start, s.p);
   if (!s.AtEnd() && *s.p == ' ') ++s.p;
-  if (s.StartsWith(Neutral(134), 2)) m.unit = Unit::Pixel;
-  else if (s.StartsWith(Neutral(135), 3)) m.unit = Unit::Mil;
-  else if (s.StartsWith(Neutral(136), 2)) m.unit = Unit::Millimetre;
+  if (!s.AtEnd()) {
+    if (MatchText(texts.units[0], s, kUnitBytes[0])) m.unit = Unit::Pixel;
+    else if (MatchText(texts.units[1], s, kUnitBytes[1])) m.unit = Unit::Mil;
+    else if (MatchText(texts.units[2], s, kUnitBytes[2])) m.unit = Unit::Millimetre;
+  }
   s.SkipThroughComma();
   return m;
 }
@@ -266,49 +349,17 @@ void FailUnknownOption(CallState& st, unsigned char byte) {
   Fail(st, kStatusBadCommand, "%s", text);
 }
 
-// The keyword texts, looked up once per thread and revision of the translation: every keyword
-// of a request is looked for through the whole table. A text that is missing stays unknown and
-// is asked for on each use, as before (the miss is logged each time).
-// Their first bytes sit side by side: a host's page evicts everything between two calls, and
-// reading the first byte of each text where it lies would fetch a line of memory per keyword.
-struct KeywordTexts {
-  uint64_t revision = 0;
-  std::vector<const char*> texts;  // null: missing
-  std::vector<int16_t> firsts;     // the first byte of each text; -1 where the text is missing
-};
-
-const KeywordTexts& CurrentKeywordTexts(CTranslate& tr) {
-  thread_local KeywordTexts cache;
-  tr.EnsureTranslationLoaded();
-  if (cache.texts.empty() || cache.revision != tr.Revision()) {
-    cache.revision = tr.Revision();
-    cache.texts.assign(static_cast<size_t>(kRequestKeywordCount), nullptr);
-    cache.firsts.assign(static_cast<size_t>(kRequestKeywordCount), -1);
-    const CTranslateModuleMap* map = tr.ModuleMap(501);
-    for (int k = 0; k < kRequestKeywordCount; ++k) {
-      const char* text = CTranslate::LookupModuleText(map, kRequestKeywords[k].id, 0, true);
-      cache.texts[static_cast<size_t>(k)] = text;
-      if (text) cache.firsts[static_cast<size_t>(k)] = static_cast<unsigned char>(*text);
-    }
-  }
-  return cache;
-}
-
 // Handles one keyword at the scan position; false when none matches (failure reported) or its
 // value fails.
-bool ScanKeyword(CallState& st, Scanner& s, bool& dataFollows) {
+bool ScanKeyword(CallState& st, Scanner& s, const KeywordTexts& keywords, bool& dataFollows) {
   CTranslate& tr = TheTranslator();
-  const KeywordTexts& keywords = CurrentKeywordTexts(tr);
-  const int16_t first = static_cast<unsigned char>(s.p < s.end ? *s.p : '\0');
   int matched = -1;
-  for (int i = 0; i < kRequestKeywordCount; ++i) {
-    const int16_t firstOfText = keywords.firsts[static_cast<size_t>(i)];
-    if (firstOfText >= 0 && firstOfText != first) continue;  // cannot match: spares the text itself
-    const char* kw = keywords.texts[static_cast<size_t>(i)];
-    if (!kw) kw = Neutral(kRequestKeywords[i].id);
-    size_t bytes = kRequestKeywords[i].bytes ? static_cast<size_t>(kRequestKeywords[i].bytes) : std::strlen(kw);
-    if (s.StartsWith(kw, bytes)) {
-      matched = kRequestKeywords[i].id;
+  for (size_t i = 0; i < kKeywordCount; ++i) {
+    const ShortText& keyword = keywords.keywords[i];
+    // The table's own bytes are read only for a text that is not in it.
+    const size_t bytes = MatchText(keyword, s, keyword.bytes > sizeof keyword.head ? kRequestKeywords[i].bytes : 0);
+    if (bytes != 0) {
+      matched = keyword.id;
       s.p += bytes;
       break;
     }
@@ -334,10 +385,10 @@ bool ScanKeyword(CallState& st, Scanner& s, bool& dataFollows) {
       s.SkipComma();
       return true;
     }
-    case 133: st.width = ReadMeasure(s, "0123456789", false); return true;
-    case 137: st.height = ReadMeasure(s, "0123456789-", false); return true;
-    case 141: st.x = ReadMeasure(s, "0123456789+-", true); return true;
-    case 142: st.y = ReadMeasure(s, "0123456789+-", true); return true;
+    case 133: st.width = ReadMeasure(s, keywords, "0123456789", false); return true;
+    case 137: st.height = ReadMeasure(s, keywords, "0123456789-", false); return true;
+    case 141: st.x = ReadMeasure(s, keywords, "0123456789+-", true); return true;
+    case 142: st.y = ReadMeasure(s, keywords, "0123456789+-", true); return true;
     case 143: {  // Z=: six small integers in one run
       const char* start = s.Run("0123456789-");
       std::string run(start, s.p);
@@ -569,8 +620,9 @@ void ScanAndPrint(CallState& st, int dpiX, int dpiY) {
   CTranslate& tr = TheTranslator();
   Scanner s{st.command, st.command + st.length};
   bool dataFollows = false;
+  const KeywordTexts& keywords = CurrentKeywordTexts(tr);
   while (!s.AtEnd() && !dataFollows) {
-    if (!ScanKeyword(st, s, dataFollows)) return;
+    if (!ScanKeyword(st, s, keywords, dataFollows)) return;
   }
 
   // Data phase: from here on the host learns the symbology used.
@@ -593,8 +645,11 @@ void ScanAndPrint(CallState& st, int dpiX, int dpiY) {
   st.leadingBlanks = static_cast<int>(begin - s.p);
   if (st.trimMode == 1 || st.trimMode == 3)
     while (end > begin && end[-1] == ' ') --end;
-  char data[kDataBufferSize] = {};
+  // Not cleared whole: the host's page evicts the stack between calls, and every line written
+  // here would be fetched again. The data travels on as a zero-terminated text.
+  char data[kDataBufferSize];
   std::memcpy(data, begin, static_cast<size_t>(end - begin));
+  data[end - begin] = '\0';
   if (begin == end && !(st.copy.symbologyId == 45 && st.options.shipment)) {
     if (st.dataMayBeEmpty) return;  // nothing to print
     Fail(st, kStatusBadCommand, tr.GetFormat(501, 197, "s"), PrintableCommand(st));

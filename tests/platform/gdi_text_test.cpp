@@ -373,3 +373,42 @@ TEST(GdiText, StockFontOfANewDc) {
 }
 
 }  // namespace
+
+TEST(GdiFonts, AFontMadeAgainMeasuresAndDrawsAsOneMadeOnAFreshDc) {
+  // A print makes its text fonts anew, mostly with descriptions the DC has seen: such a font
+  // must measure and draw exactly as one that a DC of its own realizes for the first time.
+  struct Step {
+    int height, weight, escapement;
+  };
+  const Step steps[] = {{-40, FW_NORMAL, 0}, {-60, FW_NORMAL, 0}, {-40, FW_NORMAL, 0}, {-40, FW_BOLD, 0},
+                        {-60, FW_NORMAL, 0}, {-40, FW_NORMAL, 900}, {-40, FW_NORMAL, 0}, {-61, FW_NORMAL, 0}};
+  struct Result {
+    SIZE extent{};
+    ABC abc{};
+    std::vector<COLORREF> pixels;
+  };
+  auto print = [](HDC dc, const Step& s) {
+    Result r;
+    PatBlt(dc, 0, 0, 300, 300, WHITENESS);
+    UseFont use(dc, MakeFont("Arial", s.height, s.escapement, s.weight));
+    EXPECT_TRUE(GetTextExtentPointA(dc, "0123456789", 10, &r.extent));
+    EXPECT_TRUE(GetCharABCWidthsA(dc, '4', '4', &r.abc));
+    EXPECT_TRUE(TextOutA(dc, 20, 250, "0123456789", 10));
+    for (int y = 0; y < 300; y += 1)
+      for (int x = 0; x < 300; x += 1) r.pixels.push_back(GetPixel(dc, x, y));
+    return r;
+  };
+  Page reused(300, 300, 300, 300);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "height " << s.height << " weight " << s.weight << " turn " << s.escapement);
+    Page fresh(300, 300, 300, 300);
+    const Result again = print(reused, s);
+    const Result first = print(fresh, s);
+    EXPECT_EQ(again.extent.cx, first.extent.cx);
+    EXPECT_EQ(again.extent.cy, first.extent.cy);
+    EXPECT_EQ(again.abc.abcA, first.abc.abcA);
+    EXPECT_EQ(again.abc.abcB, first.abc.abcB);
+    EXPECT_EQ(again.abc.abcC, first.abc.abcC);
+    EXPECT_TRUE(again.pixels == first.pixels);
+  }
+}

@@ -13,6 +13,9 @@ namespace {
 bool LeftAligned(int position) { return position == 1 || position == 4; }
 bool RightAligned(int position) { return position == 3 || position == 6; }
 
+// As CBufferObject::TrimRight takes them.
+bool IsTrailingBlank(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+
 void Raise(int32_t& margin, int value) {
   if (value > margin) margin = value;
 }
@@ -46,13 +49,13 @@ void CBarcodeObject::LayoutHumanReadable(CbcHDC* surface) {
   }
 
   // Face: the requested one without trailing blanks, else the surface's current face.
-  CBufferObject face(m_params.fontFace, static_cast<int32_t>(strnlen(m_params.fontFace, LF_FACESIZE - 1)));
-  face.TrimRight();
   char faceName[LF_FACESIZE] = {};
-  if (face.IsEmpty()) {
+  size_t faceLength = strnlen(m_params.fontFace, LF_FACESIZE - 1);
+  while (faceLength > 0 && IsTrailingBlank(m_params.fontFace[faceLength - 1])) --faceLength;
+  if (faceLength == 0) {
     surface->GetTextFace(LF_FACESIZE, faceName);
   } else {
-    std::strncpy(faceName, face.CStr(), LF_FACESIZE - 1);
+    std::memcpy(faceName, m_params.fontFace, faceLength);
   }
   faceName[LF_FACESIZE - 1] = '\0';
 
@@ -95,11 +98,13 @@ void CBarcodeObject::LayoutHumanReadable(CbcHDC* surface) {
     }
   };
   createFont(height);
-  SIZE digits = MeasureText(surface, "0123456789");
+  SIZE digits{};
   // A surface that measures nothing has no face to draw the text in: the draw refuses the
   // symbol before it draws anything.
-  SIZE probe{};
-  if (!surface->GetTextExtent("0", 1, &probe) && surface->IsValid()) m_drawError = kErrNoFont;
+  if (!surface->GetTextExtent("0123456789", 10, &digits)) {
+    digits = SIZE{};
+    if (surface->IsValid()) m_drawError = kErrNoFont;
+  }
 
   if (IsEanFamily(m_type) && !m_textDiffers) {
     // Ten digits should span about 60 modules.
@@ -135,20 +140,23 @@ void CBarcodeObject::ComputeTextMargins(CbcHDC* surface) {
   const int position = m_params.textPosition;
   if (position == 0) return;
   const char* text = m_text.CStr();
-  TextExtent e1, ec, et;
-  e1.FromChar(surface, text[0]);
-  ec.FromChar(surface, static_cast<char>(SymbolCheckChar));
-  et.FromText(surface, text);
   const int T = m_textHeight, W = m_width, H = m_height, M = m_moduleWidth;
   const bool below = TextBelowBars(position);
   const bool standardEan = IsEanFamily(m_type) && !m_textDiffers;
+  // Only the extents that the margins below use are measured.
+  const bool eanLeadingDigit = standardEan && m_type != kTypeEan8;
+  const bool upcCheckDigit = eanLeadingDigit && m_type != kTypeEan13;
+  TextExtent e1, ec, et;
+  if (standardEan) e1.FromChar(surface, text[0]);
+  if (upcCheckDigit && m_params.supplement == 0) ec.FromChar(surface, static_cast<char>(SymbolCheckChar));
+  if (!upcCheckDigit) et.FromText(surface, text);
 
   // Vertical: EAN digits stand half inside the bar area.
   if (standardEan) Raise(below ? m_marginBottom : m_marginTop, e1.height - T / 2);
   else Raise(below ? m_marginBottom : m_marginTop, et.height);
 
   // Left: the leading digit of UPC-A, UPC-E and EAN-13 stands left of the symbol.
-  if (standardEan && m_type != kTypeEan8) {
+  if (eanLeadingDigit) {
     Raise(m_marginLeft, M + e1.width + e1.left);
     Raise(below ? m_marginTop : m_marginBottom, e1.height - H);
   } else if (LeftAligned(position)) {
@@ -160,7 +168,7 @@ void CBarcodeObject::ComputeTextMargins(CbcHDC* surface) {
   }
 
   // Right: the check digit of UPC-A and UPC-E stands right of the symbol (no add-on).
-  if (standardEan && m_type != kTypeEan8 && m_type != kTypeEan13) {
+  if (upcCheckDigit) {
     if (m_params.supplement == 0) Raise(m_marginRight, M + ec.width + ec.right);
   } else if (LeftAligned(position)) {
     Raise(m_marginRight, et.width - W + et.right);
