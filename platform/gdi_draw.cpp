@@ -884,6 +884,30 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
   }
   const uint64_t* spread = ByteSpread();
   Span merged{-1, -1};
+  // Symbols are runs of one value: where a whole byte of the merged rows holds one value, the
+  // columns whose span lies inside a run of such bytes are filled at once. Per byte of the
+  // image, the first column whose span starts in it or later and the end of the columns whose
+  // span ends in it or before (spans rise with the column unless mirrored).
+  bool runs = pairs && code == 0xCC && !flipX;
+  for (int i = 0; runs && i < width; ++i) runs = first[i] >= 0;
+  thread_local std::vector<int> runStart, runEnd;
+  thread_local std::vector<uint8_t> uniform;
+  if (runs) {
+    runStart.resize(static_cast<size_t>(bytes));
+    runEnd.resize(static_cast<size_t>(bytes));
+    uniform.resize(static_cast<size_t>(bytes));
+  }
+  int* const runFrom = runStart.data();
+  int* const runTo = runEnd.data();
+  uint8_t* const oneValue = uniform.data();
+  if (runs) {
+    for (int j = 0, i = 0, e = 0; j < bytes; ++j) {
+      while (i < width && first[i] < 8 * j) ++i;
+      while (e < width && last[e] <= 8 * j + 7) ++e;
+      runFrom[j] = i;
+      runTo[j] = e;
+    }
+  }
   for (int y = clip.top; y < clip.bottom; ++y) {
     const Span& rs = rows[static_cast<size_t>(y - clip.top)];
     if (rs.first >= rs.last) continue;
@@ -903,8 +927,28 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
         const uint64_t v = (spread[any1[j]] << 1) | spread[static_cast<uint8_t>(~all1[j])];
         std::memcpy(sets + static_cast<size_t>(j) * 8, &v, sizeof v);
       }
+      if (runs)  // 1: only 0 in the byte, 2: only 1, 0: both
+        for (int j = 0; j < bytes; ++j) oneValue[j] = any1[j] == 0 ? 1 : all1[j] == 0xFF ? 2 : 0;
     }
     uint32_t* out = ras.data + static_cast<size_t>(y) * ras.stride + clip.left;
+    if (runs) {
+      int i = 0;
+      for (int j = 0; j < bytes;) {
+        const uint8_t u = oneValue[j];
+        int k = j + 1;
+        if (u)
+          while (k < bytes && oneValue[k] == u) ++k;
+        const int from = runFrom[j], to = runTo[k - 1];
+        if (u && from < to) {
+          for (; i < from; ++i) out[i] = value[sets[first[i]] | sets[last[i]]];
+          FillRow(out + from, to - from, value[u]);
+          i = to;
+        }
+        j = k;
+      }
+      for (; i < width; ++i) out[i] = value[sets[first[i]] | sets[last[i]]];
+      continue;
+    }
     if (pairs && code == 0xCC) {  // the common case, without a test per pixel
       for (int i = 0; i < width; ++i)
         if (first[i] >= 0) out[i] = value[sets[first[i]] | sets[last[i]]];

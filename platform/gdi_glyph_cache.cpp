@@ -22,12 +22,38 @@ struct StrikeKey {
   bool operator==(const StrikeKey&) const = default;
 };
 
+// Glyph indices below this are found by index: a run's look-ups then touch one pointer each
+// instead of a hash bucket and its node, lines that the host's page has evicted by the next
+// print. Text fonts keep their letters and digits far below it.
+constexpr unsigned kDirectGlyphs = 4096;
+
+// What a glyph index names, by index where it is small (null: not yet made).
+template <class T>
+struct DirectIndex {
+  std::vector<const T*> slots;
+  const T* Find(unsigned g) const { return g < slots.size() ? slots[g] : nullptr; }
+  // Returns the bytes the index grew by, for the cache's budget.
+  size_t Note(unsigned g, const T* v) {
+    if (g >= kDirectGlyphs) return 0;
+    const size_t before = slots.capacity();
+    if (g >= slots.size()) slots.resize(g + 1, nullptr);
+    slots[g] = v;
+    return (slots.capacity() - before) * sizeof(const T*);
+  }
+};
+
+struct TintedGlyphs {
+  std::unordered_map<unsigned, std::vector<uint32_t>> pixels;  // nodes keep their address
+  DirectIndex<uint32_t> direct;
+};
+
 struct Strike {
   explicit Strike(const StrikeKey& k) : key(k) {}
   StrikeKey key;
   std::unordered_map<unsigned, GlyphMask> glyphs;  // nodes keep their address as the map grows
+  DirectIndex<GlyphMask> direct;
   // Tinted pixels by colour and background, then by glyph.
-  std::map<std::pair<uint32_t, uint32_t>, std::unordered_map<unsigned, std::vector<uint32_t>>> tints;
+  std::map<std::pair<uint32_t, uint32_t>, TintedGlyphs> tints;
   size_t bytes = 0;
 };
 
@@ -92,37 +118,51 @@ bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned
   out->masks.reserve(glyphs.size());
   bool ok = true;
   for (unsigned g : glyphs) {
-    auto it = strike->glyphs.find(g);
-    if (it == strike->glyphs.end()) {
-      GlyphMask mask;
-      if (!RenderGlyphMask(rf, g, crisp, &mask)) {
-        ok = false;  // left uncached: cairo draws this run
-        break;
-      }
-      FindInkRows(&mask);
-      const size_t bytes = mask.coverage.size() + 4 * static_cast<size_t>(mask.height) + sizeof(GlyphMask) + 32;
-      it = strike->glyphs.emplace(g, std::move(mask)).first;
-      strike->bytes += bytes;
-      g_cacheBytes += bytes;
-    }
-    out->masks.push_back(&it->second);
-  }
-  const std::pair<uint32_t, uint32_t> colours{tint ? tint->color : 0, tint ? tint->background : 0};
-  if (ok && tint && (strike->tints.size() < kMaxTints || strike->tints.count(colours))) {
-    auto& tinted = strike->tints[colours];
-    out->tinted.reserve(glyphs.size());
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-      auto it = tinted.find(glyphs[i]);
-      if (it == tinted.end()) {
-        const GlyphMask& m = *out->masks[i];
-        std::vector<uint32_t> pixels(m.coverage.size());
-        for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = tint->table[m.coverage[k]];
-        const size_t bytes = pixels.size() * sizeof(uint32_t) + 64;
-        it = tinted.emplace(glyphs[i], std::move(pixels)).first;
+    const GlyphMask* found = strike->direct.Find(g);
+    if (!found) {
+      auto it = strike->glyphs.find(g);
+      if (it == strike->glyphs.end()) {
+        GlyphMask mask;
+        if (!RenderGlyphMask(rf, g, crisp, &mask)) {
+          ok = false;  // left uncached: cairo draws this run
+          break;
+        }
+        FindInkRows(&mask);
+        const size_t bytes = mask.coverage.size() + 4 * static_cast<size_t>(mask.height) + sizeof(GlyphMask) + 32;
+        it = strike->glyphs.emplace(g, std::move(mask)).first;
         strike->bytes += bytes;
         g_cacheBytes += bytes;
       }
-      out->tinted.push_back(it->second.data());
+      found = &it->second;
+      const size_t grown = strike->direct.Note(g, found);
+      strike->bytes += grown;
+      g_cacheBytes += grown;
+    }
+    out->masks.push_back(found);
+  }
+  const std::pair<uint32_t, uint32_t> colours{tint ? tint->color : 0, tint ? tint->background : 0};
+  if (ok && tint && (strike->tints.size() < kMaxTints || strike->tints.count(colours))) {
+    TintedGlyphs& tinted = strike->tints[colours];
+    out->tinted.reserve(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      const uint32_t* found = tinted.direct.Find(glyphs[i]);
+      if (!found) {
+        auto it = tinted.pixels.find(glyphs[i]);
+        if (it == tinted.pixels.end()) {
+          const GlyphMask& m = *out->masks[i];
+          std::vector<uint32_t> pixels(m.coverage.size());
+          for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = tint->table[m.coverage[k]];
+          const size_t bytes = pixels.size() * sizeof(uint32_t) + 64;
+          it = tinted.pixels.emplace(glyphs[i], std::move(pixels)).first;
+          strike->bytes += bytes;
+          g_cacheBytes += bytes;
+        }
+        found = it->second.data();
+        const size_t grown = tinted.direct.Note(glyphs[i], found);
+        strike->bytes += grown;
+        g_cacheBytes += grown;
+      }
+      out->tinted.push_back(found);
     }
   }
   Trim();

@@ -17,7 +17,7 @@ namespace {
 
 // A 1-bit image: pixel (x, y) of the pattern is light (bit 1) where light(x, y).
 struct Image {
-  Image(int w, int h, uint32_t seed) : width(w), height(h) {
+  Image(int w, int h, uint32_t seed, int longestRun = 8) : width(w), height(h) {
     dibStride = (w + 31) / 32 * 4;
     const int ddbStride = (w + 15) / 16 * 2;
     dib.assign(static_cast<size_t>(dibStride * h), 0);
@@ -30,7 +30,7 @@ struct Image {
       for (int x = 0; x < w; ++x) {
         if (run-- <= 0) {
           state = state * 1103515245u + 12345u;
-          run = static_cast<int>((state >> 16) % 9);
+          run = static_cast<int>((state >> 16) % static_cast<uint32_t>(longestRun + 1));
           light = !light;
         }
         if (!light) continue;
@@ -170,8 +170,11 @@ TEST(GdiDib, StretchedAsFromAMonochromeBitmap) {
   struct Size {
     int sourceW, sourceH;  // the canvas
     int symbolW, symbolH;  // the symbol on the page, unturned
+    int longestRun = 8;    // of pixels of one value in the canvas
   } sizes[] = {
       {1200, 1200, 630, 600},    // 600 dpi
+      {1200, 1200, 630, 600, 90},  // 600 dpi, runs as long as a module: bytes of one value
+      {1200, 1200, 100, 96, 90},   // 96 dpi, the same
       {1200, 1200, 100, 96},     // 96 dpi
       {1200, 1200, 1260, 1201},  // 1200 dpi: enlarged
       {300, 300, 300, 300},      // 300 dpi: copied as it is
@@ -180,7 +183,7 @@ TEST(GdiDib, StretchedAsFromAMonochromeBitmap) {
   };
   const COLORREF ink = RGB(200, 30, 10);
   for (const Size& z : sizes) {
-    const Image image(z.sourceW, z.sourceH, static_cast<uint32_t>(z.symbolW * 31 + z.sourceH));
+    const Image image(z.sourceW, z.sourceH, static_cast<uint32_t>(z.symbolW * 31 + z.sourceH), z.longestRun);
     for (int rotation = 0; rotation < 4; ++rotation) {
       const bool turned = rotation % 2 == 1;
       const int w = turned ? z.symbolH : z.symbolW, h = turned ? z.symbolW : z.symbolH;
