@@ -247,6 +247,15 @@ void FillSolid(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t 
 inline bool IsSolid(uint8_t code) { return code == 0xF0 || code == 0x00 || code == 0xFF; }
 inline uint32_t SolidValue(uint8_t code, uint32_t p) { return code == 0xF0 ? p : (code == 0xFF ? kWhite : 0); }
 
+// True when every pixel of r still holds the value a blanking fill left there.
+bool StillBlank(const Dc* dc, const PixelRect& r) {
+  const Dc::Blank& b = dc->blank;
+  if (!b.known || r.left < b.left || r.top < b.top || r.right > b.right || r.bottom > b.bottom) return false;
+  for (const std::array<int, 4>& w : b.written)
+    if (r.left < w[2] && w[0] < r.right && r.top < w[3] && w[1] < r.bottom) return false;
+  return true;
+}
+
 // The cache figure a program set (QuellorSetCacheBytes); 0: the machine's.
 std::atomic<size_t> g_cacheBytes{0};
 // Batches of bars this thread wrote past the cache.
@@ -261,15 +270,6 @@ size_t CoreCacheBytes() {
     bytes = machine;
   }
   return std::min(bytes, kOneCoreCacheBytes);
-}
-
-// True when every pixel of r still holds the value a blanking fill left there.
-bool StillBlank(const Dc* dc, const PixelRect& r) {
-  const Dc::Blank& b = dc->blank;
-  if (!b.known || r.left < b.left || r.top < b.top || r.right > b.right || r.bottom > b.bottom) return false;
-  for (const std::array<int, 4>& w : b.written)
-    if (r.left < w[2] && w[0] < r.right && r.top < w[3] && w[1] < r.bottom) return false;
-  return true;
 }
 
 // Bars of a linear symbol, as a rule: rectangles 64 rows tall on average (rows as the device
@@ -377,8 +377,21 @@ BOOL FillDeviceRect(Dc* dc, const PixelRect& rect, DWORD rop, COLORREF pattern, 
   if (dc->raster()) {
     Raster ras = BeginRaster(dc);
     if (!Clip(ras, &r)) return TRUE;
-    FillPixels(ras, r, code, p);
-    EndRaster(dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // Rows that already hold the value are left alone: on a page larger than the cache, writing
+    // them would fetch every line. A text's opaque cell below its bars reaches into the last
+    // rows of the bars; the rows under those are still blank.
+    PixelRect fill = r;
+    if (IsSolid(code) && dc->blank.known && SolidValue(code, p) == dc->blank.value) {
+      PixelRect rest = r;
+      for (const std::array<int, 4>& w : dc->blank.written)
+        if (w[0] <= rest.left && w[2] >= rest.right && w[1] <= rest.top && w[3] > rest.top)
+          rest.top = std::min(w[3], rest.bottom);
+      if (rest.top < rest.bottom && StillBlank(dc, rest)) fill.bottom = rest.top;
+    }
+    if (fill.top < fill.bottom) {
+      FillPixels(ras, fill, code, p);
+      EndRaster(dc, fill.left, fill.top, fill.right - fill.left, fill.bottom - fill.top);
+    }
     if (IsSolid(code) && dc->ownsSurface &&
         2 * int64_t{r.right - r.left} * (r.bottom - r.top) >= int64_t{ras.width} * ras.height) {
       Dc::Blank& b = dc->blank;

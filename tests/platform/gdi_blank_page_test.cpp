@@ -135,6 +135,55 @@ TEST(GdiBlankPage, BarsTogetherEqualPatBltWhateverThePageHolds) {
   DeleteObject(grey);
 }
 
+// A text's opaque cell on a blanked page is filled only where the page no longer holds the
+// blank: in the last rows of the bars above it, and wherever anything else was drawn. The pixels
+// equal those of a page the platform knows nothing about.
+TEST(GdiBlankPage, OpaqueTextCellEqualsAFullFill) {
+  const int width = 900, height = 400;
+  HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+  struct CellCase {
+    const char* name;
+    COLORREF cell;
+    std::function<void(HDC)> between;  // drawn after the bars, before the text
+  };
+  const CellCase cases[] = {
+      {"white cell under the bars", RGB(255, 255, 255), [](HDC) {}},
+      {"a pixel in the cell's lower rows", RGB(255, 255, 255),
+       [&](HDC dc) {
+         SelectObject(dc, black);
+         PatBlt(dc, 850, 10, 20, 20, PATCOPY);  // a write elsewhere first: the pixel is not taken into the bars' box
+         SetPixel(dc, 150, 338, RGB(255, 0, 0));
+       }},
+      {"a rectangle in the cell", RGB(255, 255, 255),
+       [&](HDC dc) {
+         SelectObject(dc, black);
+         PatBlt(dc, 170, 325, 6, 20, PATCOPY);
+       }},
+      {"cream cell", RGB(250, 240, 200), [](HDC) {}},
+  };
+  for (const CellCase& c : cases) {
+    gdi_test::Page known(width, height, 300, 300), unknown(width, height, 300, 300);
+    PatBlt(known, 0, 0, width, height, WHITENESS);  // the blank the platform keeps track of
+    for (HDC dc : {static_cast<HDC>(known), static_cast<HDC>(unknown)}) {
+      SelectObject(dc, black);
+      const std::vector<POLYPATBLT> bars = Bars(100, 130);
+      ASSERT_TRUE(PolyPatBlt(dc, PATCOPY, bars.data(), static_cast<DWORD>(bars.size()), 0));
+      c.between(dc);
+      SetBkMode(dc, OPAQUE);
+      SetBkColor(dc, c.cell);
+      SetTextAlign(dc, TA_TOP | TA_LEFT);
+      // The cell lies under the bars and its top reaches into them (they end at rows 300 and 320).
+      ASSERT_TRUE(TextOutA(dc, 130, 290, "0123", 4));
+    }
+    int differ = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) differ += GetPixel(known, x, y) != GetPixel(unknown, x, y);
+    EXPECT_EQ(differ, 0) << c.name;
+    EXPECT_EQ(GetPixel(known, 150, 338), c.cell) << c.name << ": the cell covers what was drawn in it";
+  }
+  DeleteObject(black);
+}
+
 // Whether the bars go out as whole rows depends on the page against the cache size the kernel
 // gives, at most 32 MB (what one core holds): so an A4 page at 300 dpi streams also where a
 // virtual machine reports its host's 480 MB. The pixels stay PatBlt's on either side.
