@@ -3,6 +3,7 @@
 // get the nearest cairo drawing.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -274,10 +275,8 @@ bool StillBlank(const Dc* dc, const PixelRect& r) {
 
 // Bars of a linear symbol, as a rule: rectangles 64 rows tall on average (rows as the device
 // counts them when the mapping is a shift).
-bool TallBars(const POLYPATBLT* rects, DWORD count) {
+bool TallBars(int64_t rows, DWORD count) {
   constexpr int64_t kMinRows = 64;
-  int64_t rows = 0;
-  for (DWORD i = 0; i < count; ++i) rows += std::abs(int64_t{rects[i].nHeight});
   return rows >= kMinRows * count;
 }
 
@@ -453,9 +452,22 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   if (!DrawableDc(hdc, &dc) || RopUsesSource(RopCode(rop)) || (count > 0 && !rects) || count > 0x7FFFFFFF)
     return FALSE;
   const Brush* current = dc->st.brush;
-  bool oneBrush = true;
-  for (DWORD i = 0; i < count && oneBrush; ++i)
-    oneBrush = !rects[i].hBrush || rects[i].hBrush == HandleOf<HBRUSH>(current);
+  // One pass over the batch: its brushes, and for rectangles of positive extent (bars and
+  // modules always are) their logical bounds and rows, so that the drawing pass needs no clip.
+  const HBRUSH selected = HandleOf<HBRUSH>(current);
+  bool oneBrush = true, positive = true;
+  long minX = LONG_MAX, minY = LONG_MAX, maxX = LONG_MIN, maxY = LONG_MIN;
+  int64_t rows = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const POLYPATBLT& r = rects[i];
+    oneBrush &= !r.hBrush || r.hBrush == selected;
+    positive &= r.nWidth > 0 && r.nHeight > 0;
+    minX = std::min(minX, long{r.nXLeft});
+    minY = std::min(minY, long{r.nYLeft});
+    maxX = std::max(maxX, long{r.nXLeft} + r.nWidth);
+    maxY = std::max(maxY, long{r.nYLeft} + r.nHeight);
+    rows += std::abs(int64_t{r.nHeight});
+  }
   if (!oneBrush || !dc->raster()) {
     // Each rectangle on its own, as PatBlt draws it.
     BOOL ok = TRUE;
@@ -502,7 +514,7 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   // modules drawn next to them (stacked and matrix symbols) would fetch them again.
   if (solid && shift && count > 1 && dc->blank.known &&
       size_t(ras.stride) * static_cast<size_t>(ras.height) * sizeof(uint32_t) > CoreCacheBytes() &&
-      TallBars(rects, count)) {
+      TallBars(rows, count)) {
     thread_local std::vector<PixelRect> inside;
     inside.clear();
     for (DWORD i = 0; i < count; ++i) {
@@ -522,6 +534,23 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
     return TRUE;
   }
 #endif
+  if (solid && shift && positive) {
+    // The whole batch inside the surface (the rule for a symbol on its page): each rectangle is
+    // its device rectangle as it stands, shifted, with no clip and no bounds of its own.
+    const DcState& s = dc->st;
+    const long dx = long{s.viewportOrg.x} - s.windowOrg.x, dy = long{s.viewportOrg.y} - s.windowOrg.y;
+    if (minX + dx >= 0 && minY + dy >= 0 && maxX + dx <= ras.width && maxY + dy <= ras.height) {
+      const ptrdiff_t stride = ras.stride;
+      const ptrdiff_t origin = (dy * stride) + dx;
+      for (DWORD i = 0; i < count; ++i) {
+        const POLYPATBLT& r = rects[i];
+        FillSolid(ras.data + (origin + ptrdiff_t{r.nYLeft} * stride + r.nXLeft), stride, r.nWidth, r.nHeight, v);
+      }
+      EndRaster(dc, static_cast<int>(minX + dx), static_cast<int>(minY + dy), static_cast<int>(maxX - minX),
+                static_cast<int>(maxY - minY));
+      return TRUE;
+    }
+  }
   for (DWORD i = 0; i < count; ++i) {
     PixelRect d;
     if (!place(rects[i], &d)) continue;
