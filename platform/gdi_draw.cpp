@@ -178,7 +178,7 @@ namespace {
 // stores of four pixels that may overlap (they write the same value twice), or by single pixels
 // below four. One small loop, not one per width: a host's page evicts the code between two
 // prints, and every loop a print runs is fetched again.
-void FillNarrow(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t v) {
+[[gnu::always_inline]] inline void FillNarrow(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t v) {
 #if defined(__SSE2__)
   if (width >= 4) {
     const __m128i q = _mm_set1_epi32(static_cast<int>(v));
@@ -544,7 +544,12 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
       const ptrdiff_t origin = (dy * stride) + dx;
       for (DWORD i = 0; i < count; ++i) {
         const POLYPATBLT& r = rects[i];
-        FillSolid(ras.data + (origin + ptrdiff_t{r.nYLeft} * stride + r.nXLeft), stride, r.nWidth, r.nHeight, v);
+        uint32_t* const first = ras.data + (origin + ptrdiff_t{r.nYLeft} * stride + r.nXLeft);
+        // Modules and bars are narrow: their fill runs in this loop, not in a call per rectangle.
+        if (r.nWidth <= 16)
+          FillNarrow(first, stride, r.nWidth, r.nHeight, v);
+        else
+          FillSolid(first, stride, r.nWidth, r.nHeight, v);
       }
       EndRaster(dc, static_cast<int>(minX + dx), static_cast<int>(minY + dy), static_cast<int>(maxX - minX),
                 static_cast<int>(maxY - minY));
