@@ -275,8 +275,10 @@ bool StillBlank(const Dc* dc, const PixelRect& r) {
 
 // Bars of a linear symbol, as a rule: rectangles 64 rows tall on average (rows as the device
 // counts them when the mapping is a shift).
-bool TallBars(int64_t rows, DWORD count) {
+bool TallBars(const POLYPATBLT* rects, DWORD count) {
   constexpr int64_t kMinRows = 64;
+  int64_t rows = 0;
+  for (DWORD i = 0; i < count; ++i) rows += std::abs(int64_t{rects[i].nHeight});
   return rows >= kMinRows * count;
 }
 
@@ -453,11 +455,10 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
     return FALSE;
   const Brush* current = dc->st.brush;
   // One pass over the batch: its brushes, and for rectangles of positive extent (bars and
-  // modules always are) their logical bounds and rows, so that the drawing pass needs no clip.
+  // modules always are) their logical bounds, so that the drawing pass needs no clip.
   const HBRUSH selected = HandleOf<HBRUSH>(current);
   bool oneBrush = true, positive = true;
   long minX = LONG_MAX, minY = LONG_MAX, maxX = LONG_MIN, maxY = LONG_MIN;
-  int64_t rows = 0;
   for (DWORD i = 0; i < count; ++i) {
     const POLYPATBLT& r = rects[i];
     oneBrush &= !r.hBrush || r.hBrush == selected;
@@ -466,7 +467,6 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
     minY = std::min(minY, long{r.nYLeft});
     maxX = std::max(maxX, long{r.nXLeft} + r.nWidth);
     maxY = std::max(maxY, long{r.nYLeft} + r.nHeight);
-    rows += std::abs(int64_t{r.nHeight});
   }
   if (!oneBrush || !dc->raster()) {
     // Each rectangle on its own, as PatBlt draws it.
@@ -514,7 +514,7 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   // modules drawn next to them (stacked and matrix symbols) would fetch them again.
   if (solid && shift && count > 1 && dc->blank.known &&
       size_t(ras.stride) * static_cast<size_t>(ras.height) * sizeof(uint32_t) > CoreCacheBytes() &&
-      TallBars(rows, count)) {
+      TallBars(rects, count)) {
     thread_local std::vector<PixelRect> inside;
     inside.clear();
     for (DWORD i = 0; i < count; ++i) {
