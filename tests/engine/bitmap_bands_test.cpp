@@ -104,7 +104,7 @@ TEST(BitmapBands, LargeClipboardPrintWithinAMemoryLimit) {
       reinterpret_cast<void (*)()>(GetProcAddress(host.module, "BarcodePrintCB")));
   ASSERT_NE(printCB, nullptr);
   const std::string clipboard = enginetest::TestRoot() + "/bands-clipboard.bmp";
-  setenv("QUELLOR_CLIPBOARD", clipboard.c_str(), 1);
+  const enginetest::ScopedEnv clipboardFile("QUELLOR_CLIPBOARD", clipboard);
   // A MicroPDF417 of 8,250 x 6,000 pixels at 300 dpi: 6.2 MB of bits, 198 MB as a surface of 32
   // bits a pixel.
   const std::string request = "SEC=2,FR=20,FC=2,C=PDF417M,B=700,D=1234568888888M";
@@ -139,6 +139,5 @@ TEST(BitmapBands, LargeClipboardPrintWithinAMemoryLimit) {
   ASSERT_TRUE(QuellorReadMonoBmp(clipboard.c_str(), &width, &height, &rows));
   EXPECT_EQ(width, expectedWidth);
   EXPECT_EQ(height, expectedHeight);
-  unsetenv("QUELLOR_CLIPBOARD");
 #endif
 }
