@@ -3,6 +3,7 @@
 // get the nearest cairo drawing.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -177,7 +178,7 @@ namespace {
 // stores of four pixels that may overlap (they write the same value twice), or by single pixels
 // below four. One small loop, not one per width: a host's page evicts the code between two
 // prints, and every loop a print runs is fetched again.
-void FillNarrow(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t v) {
+[[gnu::always_inline]] inline void FillNarrow(uint32_t* first, ptrdiff_t stride, int width, int rows, uint32_t v) {
 #if defined(__SSE2__)
   if (width >= 4) {
     const __m128i q = _mm_set1_epi32(static_cast<int>(v));
@@ -466,9 +467,20 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   if (!DrawableDc(hdc, &dc) || RopUsesSource(RopCode(rop)) || (count > 0 && !rects) || count > 0x7FFFFFFF)
     return FALSE;
   const Brush* current = dc->st.brush;
-  bool oneBrush = true;
-  for (DWORD i = 0; i < count && oneBrush; ++i)
-    oneBrush = !rects[i].hBrush || rects[i].hBrush == HandleOf<HBRUSH>(current);
+  // One pass over the batch: its brushes, and for rectangles of positive extent (bars and
+  // modules always are) their logical bounds, so that the drawing pass needs no clip.
+  const HBRUSH selected = HandleOf<HBRUSH>(current);
+  bool oneBrush = true, positive = true;
+  long minX = LONG_MAX, minY = LONG_MAX, maxX = LONG_MIN, maxY = LONG_MIN;
+  for (DWORD i = 0; i < count; ++i) {
+    const POLYPATBLT& r = rects[i];
+    oneBrush &= !r.hBrush || r.hBrush == selected;
+    positive &= r.nWidth > 0 && r.nHeight > 0;
+    minX = std::min(minX, long{r.nXLeft});
+    minY = std::min(minY, long{r.nYLeft});
+    maxX = std::max(maxX, long{r.nXLeft} + r.nWidth);
+    maxY = std::max(maxY, long{r.nYLeft} + r.nHeight);
+  }
   if (!oneBrush || !dc->raster()) {
     // Each rectangle on its own, as PatBlt draws it.
     BOOL ok = TRUE;
@@ -535,6 +547,28 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
     return TRUE;
   }
 #endif
+  if (solid && shift && positive) {
+    // The whole batch inside the surface (the rule for a symbol on its page): each rectangle is
+    // its device rectangle as it stands, shifted, with no clip and no bounds of its own.
+    const DcState& s = dc->st;
+    const long dx = long{s.viewportOrg.x} - s.windowOrg.x, dy = long{s.viewportOrg.y} - s.windowOrg.y;
+    if (minX + dx >= 0 && minY + dy >= 0 && maxX + dx <= ras.width && maxY + dy <= ras.height) {
+      const ptrdiff_t stride = ras.stride;
+      const ptrdiff_t origin = (dy * stride) + dx;
+      for (DWORD i = 0; i < count; ++i) {
+        const POLYPATBLT& r = rects[i];
+        uint32_t* const first = ras.data + (origin + ptrdiff_t{r.nYLeft} * stride + r.nXLeft);
+        // Modules and bars are narrow: their fill runs in this loop, not in a call per rectangle.
+        if (r.nWidth <= 16)
+          FillNarrow(first, stride, r.nWidth, r.nHeight, v);
+        else
+          FillSolid(first, stride, r.nWidth, r.nHeight, v);
+      }
+      EndRaster(dc, static_cast<int>(minX + dx), static_cast<int>(minY + dy), static_cast<int>(maxX - minX),
+                static_cast<int>(maxY - minY));
+      return TRUE;
+    }
+  }
   for (DWORD i = 0; i < count; ++i) {
     PixelRect d;
     if (!place(rects[i], &d)) continue;

@@ -58,4 +58,36 @@ TEST(GdiPolyPatBlt, DrawsAsPatBltOneAfterAnother) {
   EXPECT_TRUE(PolyPatBlt(page, PATCOPY, nullptr, 0, 0));
 }
 
+// Bars and modules of one symbol lie inside the page as a rule and are drawn without a clip of
+// their own; a batch that reaches one pixel past any edge is clipped. Both draw what PatBlt draws,
+// also with the window origin moved.
+TEST(GdiPolyPatBlt, BatchInsideThePageAndOnePixelPastEachEdge) {
+  const std::vector<POLYPATBLT> inside = {
+      {0, 0, 3, 50, nullptr}, {67, 0, 3, 50, nullptr}, {10, 0, 5, 1, nullptr}, {10, 49, 5, 1, nullptr},
+      {20, 20, 2, 2, nullptr}, {24, 20, 6, 4, nullptr}, {30, 10, 17, 9, nullptr}, {5, 30, 64, 3, nullptr},
+  };
+  std::vector<std::vector<POLYPATBLT>> lists{inside};
+  for (const POLYPATBLT past : {POLYPATBLT{-1, 5, 3, 4, nullptr}, POLYPATBLT{68, 5, 3, 4, nullptr},
+                                POLYPATBLT{40, -1, 3, 4, nullptr}, POLYPATBLT{40, 47, 3, 4, nullptr}}) {
+    lists.push_back(inside);
+    lists.back().push_back(past);
+  }
+  for (const POINT origin : {POINT{0, 0}, POINT{-5, 3}})
+    for (size_t k = 0; k < lists.size(); ++k) {
+      gdi_test::Page one(70, 50, 300, 300), batch(70, 50, 300, 300);
+      HBRUSH blue = CreateSolidBrush(RGB(0, 40, 220));
+      std::vector<POLYPATBLT> list = lists[k];
+      for (POLYPATBLT& r : list) r.nXLeft += origin.x, r.nYLeft += origin.y;  // the same device pixels
+      for (HDC dc : {static_cast<HDC>(one), static_cast<HDC>(batch)}) {
+        SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+        SelectObject(dc, blue);
+      }
+      for (const POLYPATBLT& r : list) PatBlt(one, r.nXLeft, r.nYLeft, r.nWidth, r.nHeight, PATCOPY);
+      EXPECT_TRUE(PolyPatBlt(batch, PATCOPY, list.data(), static_cast<DWORD>(list.size()), 0));
+      gdi_test::DeviceView viewOne(one), viewBatch(batch);
+      EXPECT_TRUE(SamePixels(one, batch, 70, 50)) << "list " << k << ", origin " << origin.x << "," << origin.y;
+      DeleteObject(blue);
+    }
+}
+
 }  // namespace
