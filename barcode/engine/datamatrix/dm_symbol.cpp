@@ -126,26 +126,28 @@ bool ComputeDataMatrixEcc(int* block, int dataCount, int checkCount) {
 CDataMatrix::CDataMatrix(const char* data, int length, int encodation, int format, int quietZone,
                          int moduleSize, int rotation)
     : m_moduleSize(moduleSize), m_encodationOption(encodation), m_formatOption(format),
-      m_quietZone(quietZone), m_text(data, length), m_readCopy(data, length) {
+      m_quietZone(quietZone), m_length(length > 0 ? length : 0) {
   m_rotation = rotation;
+  // The encoder reads the data as characters; they are taken straight from the caller's bytes.
+  if (m_length > 0 && m_characters.SetSize(m_length, -1)) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    int* chars = m_characters.GetData();
+    for (int i = 0; i < m_length; ++i) chars[i] = bytes[i];
+  }
 }
 
 CDataMatrix::~CDataMatrix() = default;
 
 bool CDataMatrix::Generate() {
   m_error = 0;
-  m_length = m_readCopy.Length();
   if (m_length == 0) {
     m_error = kErrNoData;
     return false;
   }
-  if (!m_characters.SetSize(m_length, -1)) {
+  if (m_characters.GetSize() != m_length) {
     m_error = kErrDataTooLong;
     return false;
   }
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(m_readCopy.CStr());
-  int* chars = m_characters.GetData();
-  for (int i = 0; i < m_length; ++i) chars[i] = bytes[i];
   if (!EncodeSymbol()) {
     if (m_error == 0) m_error = kErrDataTooLong;
     return false;
