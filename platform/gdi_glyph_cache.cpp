@@ -151,7 +151,7 @@ bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned
         if (it == tinted.pixels.end()) {
           const GlyphMask& m = *out->masks[i];
           std::vector<uint32_t> pixels(m.coverage.size());
-          for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = tint->table[m.coverage[k]];
+          for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = TintOver(tint->color, tint->background, m.coverage[k]);
           const size_t bytes = pixels.size() * sizeof(uint32_t) + 64;
           it = tinted.pixels.emplace(glyphs[i], std::move(pixels)).first;
           strike->bytes += bytes;

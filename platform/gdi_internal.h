@@ -330,10 +330,21 @@ struct GlyphMask {
 bool RenderGlyphMask(const RealFont* rf, unsigned glyph, bool crisp, GlyphMask* out);
 // Larger ems are drawn through cairo: their masks would crowd the cache out.
 constexpr double kMaxCachedPpem = 256;
-// Text of one colour over one background: table[a] is the colour at coverage a.
+// Each byte of x times a / 255, rounded as pixman rounds, two channels at a time.
+inline uint32_t MulBytes(uint32_t x, uint32_t a) {
+  uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+// The pixel that colour `color` at coverage a (0 to 255) makes over `background` (OVER).
+inline uint32_t TintOver(uint32_t color, uint32_t background, uint32_t a) {
+  return MulBytes(color, a) + MulBytes(background, 255 - a);
+}
+// Text of one colour over one background.
 struct GlyphTint {
   uint32_t color, background;
-  const uint32_t* table;
 };
 struct GlyphMaskSet {
   std::shared_ptr<const void> keepAlive;  // the masks stay valid while this is held

@@ -57,34 +57,25 @@ PixelRect FillBand(Dc* dc, Vec origin, Vec u, Vec v, double along0, double along
   return PixelRect{};
 }
 
-// Each byte of x times a / 255, rounded as pixman rounds, two channels at a time.
-inline uint32_t MulBytes(uint32_t x, uint32_t a) {
-  uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 // OVER of one colour through 8-bit coverage. Over the background the text was given (its
-// opaque cell) or else the first one met, the results come from a table.
+// opaque cell) or else the first one met, the results come from a table, made when the first
+// pixel needs it: a run whose glyphs are all copied from tinted masks never does.
 class Blender {
  public:
-  Blender(uint32_t color, uint32_t background) : color_(color) { MakeTable(background); }
+  Blender(uint32_t color, uint32_t background) : color_(color), background_(background), knownBackground_(true) {}
   explicit Blender(uint32_t color) : color_(color) {}
   uint32_t Full() const { return color_; }
-  const uint32_t* Table() const { return table_; }
   uint32_t Background() const { return background_; }
   uint32_t Over(uint32_t dst, uint32_t a) {
-    if (!haveTable_)
+    if (dst != background_ || !haveTable_) {
+      if (haveTable_ || (knownBackground_ && dst != background_)) return Mix(dst, a);
       MakeTable(dst);
-    else if (dst != background_)
-      return Mix(dst, a);
+    }
     return table_[a];
   }
 
  private:
-  uint32_t Mix(uint32_t dst, uint32_t a) const { return MulBytes(color_, a) + MulBytes(dst, 255 - a); }
+  uint32_t Mix(uint32_t dst, uint32_t a) const { return TintOver(color_, dst, a); }
   void MakeTable(uint32_t background) {
     background_ = background;
     for (uint32_t k = 0; k < 256; ++k) table_[k] = Mix(background, k);
@@ -92,6 +83,7 @@ class Blender {
   }
   uint32_t color_;
   uint32_t background_ = 0;
+  bool knownBackground_ = false;
   bool haveTable_ = false;
   uint32_t table_[256];
 };
@@ -201,7 +193,7 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
     }
   }
   Blender blend = knownBackground || guessed ? Blender(color, background) : Blender(color);
-  const GlyphTint tint{color, background, blend.Table()};
+  const GlyphTint tint{color, background};
   GlyphMaskSet set;
   if (!LookUpGlyphMasks(rf, crisp, glyphs, knownBackground || guessed ? &tint : nullptr, &set)) return false;
 
@@ -437,6 +429,7 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
 }
 
 }  // namespace
+
 }  // namespace quellor::gdi
 
 using namespace quellor::gdi;
