@@ -172,8 +172,8 @@ void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const Glyp
 // solid colour through 8-bit coverage; glyphs that overlap the ones before them are first
 // added up into one mask) but without its set-up on every call. False when the cache cannot
 // serve the run (cairo draws it then).
-bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std::vector<unsigned>& glyphs,
-                        const std::vector<int>& advances, const PixelRect& clip, const PixelRect& plain) {
+bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const RunArray<unsigned>& glyphs,
+                        const RunArray<int>& advances, const PixelRect& clip, const PixelRect& plain) {
   const bool crisp = dc->monochrome() || rf->quality == NONANTIALIASED_QUALITY;
   const uint32_t color = 0xFF000000u | ToPixel(EffectiveColor(dc, dc->st.textColor));
   const bool knownBackground = plain.left < plain.right && plain.top < plain.bottom;
@@ -194,8 +194,8 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
   }
   Blender blend = knownBackground || guessed ? Blender(color, background) : Blender(color);
   const GlyphTint tint{color, background};
-  GlyphMaskSet set;
-  if (!LookUpGlyphMasks(rf, crisp, glyphs, knownBackground || guessed ? &tint : nullptr, &set)) return false;
+  GlyphMaskSet set(glyphs.size());
+  if (!LookUpGlyphMasks(rf, crisp, glyphs.data(), knownBackground || guessed ? &tint : nullptr, &set)) return false;
 
   // Where each glyph's mask lands; positions stay far inside long's range.
   struct Placed {
@@ -203,8 +203,8 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
     size_t index;  // in the run
     long left, top;
   };
-  std::vector<Placed> placed;
-  placed.reserve(glyphs.size());
+  RunArray<Placed> glyphPlaces(glyphs.size());
+  size_t placedCount = 0;
   long bl = 0, bt = 0, br = 0, bb = 0;  // pixel bounds of the glyphs so far
   double il = 0, it = 0, ir = 0, ib = 0;  // ink bounds of the glyphs so far
   bool overlap = false;
@@ -222,20 +222,22 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
     // Overlap, as cairo judges it: the exact ink box meets that of the glyphs before.
     const double xl = static_cast<double>(ox) + m->inkLeft, xr = static_cast<double>(ox) + m->inkRight;
     const double yt = static_cast<double>(oy) + m->inkTop, yb = static_cast<double>(oy) + m->inkBottom;
-    if (placed.empty()) {
+    if (placedCount == 0) {
       bl = l, bt = t, br = r, bb = b;
       il = xl, it = yt, ir = xr, ib = yb;
     } else {
-      const Placed& q = placed.back();
+      const Placed& q = glyphPlaces[placedCount - 1];
       const long ql = q.left, qt = q.top, qr = ql + q.mask->width, qb = qt + q.mask->height;
       apart = apart && (u.x > 0 ? l >= qr : u.x < 0 ? r <= ql : u.y > 0 ? t >= qb : b <= qt);
       overlap = overlap || (xr > il && xl < ir && yb > it && yt < ib);
       bl = std::min(bl, l), bt = std::min(bt, t), br = std::max(br, r), bb = std::max(bb, b);
       il = std::min(il, xl), it = std::min(it, yt), ir = std::max(ir, xr), ib = std::max(ib, yb);
     }
-    placed.push_back(Placed{m, i, l, t});
+    glyphPlaces[placedCount++] = Placed{m, i, l, t};
   }
-  if (placed.empty()) return true;
+  if (placedCount == 0) return true;
+  const Placed* const placedBegin = glyphPlaces.data();
+  const Placed* const placedEnd = placedBegin + placedCount;
   PixelRect bounds{static_cast<int>(std::max<long>(bl, clip.left)), static_cast<int>(std::max<long>(bt, clip.top)),
                    static_cast<int>(std::min<long>(br, clip.right)),
                    static_cast<int>(std::min<long>(bb, clip.bottom)), false, false};
@@ -253,23 +255,25 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
            static_cast<size_t>(r.left - p.left);
   };
   if (!overlap) {
-    for (const Placed& p : placed) {
+    for (const Placed* pp = placedBegin; pp != placedEnd; ++pp) {
+      const Placed& p = *pp;
       PixelRect r;
       if (!visible(p, &r)) continue;
-      if (apart && !set.tinted.empty() && r.left >= plain.left && r.top >= plain.top && r.right <= plain.right &&
+      if (apart && set.haveTinted && r.left >= plain.left && r.top >= plain.top && r.right <= plain.right &&
           r.bottom <= plain.bottom) {
         const uint32_t* from = set.tinted[p.index] + (r.top - p.top) * p.mask->width + (r.left - p.left);
         for (int y = r.top; y < r.bottom; ++y, from += p.mask->width)
           CopyPixels(data + y * stride + r.left, from, r.right - r.left);
       } else {
-        BlendGlyph(data, stride, r, *p.mask, set.tinted.empty() ? nullptr : set.tinted[p.index],
+        BlendGlyph(data, stride, r, *p.mask, set.haveTinted ? set.tinted[p.index] : nullptr,
                    static_cast<int>(p.left), static_cast<int>(p.top), plain, guessed, blend);
       }
     }
   } else {
     const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
     std::vector<uint8_t> sum(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (const Placed& p : placed) {
+    for (const Placed* pp = placedBegin; pp != placedEnd; ++pp) {
+      const Placed& p = *pp;
       PixelRect r;
       if (!visible(p, &r)) continue;
       const uint8_t* from = firstCoverage(p, r);
@@ -286,8 +290,8 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
   return true;
 }
 
-void DrawGlyphsWithCairo(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std::vector<unsigned>& glyphs,
-                         const std::vector<int>& advances) {
+void DrawGlyphsWithCairo(Dc* dc, const RealFont* rf, Vec origin, Vec u, const RunArray<unsigned>& glyphs,
+                         const RunArray<int>& advances) {
   cairo_t* cr = dc->cr;
   const size_t count = glyphs.size();
   std::vector<cairo_glyph_t> out(count);
@@ -322,9 +326,9 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
               const INT* dx) {
   const RealFont* rf = Realize(dc);
   if (!rf) return FALSE;
-  std::vector<unsigned> glyphs;
-  std::vector<int> advances;
-  LayoutText(dc, rf, s, count, &glyphs, &advances);
+  RunArray<unsigned> glyphs(static_cast<size_t>(count));
+  RunArray<int> advances(static_cast<size_t>(count));
+  LayoutText(dc, rf, s, count, glyphs.data(), advances.data());
   if (dx) {
     // Caller's spacing is in logical units.
     for (int i = 0; i < count; ++i)
