@@ -386,7 +386,10 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
   if (raster) clip = PixelRect{0, 0, dc->pixelWidth, dc->pixelHeight, false, false};
   const bool clipped = rect && (options & ETO_CLIPPED);
   cairo_t* cr = dc->cr;
-  cairo_save(cr);
+  // Upright or quarter-turned text on a raster surface writes its pixels itself: cairo's state
+  // is saved only for what goes through cairo.
+  bool saved = !raster || clipped || !axisAligned;
+  if (saved) cairo_save(cr);
   if (clipped) {
     POINT a = ToDevice(dc, rect->left, rect->top), b = ToDevice(dc, rect->right, rect->bottom);
     cairo_rectangle(cr, std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
@@ -409,8 +412,13 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
                      axisAligned, bandClip);
   if (!raster || !Intersect(&plain, clip)) plain = PixelRect{};
 
-  if (count > 0 && !(raster && DrawGlyphsToRaster(dc, rf, origin, u, glyphs, advances, clip, plain)))
+  if (count > 0 && !(raster && DrawGlyphsToRaster(dc, rf, origin, u, glyphs, advances, clip, plain))) {
+    if (!saved) {
+      cairo_save(cr);
+      saved = true;
+    }
     DrawGlyphsWithCairo(dc, rf, origin, u, glyphs, advances);
+  }
 
   if (rf->underline) {
     DecorLine d = UnderlineOf(rf);
@@ -422,8 +430,10 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
     FillBand(dc, origin, u, v, 0, static_cast<double>(width), d.offset + d.thickness / 2,
              -(d.offset - d.thickness / 2), dc->st.textColor, axisAligned, bandClip);
   }
-  cairo_restore(cr);
-  cairo_new_path(cr);
+  if (saved) {
+    cairo_restore(cr);
+    cairo_new_path(cr);
+  }
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     // A cairo context in error draws nothing ever after: give the DC a fresh one.
     AttachSurface(dc, dc->surface);
