@@ -28,6 +28,17 @@ bool Intersect(PixelRect* r, const PixelRect& clip) {
   return r->left < r->right && r->top < r->bottom;
 }
 
+// Text at other angles: its bands are filled by cairo.
+[[gnu::noinline, gnu::cold]] void FillQuad(Dc* dc, const Vec (&p)[4], COLORREF color) {
+  cairo_t* cr = dc->cr;
+  cairo_new_path(cr);
+  cairo_move_to(cr, p[0].x, p[0].y);
+  for (int i = 1; i < 4; ++i) cairo_line_to(cr, p[i].x, p[i].y);
+  cairo_close_path(cr);
+  SetSourceColor(dc, color);
+  cairo_fill(cr);
+}
+
 // A parallelogram along the baseline: from `along0` to `along1` on the text's axis and from
 // `down` below to `up` above the baseline. Text at a quarter turn makes it a pixel rectangle;
 // those pixels are returned (else an empty rectangle).
@@ -46,14 +57,8 @@ PixelRect FillBand(Dc* dc, Vec origin, Vec u, Vec v, double along0, double along
     FillDeviceRect(dc, r, PATCOPY, color, false);
     return r;
   }
-  cairo_t* cr = dc->cr;
   const Vec p[4] = {at(along0, up), at(along1, up), at(along1, -down), at(along0, -down)};
-  cairo_new_path(cr);
-  cairo_move_to(cr, p[0].x, p[0].y);
-  for (int i = 1; i < 4; ++i) cairo_line_to(cr, p[i].x, p[i].y);
-  cairo_close_path(cr);
-  SetSourceColor(dc, color);
-  cairo_fill(cr);
+  FillQuad(dc, p, color);
   return PixelRect{};
 }
 
@@ -76,7 +81,7 @@ class Blender {
 
  private:
   uint32_t Mix(uint32_t dst, uint32_t a) const { return TintOver(color_, dst, a); }
-  void MakeTable(uint32_t background) {
+  [[gnu::noinline]] void MakeTable(uint32_t background) {
     background_ = background;
     for (uint32_t k = 0; k < 256; ++k) table_[k] = Mix(background, k);
     haveTable_ = true;
@@ -139,7 +144,7 @@ inline bool RowHolds(const uint32_t* out, int from, int to, uint32_t v) {
 // this one's may still share those pixels, and they are blended. Without a known background
 // (`guessed`: `tinted` was made over the blender's background, which the page showed where the
 // run starts), a row whose pixels all hold that background is copied and any other blended.
-void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const GlyphMask& m, const uint32_t* tinted,
+[[gnu::noinline]] void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const GlyphMask& m, const uint32_t* tinted,
                 int left, int top, const PixelRect& plain, bool guessed, Blender& blend) {
   const int x0 = r.left - left, x1 = r.right - left;  // visible columns of the mask
   const int p0 = std::max({x0, 1, plain.left - left}), p1 = std::min({x1, m.width - 1, plain.right - left});
@@ -166,6 +171,40 @@ void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const Glyp
     if (a < b) CopyPixels(out + a, tinted + row * static_cast<size_t>(m.width) + a, b - a);
     BlendPixels(out, cov, b, to, blend);
   }
+}
+
+// Where a glyph's mask lands; positions stay far inside long's range.
+struct Placed {
+  const GlyphMask* mask;
+  size_t index;  // in the run
+  long left, top;
+};
+
+// The part of a placed glyph inside `bounds`; false when none is.
+bool VisiblePart(const Placed& p, const PixelRect& bounds, PixelRect* r) {
+  *r = PixelRect{static_cast<int>(std::max<long>(p.left, bounds.left)), static_cast<int>(std::max<long>(p.top, bounds.top)),
+                 static_cast<int>(std::min<long>(p.left + p.mask->width, bounds.right)),
+                 static_cast<int>(std::min<long>(p.top + p.mask->height, bounds.bottom)), false, false};
+  return r->left < r->right && r->top < r->bottom;
+}
+
+// Glyphs whose ink overlaps: their coverage is added up into one mask, then blended.
+[[gnu::noinline, gnu::cold]] void BlendOverlapping(uint32_t* data, ptrdiff_t stride, const PixelRect& bounds,
+                                                   const Placed* begin, const Placed* end, Blender& blend) {
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  std::vector<uint8_t> sum(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (const Placed* pp = begin; pp != end; ++pp) {
+    const Placed& p = *pp;
+    PixelRect r;
+    if (!VisiblePart(p, bounds, &r)) continue;
+    const uint8_t* from = p.mask->coverage.data() + static_cast<size_t>(r.top - p.top) * static_cast<size_t>(p.mask->width) +
+                          static_cast<size_t>(r.left - p.left);
+    for (int y = r.top; y < r.bottom; ++y, from += p.mask->width) {
+      uint8_t* to = sum.data() + static_cast<size_t>(y - bounds.top) * w + (r.left - bounds.left);
+      for (int x = 0; x < r.right - r.left; ++x) to[x] = static_cast<uint8_t>(std::min(255, to[x] + from[x]));
+    }
+  }
+  BlendCoverage(data, stride, bounds, sum.data(), w, blend);
 }
 
 // Glyphs from the mask cache blended into an image surface, with cairo's arithmetic (OVER of a
@@ -197,12 +236,6 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const Run
   GlyphMaskSet set(glyphs.size());
   if (!LookUpGlyphMasks(rf, crisp, glyphs.data(), knownBackground || guessed ? &tint : nullptr, &set)) return false;
 
-  // Where each glyph's mask lands; positions stay far inside long's range.
-  struct Placed {
-    const GlyphMask* mask;
-    size_t index;  // in the run
-    long left, top;
-  };
   RunArray<Placed> glyphPlaces(glyphs.size());
   size_t placedCount = 0;
   long bl = 0, bt = 0, br = 0, bb = 0;  // pixel bounds of the glyphs so far
@@ -243,22 +276,11 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const Run
                    static_cast<int>(std::min<long>(bb, clip.bottom)), false, false};
   if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return true;
 
-  auto visible = [&](const Placed& p, PixelRect* r) {
-    *r = PixelRect{static_cast<int>(std::max<long>(p.left, bounds.left)),
-                   static_cast<int>(std::max<long>(p.top, bounds.top)),
-                   static_cast<int>(std::min<long>(p.left + p.mask->width, bounds.right)),
-                   static_cast<int>(std::min<long>(p.top + p.mask->height, bounds.bottom)), false, false};
-    return r->left < r->right && r->top < r->bottom;
-  };
-  auto firstCoverage = [](const Placed& p, const PixelRect& r) {
-    return p.mask->coverage.data() + static_cast<size_t>(r.top - p.top) * static_cast<size_t>(p.mask->width) +
-           static_cast<size_t>(r.left - p.left);
-  };
   if (!overlap) {
     for (const Placed* pp = placedBegin; pp != placedEnd; ++pp) {
       const Placed& p = *pp;
       PixelRect r;
-      if (!visible(p, &r)) continue;
+      if (!VisiblePart(p, bounds, &r)) continue;
       if (apart && set.haveTinted && r.left >= plain.left && r.top >= plain.top && r.right <= plain.right &&
           r.bottom <= plain.bottom) {
         const uint32_t* from = set.tinted[p.index] + (r.top - p.top) * p.mask->width + (r.left - p.left);
@@ -270,19 +292,7 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const Run
       }
     }
   } else {
-    const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-    std::vector<uint8_t> sum(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (const Placed* pp = placedBegin; pp != placedEnd; ++pp) {
-      const Placed& p = *pp;
-      PixelRect r;
-      if (!visible(p, &r)) continue;
-      const uint8_t* from = firstCoverage(p, r);
-      for (int y = r.top; y < r.bottom; ++y, from += p.mask->width) {
-        uint8_t* to = sum.data() + static_cast<size_t>(y - bounds.top) * w + (r.left - bounds.left);
-        for (int x = 0; x < r.right - r.left; ++x) to[x] = static_cast<uint8_t>(std::min(255, to[x] + from[x]));
-      }
-    }
-    BlendCoverage(data, stride, bounds, sum.data(), w, blend);
+    BlendOverlapping(data, stride, bounds, placedBegin, placedEnd, blend);
   }
   cairo_surface_mark_dirty_rectangle(dc->surface, bounds.left, bounds.top, bounds.right - bounds.left,
                                      bounds.bottom - bounds.top);
@@ -290,7 +300,7 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const Run
   return true;
 }
 
-void DrawGlyphsWithCairo(Dc* dc, const RealFont* rf, Vec origin, Vec u, const RunArray<unsigned>& glyphs,
+[[gnu::noinline, gnu::cold]] void DrawGlyphsWithCairo(Dc* dc, const RealFont* rf, Vec origin, Vec u, const RunArray<unsigned>& glyphs,
                          const RunArray<int>& advances) {
   cairo_t* cr = dc->cr;
   const size_t count = glyphs.size();
