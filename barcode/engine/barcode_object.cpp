@@ -231,11 +231,13 @@ void TextExtent::FromText(CbcHDC* surface, const char* text) {
 }
 
 int Mod10CheckDigit(const char* digits) {
-  int n = static_cast<int>(std::strlen(digits));
+  // Weights 3, 1, 3, ... from the last digit. A plain loop: the digits are few, and a
+  // vectorised one is more code to fetch than work saved.
   int sum = 0;
-  for (int i = 0; i < n; ++i) {
-    int weight = ((n - 1 - i) % 2 == 0) ? 3 : 1;
-    sum += (digits[i] - '0') * weight;
+  int weight = 3;
+  for (const char* p = digits + std::strlen(digits); p != digits;) {
+    sum += (*--p - '0') * weight;
+    weight ^= 2;
   }
   return (10 - sum % 10) % 10;
 }
