@@ -226,8 +226,10 @@ void TextExtent::FromText(CbcHDC* surface, const char* text) {
   const unsigned char first = static_cast<unsigned char>(text[0]);
   const unsigned char last = static_cast<unsigned char>(text[std::strlen(text) - 1]);
   ABC abc{};
-  if (surface->GetCharABCWidths(first, first, &abc)) left = abc.abcA < 0 ? -abc.abcA : 0;
-  if (surface->GetCharABCWidths(last, last, &abc)) right = abc.abcC < 0 ? -abc.abcC : 0;
+  const bool haveFirst = surface->GetCharABCWidths(first, first, &abc);
+  if (haveFirst) left = abc.abcA < 0 ? -abc.abcA : 0;
+  // A single character (each EAN digit) is looked up once.
+  if (last == first ? haveFirst : surface->GetCharABCWidths(last, last, &abc)) right = abc.abcC < 0 ? -abc.abcC : 0;
 }
 
 int Mod10CheckDigit(const char* digits) {
