@@ -187,17 +187,20 @@ ShortText MakeShortText(const CTranslateModuleMap* map, int id, int bytes) {
   return t;
 }
 
+// Out of line: done once per thread and translation, it would otherwise widen every call.
+__attribute__((noinline, cold)) void MakeKeywordTexts(CTranslate& tr, KeywordTexts& cache) {
+  cache.revision = tr.Revision();
+  const CTranslateModuleMap* map = tr.ModuleMap(501);
+  for (size_t k = 0; k < kKeywordCount; ++k)
+    cache.keywords[k] = MakeShortText(map, kRequestKeywords[k].id, kRequestKeywords[k].bytes);
+  for (size_t k = 0; k < 3; ++k) cache.units[k] = MakeShortText(map, kUnitIds[k], kUnitBytes[k]);
+  cache.made = true;
+}
+
 const KeywordTexts& CurrentKeywordTexts(CTranslate& tr) {
   thread_local KeywordTexts cache;
   tr.EnsureTranslationLoaded();
-  if (!cache.made || cache.revision != tr.Revision()) {
-    cache.revision = tr.Revision();
-    const CTranslateModuleMap* map = tr.ModuleMap(501);
-    for (size_t k = 0; k < kKeywordCount; ++k)
-      cache.keywords[k] = MakeShortText(map, kRequestKeywords[k].id, kRequestKeywords[k].bytes);
-    for (size_t k = 0; k < 3; ++k) cache.units[k] = MakeShortText(map, kUnitIds[k], kUnitBytes[k]);
-    cache.made = true;
-  }
+  if (!cache.made || cache.revision != tr.Revision()) MakeKeywordTexts(tr, cache);
   return cache;
 }
 
@@ -306,7 +309,8 @@ struct CallState {
 // The printable command of this call.
 const char* PrintableCommand(const CallState& st) { return EscapeForLog(st.command, st.length); }
 
-void Fail(CallState& st, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Failures are rare: cold keeps every path that leads to one out of the calls that print.
+void Fail(CallState& st, int status, const char* format, ...) __attribute__((cold, format(printf, 3, 4)));
 void Fail(CallState& st, int status, const char* format, ...) {
   char text[kFailureBufferSize];
   va_list args;
@@ -320,7 +324,7 @@ void Fail(CallState& st, int status, const char* format, ...) {
 // The unknown-option text shows the byte where a keyword should start. A byte that cannot stand
 // in a text (a NUL would end it and lose the command) is shown as an escape: the text's
 // character conversion then takes the escape as a string.
-void FailUnknownOption(CallState& st, unsigned char byte) {
+__attribute__((noinline, cold)) void FailUnknownOption(CallState& st, unsigned char byte) {
   const char* format = TheTranslator().GetFormat(501, 195, "cs");
   if (byte >= 0x20 && byte != 0x7F) {
     Fail(st, kStatusBadCommand, format, byte, PrintableCommand(st));
@@ -856,10 +860,12 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
   }
 
   if (st.status == 0) {
-    LogLine(1, "\n====\n");
-    // Escaping the command costs a pass over it: only when the log takes it.
-    if (LogWouldWrite(1)) LogText(1, tr.GetFormat(501, 126, "s"), EscapeForLog(command, length));
-    if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 231, "dd"), c.x, c.y);
+    if (LogWouldWrite(1)) {
+      LogLine(1, "\n====\n");
+      // Escaping the command costs a pass over it: only when the log takes it.
+      LogText(1, tr.GetFormat(501, 126, "s"), EscapeForLog(command, length));
+      if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 231, "dd"), c.x, c.y);
+    }
     ScanAndPrint(st, dpiX, dpiY);
   }
 
