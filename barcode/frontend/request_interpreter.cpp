@@ -86,6 +86,9 @@ int32_t DecimalValue(const char* begin, const char* end) {
 
 int32_t DecimalValue(const char* text) { return DecimalValue(text, text + std::strlen(text)); }
 
+// Which signs a run of digits may hold.
+enum class Signs { None, Minus, Both };
+
 // Scan position over the command; nothing is read at or beyond `end`.
 struct Scanner {
   const char* p;
@@ -98,15 +101,18 @@ struct Scanner {
     return bytes > 0 && Left() >= bytes && std::strlen(text) >= bytes && std::memcmp(p, text, bytes) == 0;
   }
 
-  // Longest run of bytes from `allowed`.
-  const char* Run(const char* allowed) {
+  // Longest run of digits and of the signs allowed. (A search of a byte list per byte costs a
+  // libc call each.)
+  const char* Run(Signs signs) {
     const char* start = p;
-    while (p < end && *p != '\0' && std::strchr(allowed, *p) != nullptr) ++p;
+    while (p < end && (IsDigit(*p) || (*p == '-' && signs != Signs::None) ||
+                       (*p == '+' && signs == Signs::Both)))
+      ++p;
     return start;
   }
 
   int32_t Number() {
-    const char* start = Run("0123456789-");
+    const char* start = Run(Signs::Minus);
     return DecimalValue(start, p);
   }
 
@@ -231,14 +237,14 @@ struct Measure {
 
 // B (digits), H (digits and "-"), X and Y (sign marks a relative value). The unit does not move
 // the position: everything through the next comma is skipped.
-Measure ReadMeasure(Scanner& s, const KeywordTexts& texts, const char* runBytes, bool positional) {
+Measure ReadMeasure(Scanner& s, const KeywordTexts& texts, Signs signs, bool positional) {
   Measure m;
   m.given = true;
   if (positional) {
     if (!s.AtEnd() && *s.p == ' ') ++s.p;
     m.relative = !s.AtEnd() && (*s.p == '+' || *s.p == '-');
   }
-  const char* start = s.Run(runBytes);
+  const char* start = s.Run(signs);
   m.value = DecimalValue(start, s.p);
   if (!s.AtEnd() && *s.p == ' ') ++s.p;
   if (!s.AtEnd()) {
@@ -389,12 +395,12 @@ bool ScanKeyword(CallState& st, Scanner& s, const KeywordTexts& keywords, bool& 
       s.SkipComma();
       return true;
     }
-    case 133: st.width = ReadMeasure(s, keywords, "0123456789", false); return true;
-    case 137: st.height = ReadMeasure(s, keywords, "0123456789-", false); return true;
-    case 141: st.x = ReadMeasure(s, keywords, "0123456789+-", true); return true;
-    case 142: st.y = ReadMeasure(s, keywords, "0123456789+-", true); return true;
+    case 133: st.width = ReadMeasure(s, keywords, Signs::None, false); return true;
+    case 137: st.height = ReadMeasure(s, keywords, Signs::Minus, false); return true;
+    case 141: st.x = ReadMeasure(s, keywords, Signs::Both, true); return true;
+    case 142: st.y = ReadMeasure(s, keywords, Signs::Both, true); return true;
     case 143: {  // Z=: six small integers in one run
-      const char* start = s.Run("0123456789-");
+      const char* start = s.Run(Signs::Minus);
       std::string run(start, s.p);
       s.SkipComma();
       int v[6] = {};
