@@ -805,7 +805,8 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
   POINT oldOrigin = {0, 0};
   if (d.windowOrgY != -1) {
     originChanged = surface->SetWindowOrg(0, d.windowOrgY, &oldOrigin);
-    LogLine(90, "\nOrig GetWindowOrgEx = ( %d, %d) \n", static_cast<int>(oldOrigin.x), static_cast<int>(oldOrigin.y));
+    if (LogWouldWrite(90))
+      LogLine(90, "\nOrig GetWindowOrgEx = ( %d, %d) \n", static_cast<int>(oldOrigin.x), static_cast<int>(oldOrigin.y));
   }
   const int dpiX = surface->GetDeviceCaps(LOGPIXELSX);
   const int dpiY = surface->GetDeviceCaps(LOGPIXELSY);
