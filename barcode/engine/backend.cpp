@@ -178,10 +178,10 @@ SymbolHandle BackendCreateSymbol(int* mode, int type, int rotation, int color, i
                                  int qrVersion, int qrErrorLevel, int qrFnc1, int qrKanji) {
   BindSymbolBackend(type, mode);
   if (*mode >= kBackendInternal)
-    return InternalEngineCreate(type, rotation, color, moduleWidth, barHeight, textPosition,
-                                fontFace, fontHeight, textStyle, supplement, ratio, checkSum,
-                                pdfSecurity, forcedRow, forcedCol, ads, adb, dmm, dme, dmf, dmc,
-                                qrMode, qrVersion, qrErrorLevel, qrFnc1, qrKanji);
+    return InternalEngineCreateFrom(MakeSymbolParams(
+        type, rotation, color, moduleWidth, barHeight, textPosition, fontFace, fontHeight,
+        textStyle, supplement, ratio, checkSum, pdfSecurity, forcedRow, forcedCol, ads, adb, dmm,
+        dme, dmf, dmc, qrMode, qrVersion, qrErrorLevel, qrFnc1, qrKanji));
   if (*mode == kBackendLegacy)
     return g_legacy.create(type, rotation, color, moduleWidth, barHeight, textPosition, fontFace,
                            fontHeight, textStyle, supplement, ratio, checkSum, pdfSecurity,
