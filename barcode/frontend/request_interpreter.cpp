@@ -475,14 +475,18 @@ bool ScanKeyword(CallState& st, Scanner& s, const KeywordTexts& keywords, bool& 
       st.dataMayBeEmpty = (matched == 236);
       dataFollows = true;
       return true;
+    // The MaxiCode fields: their table is read for them alone, not for every number keyword.
+    case 174: case 175: case 176: case 177: case 178: case 179: case 180: case 181: case 182:
+    case 183: case 185: case 186: case 187: case 188:
+      for (const MaxiField& f : kMaxiFields) {
+        if (f.id != matched) continue;
+        std::string word = s.MaxiWord();
+        StoreField(reinterpret_cast<char*>(&o) + f.offset, f.size, word);
+        if (f.shipment && !word.empty()) o.shipment = 1;
+        return true;
+      }
+      break;
     default: break;
-  }
-  for (const MaxiField& f : kMaxiFields) {
-    if (f.id != matched) continue;
-    std::string word = s.MaxiWord();
-    StoreField(reinterpret_cast<char*>(&o) + f.offset, f.size, word);
-    if (f.shipment && !word.empty()) o.shipment = 1;
-    return true;
   }
   // The number keywords.
   int32_t v = s.Number();
