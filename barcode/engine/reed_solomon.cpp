@@ -154,18 +154,21 @@ bool PrimeFieldEncode929(const int* data, int dataCount, int* check, int checkCo
     return false;
   for (int i = 0; i < dataCount; ++i)
     if (data[i] < 0 || data[i] >= kPrime) return false;
-  // Negated generator: each step adds factor * (929 - g[j]), below 929 * 929 + 929.
+  // Negated generator: each step adds factor * (929 - g[j]), at most 928 * 928. A word is reduced
+  // only where a factor is taken from it and at the end: a word gathers one such product a step,
+  // and 928 steps of them stay below 2^32.
+  static_assert(static_cast<uint64_t>(kPrimeMaxCodewords) * (kPrime - 1) * (kPrime - 1) + kPrime < (uint64_t{1} << 32));
   const int* g = CachedGenerator(kPrime, 0, 1, checkCount, nullptr).data();
   const int last = checkCount - 1;
-  unsigned remainder[kPrimeMaxCheck];
+  uint32_t remainder[kPrimeMaxCheck];
   std::fill_n(remainder, checkCount, 0u);
   for (int i = 0; i < dataCount; ++i) {
-    const unsigned factor = (static_cast<unsigned>(data[i]) + remainder[0]) % kPrime;
-    for (int j = 0; j < last; ++j) remainder[j] = (remainder[j + 1] + factor * static_cast<unsigned>(g[j])) % kPrime;
-    remainder[last] = factor * static_cast<unsigned>(g[last]) % kPrime;
+    const uint32_t factor = (static_cast<uint32_t>(data[i]) + remainder[0]) % kPrime;
+    for (int j = 0; j < last; ++j) remainder[j] = remainder[j + 1] + factor * static_cast<uint32_t>(g[j]);
+    remainder[last] = factor * static_cast<uint32_t>(g[last]);
   }
   // The placed words are the negated remainder, so that the whole codeword divides by g.
-  for (int j = 0; j < checkCount; ++j) check[j] = static_cast<int>((kPrime - remainder[j]) % kPrime);
+  for (int j = 0; j < checkCount; ++j) check[j] = static_cast<int>((kPrime - remainder[j] % kPrime) % kPrime);
   return true;
 }
 

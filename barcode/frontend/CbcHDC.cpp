@@ -44,9 +44,17 @@ bool CbcWinHDC::GetTextExtent(const char* text, int length, SIZE* size) {
 bool CbcWinHDC::GetCharABCWidths(UINT first, UINT last, ABC* widths) {
   return ::GetCharABCWidthsA(m_hdc, first, last, widths) != FALSE;
 }
-HBRUSH CbcWinHDC::CreateSolidBrush(COLORREF color) { return ::CreateSolidBrush(color); }
+// Bars are black on nearly every print: the stock black brush paints them without a brush
+// being made, registered and deleted again for each symbol.
+HBRUSH CbcWinHDC::CreateSolidBrush(COLORREF color) {
+  if (color == RGB(0, 0, 0)) return static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+  return ::CreateSolidBrush(color);
+}
 HGDIOBJ CbcWinHDC::SelectObject(HBRUSH brush) { return ::SelectObject(m_hdc, brush); }
-bool CbcWinHDC::DeleteObject(HBRUSH brush) { return ::DeleteObject(brush) != FALSE; }
+bool CbcWinHDC::DeleteObject(HBRUSH brush) {
+  if (brush == ::GetStockObject(BLACK_BRUSH)) return true;
+  return ::DeleteObject(brush) != FALSE;
+}
 HFONT CbcWinHDC::CreateFont(const char* face, int height, int width, int style, bool useLogPixels) {
   return CreateScaledFont(m_hdc, face, height, width, style, useLogPixels);
 }

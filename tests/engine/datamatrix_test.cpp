@@ -3,6 +3,7 @@
 // the build errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -143,6 +144,53 @@ TEST(DataMatrix, ModuleMatrixEqualsZint) {
       if (rows[r].substr(0, ours.size()) != ours) mismatch += " row " + std::to_string(r);
     }
     EXPECT_EQ(mismatch, "") << c.data << " at size row " << c.dmf;
+  }
+}
+
+// The painted rectangles cover exactly the dark modules: every pixel of the symbol is dark where
+// its module is, for symbols whose rows are one 64-bit word and for wider ones, in each rotation.
+TEST(DataMatrix, PaintedPixelsEqualModules) {
+  struct Case {
+    const char* data;
+    int dmf;
+  } cases[] = {{"123456", 0}, {"Lot 4711 / 2026-12-17 Quellor", 15}, {"Lot 4711", 17}, {"Quellor 4.1.3", 23},
+               {"Lot 4711 / 2026-12-17 b", 28}};
+  const int module = 2;
+  for (const Case& c : cases) {
+    CBarcodeObject symbol(DmParams(kDmAscii, c.dmf, module), c.data, "");
+    ASSERT_EQ(symbol.m_error, 0) << c.data;
+    CDataMatrix& dm = *symbol.m_dataMatrix;
+    const int w = dm.m_columnsCount * module, h = dm.m_rows * module;
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      enginetest::Page page(std::max(w, h) + 8, std::max(w, h) + 8, 300);
+      CbcWinHDC surface(page.dc);
+      HBRUSH brush = CreateSolidBrush(0);
+      HGDIOBJ previous = SelectObject(page.dc, brush);
+      // The origin is the corner the rotation turns the symbol about.
+      dm.m_rotation = rotation;
+      dm.m_originX = rotation == 2 ? 4 + w : (rotation == 3 ? 4 + h : 4);
+      dm.m_originY = rotation == 1 ? 4 + w : (rotation == 2 ? 4 + h : 4);
+      dm.Paint(&surface, &symbol);
+      SelectObject(page.dc, previous);
+      DeleteObject(brush);
+      std::string mismatch;
+      for (int r = 0; r < dm.m_rows; ++r) {
+        for (int col = 0; col < dm.m_columnsCount; ++col) {
+          for (int dy = 0; dy < module; ++dy) {
+            for (int dx = 0; dx < module; ++dx) {
+              const int x = col * module + dx, y = r * module + dy;
+              int px = 4 + x, py = 4 + y;  // rotation 0
+              if (rotation == 1) px = 4 + y, py = 4 + w - 1 - x;
+              if (rotation == 2) px = 4 + w - 1 - x, py = 4 + h - 1 - y;
+              if (rotation == 3) px = 4 + h - 1 - y, py = 4 + x;
+              if (enginetest::IsDark(GetPixel(page.dc, px, py)) != dm.Module(r, col))
+                mismatch += " (" + std::to_string(r) + "," + std::to_string(col) + ")";
+            }
+          }
+        }
+      }
+      EXPECT_EQ(mismatch, "") << c.data << " size row " << c.dmf << " rotation " << rotation;
+    }
   }
 }
 

@@ -174,7 +174,7 @@ TEST(Pdf417Build, SymbolsAndGeometry) {
   EXPECT_EQ(g_symbol.codewords[0], 7);
   EXPECT_EQ(g_symbol.codewords[5], 901);
   EXPECT_EQ(g_symbol.codewords[6], 901);
-  EXPECT_TRUE(pdfread::SyndromesZero(std::vector<int>(g_symbol.codewords, g_symbol.codewords + g_symbol.count), 8));
+  EXPECT_TRUE(pdfread::SyndromesZero(std::vector<int>(g_symbol.codewords.begin(), g_symbol.codewords.begin() + g_symbol.count), 8));
 
   // Truncated PDF417 of c columns: 17 c + 35 modules, the last a bar; full: 17 c + 69.
   uint8_t modules[pdf417::kMaxRowModules];

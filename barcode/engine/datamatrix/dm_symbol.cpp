@@ -126,26 +126,28 @@ bool ComputeDataMatrixEcc(int* block, int dataCount, int checkCount) {
 CDataMatrix::CDataMatrix(const char* data, int length, int encodation, int format, int quietZone,
                          int moduleSize, int rotation)
     : m_moduleSize(moduleSize), m_encodationOption(encodation), m_formatOption(format),
-      m_quietZone(quietZone), m_text(data, length), m_readCopy(data, length) {
+      m_quietZone(quietZone), m_length(length > 0 ? length : 0) {
   m_rotation = rotation;
+  // The encoder reads the data as characters; they are taken straight from the caller's bytes.
+  if (m_length > 0 && m_characters.SetSize(m_length, -1)) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    int* chars = m_characters.GetData();
+    for (int i = 0; i < m_length; ++i) chars[i] = bytes[i];
+  }
 }
 
 CDataMatrix::~CDataMatrix() = default;
 
 bool CDataMatrix::Generate() {
   m_error = 0;
-  m_length = m_readCopy.Length();
   if (m_length == 0) {
     m_error = kErrNoData;
     return false;
   }
-  if (!m_characters.SetSize(m_length, -1)) {
+  if (m_characters.GetSize() != m_length) {
     m_error = kErrDataTooLong;
     return false;
   }
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(m_readCopy.CStr());
-  int* chars = m_characters.GetData();
-  for (int i = 0; i < m_length; ++i) chars[i] = bytes[i];
   if (!EncodeSymbol()) {
     if (m_error == 0) m_error = kErrDataTooLong;
     return false;
@@ -311,8 +313,23 @@ void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
     m_error = kErrRotation;
     return;
   }
-  const int m = m_moduleSize, x0 = m_originX, y0 = m_originY;
+  const int m = m_moduleSize, x0 = m_originX, y0 = m_originY, rotation = m_rotation;
   const int rows = m_rows, columns = m_columnsCount, words = WordsPerRow(columns);
+  // The rectangles go to the surface together.
+  CBarBatch fills(surface, kPatCopy);
+  bool refused = false;
+  // A rectangle of `length` modules from column c of row r, `height` rows tall.
+  const auto fill = [&](int c, int r, int length, int tall) {
+    const int x = c * m, y = r * m, w = length * m, h = tall * m;
+    int left, top, width = w, height = h;
+    switch (rotation) {
+      case 0: left = x0 + x; top = y0 + y; break;
+      case 1: left = x0 + y; top = y0 - x - w; width = h; height = w; break;
+      case 2: left = x0 - x - w; top = y0 - y - h; break;
+      default: left = x0 - y - h; top = y0 + x; width = h; height = w; break;
+    }
+    if (!fills.Add(left, top, width, height)) refused = true;
+  };
   // Each fill costs the surface far more than the module grid: the dark modules go out as
   // rectangles of a greedy cover, each a run along a row grown down while the rows below hold it
   // (a module may be filled twice). The modules a fill has covered, as rows of bits.
@@ -320,37 +337,43 @@ void CDataMatrix::Paint(CbcHDC* surface, CBarcodeObject* symbol) {
   uint64_t covered[kMaxRows * kMaxWordsPerRow];
   std::fill_n(covered, static_cast<size_t>(rows) * words, uint64_t{0});
   const uint64_t* dark = m_modules.data();
-  // The rectangles go to the surface together.
-  CBarBatch fills(surface, kPatCopy);
-  bool refused = false;
-  for (int r = 0; r < rows; ++r) {
-    const uint64_t* line = dark + static_cast<size_t>(r) * words;
-    const uint64_t* done = covered + static_cast<size_t>(r) * words;
-    for (int c = NextOpen(line, done, 0, columns), length = 0; c < columns; c = NextOpen(line, done, c + length, columns)) {
-      length = RunFrom(line, c, columns);
-      // The run's bits, word by word.
-      const int firstWord = c >> 6;
-      int spanned = 0;
-      uint64_t masks[kMaxWordsPerRow];
-      ForWordsOf(c, length, [&](int, uint64_t mask) { masks[spanned++] = mask; });
-      int bottom = r + 1;
-      for (; bottom < rows; ++bottom) {
-        const uint64_t* below = dark + static_cast<size_t>(bottom) * words + firstWord;
-        bool holds = true;
-        for (int k = 0; k < spanned; ++k) holds = holds && (below[k] & masks[k]) == masks[k];
-        if (!holds) break;
-        uint64_t* fill = covered + static_cast<size_t>(bottom) * words + firstWord;
-        for (int k = 0; k < spanned; ++k) fill[k] |= masks[k];
+  if (words == 1) {
+    // Up to 64 columns (nearly every symbol printed): a row is one word, a run one mask.
+    for (int r = 0; r < rows; ++r) {
+      const uint64_t line = dark[r];
+      for (uint64_t open = line & ~covered[r]; open;) {
+        const int c = __builtin_ctzll(open);
+        const uint64_t rest = ~(line >> c);
+        const int length = rest ? __builtin_ctzll(rest) : 64 - c;
+        const uint64_t mask = (length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1) << c;
+        int bottom = r + 1;
+        for (; bottom < rows && (dark[bottom] & mask) == mask; ++bottom) covered[bottom] |= mask;
+        fill(c, r, length, bottom - r);
+        open &= ~mask;
       }
-      const int x = c * m, y = r * m, w = length * m, h = (bottom - r) * m;
-      int left, top, width = w, height = h;
-      switch (m_rotation) {
-        case 0: left = x0 + x; top = y0 + y; break;
-        case 1: left = x0 + y; top = y0 - x - w; width = h; height = w; break;
-        case 2: left = x0 - x - w; top = y0 - y - h; break;
-        default: left = x0 - y - h; top = y0 + x; width = h; height = w; break;
+    }
+  } else {
+    for (int r = 0; r < rows; ++r) {
+      const uint64_t* line = dark + static_cast<size_t>(r) * words;
+      const uint64_t* done = covered + static_cast<size_t>(r) * words;
+      for (int c = NextOpen(line, done, 0, columns), length = 0; c < columns; c = NextOpen(line, done, c + length, columns)) {
+        length = RunFrom(line, c, columns);
+        // The run's bits, word by word.
+        const int firstWord = c >> 6;
+        int spanned = 0;
+        uint64_t masks[kMaxWordsPerRow];
+        ForWordsOf(c, length, [&](int, uint64_t mask) { masks[spanned++] = mask; });
+        int bottom = r + 1;
+        for (; bottom < rows; ++bottom) {
+          const uint64_t* below = dark + static_cast<size_t>(bottom) * words + firstWord;
+          bool holds = true;
+          for (int k = 0; k < spanned; ++k) holds = holds && (below[k] & masks[k]) == masks[k];
+          if (!holds) break;
+          uint64_t* cover = covered + static_cast<size_t>(bottom) * words + firstWord;
+          for (int k = 0; k < spanned; ++k) cover[k] |= masks[k];
+        }
+        fill(c, r, length, bottom - r);
       }
-      if (!fills.Add(left, top, width, height)) refused = true;
     }
   }
   if (!fills.Flush()) refused = true;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "barcode/engine/buffer_object.h"
 #include "barcode/engine/int_array.h"
 #include "platform/win32.h"
 
@@ -102,13 +101,11 @@ class CDataMatrix : public DMBasisBarCode {
   void BuildModuleMatrix(const int* words, int count);
   void TraceCodewords() const;
 
-  CBufferObject m_text;      // the data
-  CBufferObject m_readCopy;  // the copy the encoder reads
+  int m_length = 0;     // characters of the data
   CIntArray m_characters;
   CIntArray m_codewords;
   int m_count = 0;      // output position
   int m_position = 0;   // input position
-  int m_length = 0;     // characters of the data
   bool m_overflow = false;
   // The modules as rows of bits (column c in word c / 64, bit c % 64), 1 where dark; empty until
   // built. Bits in one block: a print meets memory its host's page has evicted, and every line

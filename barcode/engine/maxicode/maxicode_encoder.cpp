@@ -21,8 +21,9 @@ bool Digits(const char* p, int n) {
 }
 
 // Leading-number value of a field: blanks, an optional sign, digits up to the first other
-// character (0 when none), read within the field only.
-int FieldNumber(const char* p, int n) {
+// character (0 when none), read within the field only. One copy for its four calls, not one
+// unrolled at each: code a print runs once is fetched from memory line by line.
+__attribute__((noinline)) int FieldNumber(const char* p, int n) {
   int i = 0;
   while (i < n && p[i] == ' ') ++i;
   bool negative = false;
@@ -233,29 +234,48 @@ int BuildMaxiCodewords(const Primary& primary, int* cw) {
 
 namespace {
 
-// The module sequence turned round: the cell of each message bit, and the grid before any bit
-// is placed (kLight where a bit goes, kNoModule elsewhere).
+constexpr int CellsWithoutModule() {
+  int n = 0;
+  for (const uint16_t bit : kModuleSequence) n += bit == 0;
+  return n;
+}
+
+// The module sequence turned round: the cell of each message bit, and the few cells that hold no
+// module (the finder's and the short rows' ends), which is all a blank grid needs.
 struct BitCells {
   uint16_t cell[kBitCount];  // row * kColumns + column; kNoCell when no module shows the bit
-  uint8_t blank[kRows * kColumns];
+  uint16_t none[CellsWithoutModule()];
 };
 constexpr uint16_t kNoCell = 0xFFFF;
 constexpr BitCells kBitCells = [] {
   BitCells t{};
   for (uint16_t& cell : t.cell) cell = kNoCell;
+  int none = 0;
   for (int i = 0; i < kRows * kColumns; ++i) {
     const int bit = kModuleSequence[i];
-    t.blank[i] = bit == 0 ? kNoModule : kLight;
     if (bit != 0) t.cell[bit - 1] = static_cast<uint16_t>(i);
+    else t.none[none++] = static_cast<uint16_t>(i);
   }
   return t;
 }();
 
+// Every bit has at most one cell, so the cells of the bits are all the cells that hold a module.
+constexpr bool EachBitOnce() {
+  int seen[kBitCount + 1] = {};
+  for (const uint16_t bit : kModuleSequence)
+    if (bit > kBitCount || (bit != 0 && ++seen[bit] > 1)) return false;
+  return true;
+}
+static_assert(EachBitOnce());
+
 }  // namespace
 
 void PlaceMaxiModules(const int* cw, uint8_t grid[33][30]) {
+  // The blank grid is made, not copied from a table of its own: light, with no module where no
+  // bit goes.
   uint8_t* cells = &grid[0][0];
-  std::memcpy(cells, kBitCells.blank, sizeof kBitCells.blank);
+  std::memset(cells, kLight, static_cast<size_t>(kRows) * kColumns);
+  for (const uint16_t cell : kBitCells.none) cells[cell] = kNoModule;
   const uint16_t* cellOf = kBitCells.cell;
   for (int word = 0; word < kBitCount / 6; ++word, cellOf += 6) {
     for (int b = 0; b < 6; ++b) {

@@ -77,7 +77,9 @@ bool AppendPrimary(char* out, int capacity, const PrintOptions& o, char* message
 
 }  // namespace
 
-void AppendMaxiField(char* output, int capacity, const char* source, int n, bool upper) {
+// Kept out of line: a message appends some twenty fields, and a copy of this loop for each would
+// be code a print fetches anew from memory.
+__attribute__((noinline)) void AppendMaxiField(char* output, int capacity, const char* source, int n, bool upper) {
   if (!output || !source || capacity <= 0) return;
   const size_t length = strnlen(output, static_cast<size_t>(capacity));
   if (length + 1 >= static_cast<size_t>(capacity)) return;
@@ -93,7 +95,7 @@ void AppendMaxiField(char* output, int capacity, const char* source, int n, bool
   output[length + take] = 0;
 }
 
-bool IsMaxiNumber(const char* text) {
+__attribute__((noinline)) bool IsMaxiNumber(const char* text) {
   if (!text) return false;
   while (*text == ' ') ++text;
   if (!*text) return false;

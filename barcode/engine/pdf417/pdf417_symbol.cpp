@@ -1,5 +1,6 @@
 // Layout, pads, error correction and the module rows of the PDF417 family.
 #include <cstdint>
+#include <new>
 
 #include "barcode/engine/engine_errors.h"
 #include "barcode/engine/pdf417/pdf417_symbol.h"
@@ -151,11 +152,16 @@ int BuildSymbol(const unsigned char* data, int length, Variant variant, int secu
 
   const int places = layout.rows * layout.columns;
   const int dataPlaces = places - layout.ecCount;
+  try {
+    out->codewords.resize(static_cast<size_t>(places));
+  } catch (const std::bad_alloc&) {
+    return kErrPdfCodewords;
+  }
   int at = 0;
   if (!micro) out->codewords[at++] = dataPlaces;
   for (int i = 0; i < compacted.count; ++i) out->codewords[at++] = compacted.values[i];
   while (at < dataPlaces) out->codewords[at++] = kPadCodeword;
-  if (!PrimeFieldEncode929(out->codewords, dataPlaces, out->codewords + dataPlaces,
+  if (!PrimeFieldEncode929(out->codewords.data(), dataPlaces, out->codewords.data() + dataPlaces,
                            layout.ecCount))
     return kErrPdfCodewords;
   out->count = places;
@@ -206,7 +212,7 @@ constexpr auto kCodewordBars = [] {
 template <typename Put, typename PutCodeword>
 void ForEachPattern(const Symbol& symbol, int row, Put put, PutCodeword putCodeword) {
   const int r = symbol.layout.rows, c = symbol.layout.columns;
-  const int* words = symbol.codewords + row * c;
+  const int* words = symbol.codewords.data() + row * c;
   if (symbol.variant != Variant::kMicro) {
     const int cluster = row % 3;
     const int q = 30 * (row / 3);

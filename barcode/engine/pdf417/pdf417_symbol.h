@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace pdf417 {
 
@@ -57,13 +58,15 @@ struct BarRun {
 // Most bars of one row: four a codeword and row address, five in the stop pattern.
 constexpr int kMaxRowRuns = 4 * (kMaxColumns + 3) + 5;
 
-// One built symbol: its codewords in symbol order (data, pads, error correction).
+// One built symbol: its codewords in symbol order (data, pads, error correction), as many as
+// the symbol has places: a small symbol and its codewords are two small blocks, which the
+// allocator hands out from its per-thread lists.
 struct Symbol {
   Variant variant = Variant::kFull;
   int security = 0;
   Layout layout;
   int count = 0;
-  int codewords[kMaxCodewords];
+  std::vector<int> codewords;
 
   int Rows() const { return layout.rows; }
   int Columns() const { return layout.columns; }

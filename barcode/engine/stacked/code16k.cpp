@@ -183,8 +183,9 @@ class Encoder {
     }
   }
 
-  // A shift byte of the data: its shift character, and the shift it starts.
-  bool ExplicitShift(unsigned char c) {
+  // A shift byte of the data: its shift character, and the shift it starts. Rare: kept apart
+  // from the per-character path so that a print does not fetch its code.
+  __attribute__((noinline, cold)) bool ExplicitShift(unsigned char c) {
     const int other = cur_ == kA ? kB : kA;
     switch (c) {
       case kMarkShift:
