@@ -915,14 +915,17 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
   thread_local Work work;
   work.first.resize(static_cast<size_t>(width));
   work.last.resize(static_cast<size_t>(width));
-  work.any1.resize(static_cast<size_t>(bytes));
-  work.all1.resize(static_cast<size_t>(bytes));
+  // Two of each: the merged rows in use and the next ones, to see whether they differ.
+  work.any1.resize(static_cast<size_t>(bytes) * 2);
+  work.all1.resize(static_cast<size_t>(bytes) * 2);
   work.sets.resize(static_cast<size_t>(bytes) * 8);
   // Plain pointers: the loops below would look the thread's storage up on every access.
   int* const first = work.first.data();
   int* const last = work.last.data();
-  uint8_t* const any1 = work.any1.data();
-  uint8_t* const all1 = work.all1.data();
+  uint8_t* any1 = work.any1.data();
+  uint8_t* all1 = work.all1.data();
+  uint8_t* anyNext = any1 + bytes;
+  uint8_t* allNext = all1 + bytes;
   uint8_t* const sets = work.sets.data();
   for (int i = 0; i < width; ++i) {
     const Span& s = cols[static_cast<size_t>(i)];
@@ -955,29 +958,45 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
       runTo[j] = e;
     }
   }
+  // In the runs path every column of a row is written from the merged rows alone: a row whose
+  // merged rows hold what the last written row's held is a copy of that row. Symbols repeat
+  // rows a lot.
+  const uint32_t* written = nullptr;
   for (int y = clip.top; y < clip.bottom; ++y) {
     const Span& rs = rows[static_cast<size_t>(y - clip.top)];
     if (rs.first >= rs.last) continue;
+    uint32_t* out = ras.data + static_cast<size_t>(y) * ras.stride + clip.left;
     if (rs.first != merged.first || rs.last != merged.last) {
       merged = rs;
       const uint8_t* in = img.bits + static_cast<size_t>(rs.first) * img.stride + firstByte;
-      std::memcpy(any1, in, static_cast<size_t>(bytes));
-      std::memcpy(all1, in, static_cast<size_t>(bytes));
+      std::memcpy(anyNext, in, static_cast<size_t>(bytes));
+      std::memcpy(allNext, in, static_cast<size_t>(bytes));
       for (int r = rs.first + 1; r < rs.last; ++r) {
         in = img.bits + static_cast<size_t>(r) * img.stride + firstByte;
         for (int j = 0; j < bytes; ++j) {
-          any1[j] |= in[j];
-          all1[j] &= in[j];
+          anyNext[j] |= in[j];
+          allNext[j] &= in[j];
         }
       }
+      if (written && std::memcmp(anyNext, any1, static_cast<size_t>(bytes)) == 0 &&
+          std::memcmp(allNext, all1, static_cast<size_t>(bytes)) == 0) {
+        std::memcpy(out, written, static_cast<size_t>(width) * sizeof *out);
+        written = out;
+        continue;
+      }
+      std::swap(any1, anyNext);
+      std::swap(all1, allNext);
       for (int j = 0; j < bytes; ++j) {
         const uint64_t v = (spread[any1[j]] << 1) | spread[static_cast<uint8_t>(~all1[j])];
         std::memcpy(sets + static_cast<size_t>(j) * 8, &v, sizeof v);
       }
       if (runs)  // 1: only 0 in the byte, 2: only 1, 0: both
         for (int j = 0; j < bytes; ++j) oneValue[j] = any1[j] == 0 ? 1 : all1[j] == 0xFF ? 2 : 0;
+    } else if (written) {
+      std::memcpy(out, written, static_cast<size_t>(width) * sizeof *out);
+      written = out;
+      continue;
     }
-    uint32_t* out = ras.data + static_cast<size_t>(y) * ras.stride + clip.left;
     if (runs) {
       int i = 0;
       for (int j = 0; j < bytes;) {
@@ -994,6 +1013,7 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
         j = k;
       }
       for (; i < width; ++i) out[i] = value[sets[first[i]] | sets[last[i]]];
+      written = out;
       continue;
     }
     if (pairs && code == 0xCC) {  // the common case, without a test per pixel
