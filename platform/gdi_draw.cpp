@@ -836,6 +836,22 @@ const uint64_t* ByteSpread() {
   return table.v;
 }
 
+// Per byte of the merged rows, 1: only 0 in it, 2: only 1, 0: both; eight bytes a step.
+void OneValueBytes(const uint8_t* any1, const uint8_t* all1, int bytes, uint8_t* oneValue) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  // 1 in each byte that is 0.
+  const auto zeroBytes = [](uint64_t v) { return (~(((v & kLow7) + kLow7) | v | kLow7)) >> 7; };
+  int j = 0;
+  for (; j + 8 <= bytes; j += 8) {
+    uint64_t a, l;
+    std::memcpy(&a, any1 + j, 8);
+    std::memcpy(&l, all1 + j, 8);
+    const uint64_t v = zeroBytes(a) | (zeroBytes(~l) << 1);  // a byte of 0 has no 1: one at most
+    std::memcpy(oneValue + j, &v, 8);
+  }
+  for (; j < bytes; ++j) oneValue[j] = any1[j] == 0 ? 1 : all1[j] == 0xFF ? 2 : 0;
+}
+
 // The general path's pixels (BlitToRaster over ReadSource) straight from the bits: per
 // destination row the source rows of its span are merged once, each source pixel becomes the
 // set of image values it holds (1: only 0, 2: only 1, 3: both), and each destination pixel takes
@@ -990,8 +1006,7 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
         const uint64_t v = (spread[any1[j]] << 1) | spread[static_cast<uint8_t>(~all1[j])];
         std::memcpy(sets + static_cast<size_t>(j) * 8, &v, sizeof v);
       }
-      if (runs)  // 1: only 0 in the byte, 2: only 1, 0: both
-        for (int j = 0; j < bytes; ++j) oneValue[j] = any1[j] == 0 ? 1 : all1[j] == 0xFF ? 2 : 0;
+      if (runs) OneValueBytes(any1, all1, bytes, oneValue);
     } else if (written) {
       std::memcpy(out, written, static_cast<size_t>(width) * sizeof *out);
       written = out;
