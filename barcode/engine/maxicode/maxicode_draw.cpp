@@ -203,8 +203,8 @@ struct BitImage {
   }
 };
 
-// A stamp whose rows are each one run of dark pixels inside the module's width, as multipliers:
-// a bit at a module's last pixel times row sy's multiplier is that row's run for the module.
+// A stamp whose dark pixels lie inside the module's width, its rows as multipliers: a bit at a
+// module's last pixel times row sy's multiplier is that row for the module.
 struct StampRows {
   bool ok = false;
   int height = 0;
@@ -213,15 +213,10 @@ struct StampRows {
 
 StampRows RowsOf(const BitImage& stamp, int moduleWidth) {
   StampRows rows;
-  if (stamp.width > 64 || stamp.width > moduleWidth || stamp.height > 64) return rows;
-  for (int sy = 0; sy < stamp.height; ++sy) {
-    const uint64_t v = stamp.Row(sy)[0];
-    if (v == 0) continue;
-    const int first = __builtin_clzll(v), length = __builtin_popcountll(v);
-    const uint64_t run = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
-    if (v != run << (64 - first - length) || first + length > moduleWidth) return rows;
-    rows.multiplier[sy] = run << (moduleWidth - first - length);
-  }
+  if (moduleWidth > 64 || stamp.width > moduleWidth || stamp.height > 64) return rows;
+  // Rows need not be one run (the large hexagon's outline leaves gaps): stamps of a row lie a
+  // module's width apart, so their products never meet.
+  for (int sy = 0; sy < stamp.height; ++sy) rows.multiplier[sy] = stamp.Row(sy)[0] >> (64 - moduleWidth);
   rows.height = stamp.height;
   rows.ok = true;
   return rows;
