@@ -978,6 +978,13 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
   // merged rows hold what the last written row's held is a copy of that row. Symbols repeat
   // rows a lot.
   const uint32_t* written = nullptr;
+  // Each pixel of bytes [from, to) of the merged rows as the set of values it holds.
+  const auto spreadBytes = [&](int from, int to) {
+    for (int j = from; j < to; ++j) {
+      const uint64_t v = (spread[any1[j]] << 1) | spread[static_cast<uint8_t>(~all1[j])];
+      std::memcpy(sets + static_cast<size_t>(j) * 8, &v, sizeof v);
+    }
+  };
   for (int y = clip.top; y < clip.bottom; ++y) {
     const Span& rs = rows[static_cast<size_t>(y - clip.top)];
     if (rs.first >= rs.last) continue;
@@ -1002,11 +1009,11 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
       }
       std::swap(any1, anyNext);
       std::swap(all1, allNext);
-      for (int j = 0; j < bytes; ++j) {
-        const uint64_t v = (spread[any1[j]] << 1) | spread[static_cast<uint8_t>(~all1[j])];
-        std::memcpy(sets + static_cast<size_t>(j) * 8, &v, sizeof v);
-      }
-      if (runs) OneValueBytes(any1, all1, bytes, oneValue);
+      // The runs path spreads only the bytes that its pixels one by one read.
+      if (runs)
+        OneValueBytes(any1, all1, bytes, oneValue);
+      else
+        spreadBytes(0, bytes);
     } else if (written) {
       std::memcpy(out, written, static_cast<size_t>(width) * sizeof *out);
       written = out;
@@ -1021,12 +1028,14 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
           while (k < bytes && oneValue[k] == u) ++k;
         const int from = runFrom[j], to = runTo[k - 1];
         if (u && from < to) {
+          if (i < from) spreadBytes(first[i] / 8, last[from - 1] / 8 + 1);
           for (; i < from; ++i) out[i] = value[sets[first[i]] | sets[last[i]]];
           FillRow(out + from, to - from, value[u]);
           i = to;
         }
         j = k;
       }
+      if (i < width) spreadBytes(first[i] / 8, last[width - 1] / 8 + 1);
       for (; i < width; ++i) out[i] = value[sets[first[i]] | sets[last[i]]];
       written = out;
       continue;
