@@ -961,7 +961,8 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
   if (runs) {
     runStart.resize(static_cast<size_t>(bytes));
     runEnd.resize(static_cast<size_t>(bytes));
-    uniform.resize(static_cast<size_t>(bytes));
+    uniform.resize(static_cast<size_t>(bytes) + 8);
+    std::memset(uniform.data() + bytes, 0, 8);  // ends every run: a run's value is never 0
   }
   int* const runFrom = runStart.data();
   int* const runTo = runEnd.data();
@@ -1024,8 +1025,17 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
       for (int j = 0; j < bytes;) {
         const uint8_t u = oneValue[j];
         int k = j + 1;
-        if (u)
-          while (k < bytes && oneValue[k] == u) ++k;
+        if (u) {  // the run's end, eight bytes a step
+          const uint64_t same = u * 0x0101010101010101ull;
+          for (;; k += 8) {
+            uint64_t next;
+            std::memcpy(&next, oneValue + k, sizeof next);
+            if (next != same) {
+              k += __builtin_ctzll(next ^ same) / 8;  // the lowest byte comes first in memory
+              break;
+            }
+          }
+        }
         const int from = runFrom[j], to = runTo[k - 1];
         if (u && from < to) {
           if (i < from) spreadBytes(first[i] / 8, last[from - 1] / 8 + 1);
