@@ -356,15 +356,12 @@ const RealFont* Realize(Dc* dc) {
   return &rf;
 }
 
-bool LayoutText(Dc*, const RealFont* rf, const char* text, int count, std::vector<unsigned>* glyphs,
-                std::vector<int>* advances) {
+bool LayoutText(Dc*, const RealFont* rf, const char* text, int count, unsigned* glyphs, int* advances) {
   std::lock_guard<std::mutex> lock(g_fontMutex);
-  glyphs->resize(static_cast<size_t>(count));
-  advances->resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const unsigned char ch = static_cast<unsigned char>(text[i]);
-    (*glyphs)[static_cast<size_t>(i)] = rf->face->glyphOf[ch];
-    (*advances)[static_cast<size_t>(i)] = AdvancePixels(rf, CharMetric(rf->face, ch));
+    glyphs[i] = rf->face->glyphOf[ch];
+    advances[i] = AdvancePixels(rf, CharMetric(rf->face, ch));
   }
   return true;
 }

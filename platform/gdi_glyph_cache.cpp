@@ -105,19 +105,19 @@ void FindInkRows(GlyphMask* m) {
 
 }  // namespace
 
-bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned>& glyphs, const GlyphTint* tint,
+bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const unsigned* glyphs, const GlyphTint* tint,
                       GlyphMaskSet* out) {
   out->keepAlive.reset();
-  out->masks.clear();
-  out->tinted.clear();
+  out->haveTinted = false;
+  const size_t count = out->masks.size();
   if (!rf || !rf->face || rf->quarterTurns < 0 || std::max(rf->ppemX, rf->ppemY) > kMaxCachedPpem) return false;
   const StrikeKey key{rf->face, rf->ppemX, rf->ppemY, rf->quarterTurns, rf->syntheticBold, rf->syntheticItalic,
                       crisp};
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   std::shared_ptr<Strike> strike = FindStrike(key);
-  out->masks.reserve(glyphs.size());
   bool ok = true;
-  for (unsigned g : glyphs) {
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned g = glyphs[i];
     const GlyphMask* found = strike->direct.Find(g);
     if (!found) {
       auto it = strike->glyphs.find(g);
@@ -138,20 +138,20 @@ bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned
       strike->bytes += grown;
       g_cacheBytes += grown;
     }
-    out->masks.push_back(found);
+    out->masks[i] = found;
   }
   const std::pair<uint32_t, uint32_t> colours{tint ? tint->color : 0, tint ? tint->background : 0};
   if (ok && tint && (strike->tints.size() < kMaxTints || strike->tints.count(colours))) {
     TintedGlyphs& tinted = strike->tints[colours];
-    out->tinted.reserve(glyphs.size());
-    for (size_t i = 0; i < glyphs.size(); ++i) {
+    out->haveTinted = true;
+    for (size_t i = 0; i < count; ++i) {
       const uint32_t* found = tinted.direct.Find(glyphs[i]);
       if (!found) {
         auto it = tinted.pixels.find(glyphs[i]);
         if (it == tinted.pixels.end()) {
           const GlyphMask& m = *out->masks[i];
           std::vector<uint32_t> pixels(m.coverage.size());
-          for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = tint->table[m.coverage[k]];
+          for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = TintOver(tint->color, tint->background, m.coverage[k]);
           const size_t bytes = pixels.size() * sizeof(uint32_t) + 64;
           it = tinted.pixels.emplace(glyphs[i], std::move(pixels)).first;
           strike->bytes += bytes;
@@ -162,14 +162,11 @@ bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned
         strike->bytes += grown;
         g_cacheBytes += grown;
       }
-      out->tinted.push_back(found);
+      out->tinted[i] = found;
     }
   }
   Trim();
-  if (!ok) {
-    out->masks.clear();
-    return false;
-  }
+  if (!ok) return false;
   out->keepAlive = std::move(strike);
   return true;
 }

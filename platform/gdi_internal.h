@@ -291,9 +291,34 @@ inline void ForgetBlank(Dc* dc) { dc->blank.known = false; }
 // within what FreeType can size (a larger one would put cairo's shared face in error).
 constexpr double kMaxPpem = 16384;
 const RealFont* Realize(Dc* dc);
-// Advances (device pixels, already rounded) and glyph indices of a Windows-1252 text.
-bool LayoutText(Dc* dc, const RealFont* rf, const char* text, int count, std::vector<unsigned>* glyphs,
-                std::vector<int>* advances);
+// Per-glyph values of a text run: short runs (all of a barcode's text) stay on the stack, so
+// that drawing them calls no allocator.
+template <class T>
+class RunArray {
+ public:
+  explicit RunArray(size_t n) : size_(n), data_(n <= kInline ? inline_ : (heap_ = std::make_unique<T[]>(n)).get()) {}
+  RunArray(const RunArray&) = delete;
+  RunArray& operator=(const RunArray&) = delete;
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  size_t size() const { return size_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+
+ private:
+  static constexpr size_t kInline = 64;
+  size_t size_;
+  std::unique_ptr<T[]> heap_;
+  T* data_;
+  T inline_[kInline];
+};
+// Advances (device pixels, already rounded) and glyph indices of a Windows-1252 text, `count`
+// of each.
+bool LayoutText(Dc* dc, const RealFont* rf, const char* text, int count, unsigned* glyphs, int* advances);
 // The width of a Windows-1252 text in device pixels: the sum of LayoutText's advances.
 long TextAdvance(const RealFont* rf, const char* text, int count);
 cairo_font_face_t* CairoFace(const RealFont* rf);
@@ -330,20 +355,32 @@ struct GlyphMask {
 bool RenderGlyphMask(const RealFont* rf, unsigned glyph, bool crisp, GlyphMask* out);
 // Larger ems are drawn through cairo: their masks would crowd the cache out.
 constexpr double kMaxCachedPpem = 256;
-// Text of one colour over one background: table[a] is the colour at coverage a.
+// Each byte of x times a / 255, rounded as pixman rounds, two channels at a time.
+inline uint32_t MulBytes(uint32_t x, uint32_t a) {
+  uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+// The pixel that colour `color` at coverage a (0 to 255) makes over `background` (OVER).
+inline uint32_t TintOver(uint32_t color, uint32_t background, uint32_t a) {
+  return MulBytes(color, a) + MulBytes(background, 255 - a);
+}
+// Text of one colour over one background.
 struct GlyphTint {
   uint32_t color, background;
-  const uint32_t* table;
 };
 struct GlyphMaskSet {
+  explicit GlyphMaskSet(size_t glyphs) : masks(glyphs), tinted(glyphs) {}
   std::shared_ptr<const void> keepAlive;  // the masks stay valid while this is held
-  std::vector<const GlyphMask*> masks;    // one per glyph of the run
-  std::vector<const uint32_t*> tinted;    // with a tint: each mask's pixels through its table
-                                          // (none when the strike holds too many tints)
+  RunArray<const GlyphMask*> masks;       // one per glyph of the run
+  RunArray<const uint32_t*> tinted;       // with a tint: each mask's pixels over its background
+  bool haveTinted = false;                // (not when the strike holds too many tints)
 };
 // The masks of a run's glyphs (and, given a tint, their tinted pixels), made on first use and
-// shared by later runs in every DC.
-bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const std::vector<unsigned>& glyphs, const GlyphTint* tint,
+// shared by later runs in every DC. `out` has room for every glyph.
+bool LookUpGlyphMasks(const RealFont* rf, bool crisp, const unsigned* glyphs, const GlyphTint* tint,
                       GlyphMaskSet* out);
 
 // ---- printer (gdi_printer.cpp)

@@ -28,6 +28,17 @@ bool Intersect(PixelRect* r, const PixelRect& clip) {
   return r->left < r->right && r->top < r->bottom;
 }
 
+// Text at other angles: its bands are filled by cairo.
+[[gnu::noinline, gnu::cold]] void FillQuad(Dc* dc, const Vec (&p)[4], COLORREF color) {
+  cairo_t* cr = dc->cr;
+  cairo_new_path(cr);
+  cairo_move_to(cr, p[0].x, p[0].y);
+  for (int i = 1; i < 4; ++i) cairo_line_to(cr, p[i].x, p[i].y);
+  cairo_close_path(cr);
+  SetSourceColor(dc, color);
+  cairo_fill(cr);
+}
+
 // A parallelogram along the baseline: from `along0` to `along1` on the text's axis and from
 // `down` below to `up` above the baseline. Text at a quarter turn makes it a pixel rectangle;
 // those pixels are returned (else an empty rectangle).
@@ -46,52 +57,38 @@ PixelRect FillBand(Dc* dc, Vec origin, Vec u, Vec v, double along0, double along
     FillDeviceRect(dc, r, PATCOPY, color, false);
     return r;
   }
-  cairo_t* cr = dc->cr;
   const Vec p[4] = {at(along0, up), at(along1, up), at(along1, -down), at(along0, -down)};
-  cairo_new_path(cr);
-  cairo_move_to(cr, p[0].x, p[0].y);
-  for (int i = 1; i < 4; ++i) cairo_line_to(cr, p[i].x, p[i].y);
-  cairo_close_path(cr);
-  SetSourceColor(dc, color);
-  cairo_fill(cr);
+  FillQuad(dc, p, color);
   return PixelRect{};
 }
 
-// Each byte of x times a / 255, rounded as pixman rounds, two channels at a time.
-inline uint32_t MulBytes(uint32_t x, uint32_t a) {
-  uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 // OVER of one colour through 8-bit coverage. Over the background the text was given (its
-// opaque cell) or else the first one met, the results come from a table.
+// opaque cell) or else the first one met, the results come from a table, made when the first
+// pixel needs it: a run whose glyphs are all copied from tinted masks never does.
 class Blender {
  public:
-  Blender(uint32_t color, uint32_t background) : color_(color) { MakeTable(background); }
+  Blender(uint32_t color, uint32_t background) : color_(color), background_(background), knownBackground_(true) {}
   explicit Blender(uint32_t color) : color_(color) {}
   uint32_t Full() const { return color_; }
-  const uint32_t* Table() const { return table_; }
   uint32_t Background() const { return background_; }
   uint32_t Over(uint32_t dst, uint32_t a) {
-    if (!haveTable_)
+    if (dst != background_ || !haveTable_) {
+      if (haveTable_ || (knownBackground_ && dst != background_)) return Mix(dst, a);
       MakeTable(dst);
-    else if (dst != background_)
-      return Mix(dst, a);
+    }
     return table_[a];
   }
 
  private:
-  uint32_t Mix(uint32_t dst, uint32_t a) const { return MulBytes(color_, a) + MulBytes(dst, 255 - a); }
-  void MakeTable(uint32_t background) {
+  uint32_t Mix(uint32_t dst, uint32_t a) const { return TintOver(color_, dst, a); }
+  [[gnu::noinline]] void MakeTable(uint32_t background) {
     background_ = background;
     for (uint32_t k = 0; k < 256; ++k) table_[k] = Mix(background, k);
     haveTable_ = true;
   }
   uint32_t color_;
   uint32_t background_ = 0;
+  bool knownBackground_ = false;
   bool haveTable_ = false;
   uint32_t table_[256];
 };
@@ -147,7 +144,7 @@ inline bool RowHolds(const uint32_t* out, int from, int to, uint32_t v) {
 // this one's may still share those pixels, and they are blended. Without a known background
 // (`guessed`: `tinted` was made over the blender's background, which the page showed where the
 // run starts), a row whose pixels all hold that background is copied and any other blended.
-void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const GlyphMask& m, const uint32_t* tinted,
+[[gnu::noinline]] void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const GlyphMask& m, const uint32_t* tinted,
                 int left, int top, const PixelRect& plain, bool guessed, Blender& blend) {
   const int x0 = r.left - left, x1 = r.right - left;  // visible columns of the mask
   const int p0 = std::max({x0, 1, plain.left - left}), p1 = std::min({x1, m.width - 1, plain.right - left});
@@ -176,12 +173,46 @@ void BlendGlyph(uint32_t* data, ptrdiff_t stride, const PixelRect& r, const Glyp
   }
 }
 
+// Where a glyph's mask lands; positions stay far inside long's range.
+struct Placed {
+  const GlyphMask* mask;
+  size_t index;  // in the run
+  long left, top;
+};
+
+// The part of a placed glyph inside `bounds`; false when none is.
+bool VisiblePart(const Placed& p, const PixelRect& bounds, PixelRect* r) {
+  *r = PixelRect{static_cast<int>(std::max<long>(p.left, bounds.left)), static_cast<int>(std::max<long>(p.top, bounds.top)),
+                 static_cast<int>(std::min<long>(p.left + p.mask->width, bounds.right)),
+                 static_cast<int>(std::min<long>(p.top + p.mask->height, bounds.bottom)), false, false};
+  return r->left < r->right && r->top < r->bottom;
+}
+
+// Glyphs whose ink overlaps: their coverage is added up into one mask, then blended.
+[[gnu::noinline, gnu::cold]] void BlendOverlapping(uint32_t* data, ptrdiff_t stride, const PixelRect& bounds,
+                                                   const Placed* begin, const Placed* end, Blender& blend) {
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  std::vector<uint8_t> sum(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (const Placed* pp = begin; pp != end; ++pp) {
+    const Placed& p = *pp;
+    PixelRect r;
+    if (!VisiblePart(p, bounds, &r)) continue;
+    const uint8_t* from = p.mask->coverage.data() + static_cast<size_t>(r.top - p.top) * static_cast<size_t>(p.mask->width) +
+                          static_cast<size_t>(r.left - p.left);
+    for (int y = r.top; y < r.bottom; ++y, from += p.mask->width) {
+      uint8_t* to = sum.data() + static_cast<size_t>(y - bounds.top) * w + (r.left - bounds.left);
+      for (int x = 0; x < r.right - r.left; ++x) to[x] = static_cast<uint8_t>(std::min(255, to[x] + from[x]));
+    }
+  }
+  BlendCoverage(data, stride, bounds, sum.data(), w, blend);
+}
+
 // Glyphs from the mask cache blended into an image surface, with cairo's arithmetic (OVER of a
 // solid colour through 8-bit coverage; glyphs that overlap the ones before them are first
 // added up into one mask) but without its set-up on every call. False when the cache cannot
 // serve the run (cairo draws it then).
-bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std::vector<unsigned>& glyphs,
-                        const std::vector<int>& advances, const PixelRect& clip, const PixelRect& plain) {
+bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const RunArray<unsigned>& glyphs,
+                        const RunArray<int>& advances, const PixelRect& clip, const PixelRect& plain) {
   const bool crisp = dc->monochrome() || rf->quality == NONANTIALIASED_QUALITY;
   const uint32_t color = 0xFF000000u | ToPixel(EffectiveColor(dc, dc->st.textColor));
   const bool knownBackground = plain.left < plain.right && plain.top < plain.bottom;
@@ -201,18 +232,12 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
     }
   }
   Blender blend = knownBackground || guessed ? Blender(color, background) : Blender(color);
-  const GlyphTint tint{color, background, blend.Table()};
-  GlyphMaskSet set;
-  if (!LookUpGlyphMasks(rf, crisp, glyphs, knownBackground || guessed ? &tint : nullptr, &set)) return false;
+  const GlyphTint tint{color, background};
+  GlyphMaskSet set(glyphs.size());
+  if (!LookUpGlyphMasks(rf, crisp, glyphs.data(), knownBackground || guessed ? &tint : nullptr, &set)) return false;
 
-  // Where each glyph's mask lands; positions stay far inside long's range.
-  struct Placed {
-    const GlyphMask* mask;
-    size_t index;  // in the run
-    long left, top;
-  };
-  std::vector<Placed> placed;
-  placed.reserve(glyphs.size());
+  RunArray<Placed> glyphPlaces(glyphs.size());
+  size_t placedCount = 0;
   long bl = 0, bt = 0, br = 0, bb = 0;  // pixel bounds of the glyphs so far
   double il = 0, it = 0, ir = 0, ib = 0;  // ink bounds of the glyphs so far
   bool overlap = false;
@@ -230,63 +255,44 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
     // Overlap, as cairo judges it: the exact ink box meets that of the glyphs before.
     const double xl = static_cast<double>(ox) + m->inkLeft, xr = static_cast<double>(ox) + m->inkRight;
     const double yt = static_cast<double>(oy) + m->inkTop, yb = static_cast<double>(oy) + m->inkBottom;
-    if (placed.empty()) {
+    if (placedCount == 0) {
       bl = l, bt = t, br = r, bb = b;
       il = xl, it = yt, ir = xr, ib = yb;
     } else {
-      const Placed& q = placed.back();
+      const Placed& q = glyphPlaces[placedCount - 1];
       const long ql = q.left, qt = q.top, qr = ql + q.mask->width, qb = qt + q.mask->height;
       apart = apart && (u.x > 0 ? l >= qr : u.x < 0 ? r <= ql : u.y > 0 ? t >= qb : b <= qt);
       overlap = overlap || (xr > il && xl < ir && yb > it && yt < ib);
       bl = std::min(bl, l), bt = std::min(bt, t), br = std::max(br, r), bb = std::max(bb, b);
       il = std::min(il, xl), it = std::min(it, yt), ir = std::max(ir, xr), ib = std::max(ib, yb);
     }
-    placed.push_back(Placed{m, i, l, t});
+    glyphPlaces[placedCount++] = Placed{m, i, l, t};
   }
-  if (placed.empty()) return true;
+  if (placedCount == 0) return true;
+  const Placed* const placedBegin = glyphPlaces.data();
+  const Placed* const placedEnd = placedBegin + placedCount;
   PixelRect bounds{static_cast<int>(std::max<long>(bl, clip.left)), static_cast<int>(std::max<long>(bt, clip.top)),
                    static_cast<int>(std::min<long>(br, clip.right)),
                    static_cast<int>(std::min<long>(bb, clip.bottom)), false, false};
   if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return true;
 
-  auto visible = [&](const Placed& p, PixelRect* r) {
-    *r = PixelRect{static_cast<int>(std::max<long>(p.left, bounds.left)),
-                   static_cast<int>(std::max<long>(p.top, bounds.top)),
-                   static_cast<int>(std::min<long>(p.left + p.mask->width, bounds.right)),
-                   static_cast<int>(std::min<long>(p.top + p.mask->height, bounds.bottom)), false, false};
-    return r->left < r->right && r->top < r->bottom;
-  };
-  auto firstCoverage = [](const Placed& p, const PixelRect& r) {
-    return p.mask->coverage.data() + static_cast<size_t>(r.top - p.top) * static_cast<size_t>(p.mask->width) +
-           static_cast<size_t>(r.left - p.left);
-  };
   if (!overlap) {
-    for (const Placed& p : placed) {
+    for (const Placed* pp = placedBegin; pp != placedEnd; ++pp) {
+      const Placed& p = *pp;
       PixelRect r;
-      if (!visible(p, &r)) continue;
-      if (apart && !set.tinted.empty() && r.left >= plain.left && r.top >= plain.top && r.right <= plain.right &&
+      if (!VisiblePart(p, bounds, &r)) continue;
+      if (apart && set.haveTinted && r.left >= plain.left && r.top >= plain.top && r.right <= plain.right &&
           r.bottom <= plain.bottom) {
         const uint32_t* from = set.tinted[p.index] + (r.top - p.top) * p.mask->width + (r.left - p.left);
         for (int y = r.top; y < r.bottom; ++y, from += p.mask->width)
           CopyPixels(data + y * stride + r.left, from, r.right - r.left);
       } else {
-        BlendGlyph(data, stride, r, *p.mask, set.tinted.empty() ? nullptr : set.tinted[p.index],
+        BlendGlyph(data, stride, r, *p.mask, set.haveTinted ? set.tinted[p.index] : nullptr,
                    static_cast<int>(p.left), static_cast<int>(p.top), plain, guessed, blend);
       }
     }
   } else {
-    const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-    std::vector<uint8_t> sum(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (const Placed& p : placed) {
-      PixelRect r;
-      if (!visible(p, &r)) continue;
-      const uint8_t* from = firstCoverage(p, r);
-      for (int y = r.top; y < r.bottom; ++y, from += p.mask->width) {
-        uint8_t* to = sum.data() + static_cast<size_t>(y - bounds.top) * w + (r.left - bounds.left);
-        for (int x = 0; x < r.right - r.left; ++x) to[x] = static_cast<uint8_t>(std::min(255, to[x] + from[x]));
-      }
-    }
-    BlendCoverage(data, stride, bounds, sum.data(), w, blend);
+    BlendOverlapping(data, stride, bounds, placedBegin, placedEnd, blend);
   }
   cairo_surface_mark_dirty_rectangle(dc->surface, bounds.left, bounds.top, bounds.right - bounds.left,
                                      bounds.bottom - bounds.top);
@@ -294,8 +300,8 @@ bool DrawGlyphsToRaster(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std
   return true;
 }
 
-void DrawGlyphsWithCairo(Dc* dc, const RealFont* rf, Vec origin, Vec u, const std::vector<unsigned>& glyphs,
-                         const std::vector<int>& advances) {
+[[gnu::noinline, gnu::cold]] void DrawGlyphsWithCairo(Dc* dc, const RealFont* rf, Vec origin, Vec u, const RunArray<unsigned>& glyphs,
+                         const RunArray<int>& advances) {
   cairo_t* cr = dc->cr;
   const size_t count = glyphs.size();
   std::vector<cairo_glyph_t> out(count);
@@ -330,9 +336,9 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
               const INT* dx) {
   const RealFont* rf = Realize(dc);
   if (!rf) return FALSE;
-  std::vector<unsigned> glyphs;
-  std::vector<int> advances;
-  LayoutText(dc, rf, s, count, &glyphs, &advances);
+  RunArray<unsigned> glyphs(static_cast<size_t>(count));
+  RunArray<int> advances(static_cast<size_t>(count));
+  LayoutText(dc, rf, s, count, glyphs.data(), advances.data());
   if (dx) {
     // Caller's spacing is in logical units.
     for (int i = 0; i < count; ++i)
@@ -390,7 +396,10 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
   if (raster) clip = PixelRect{0, 0, dc->pixelWidth, dc->pixelHeight, false, false};
   const bool clipped = rect && (options & ETO_CLIPPED);
   cairo_t* cr = dc->cr;
-  cairo_save(cr);
+  // Upright or quarter-turned text on a raster surface writes its pixels itself: cairo's state
+  // is saved only for what goes through cairo.
+  bool saved = !raster || clipped || !axisAligned;
+  if (saved) cairo_save(cr);
   if (clipped) {
     POINT a = ToDevice(dc, rect->left, rect->top), b = ToDevice(dc, rect->right, rect->bottom);
     cairo_rectangle(cr, std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
@@ -413,8 +422,13 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
                      axisAligned, bandClip);
   if (!raster || !Intersect(&plain, clip)) plain = PixelRect{};
 
-  if (count > 0 && !(raster && DrawGlyphsToRaster(dc, rf, origin, u, glyphs, advances, clip, plain)))
+  if (count > 0 && !(raster && DrawGlyphsToRaster(dc, rf, origin, u, glyphs, advances, clip, plain))) {
+    if (!saved) {
+      cairo_save(cr);
+      saved = true;
+    }
     DrawGlyphsWithCairo(dc, rf, origin, u, glyphs, advances);
+  }
 
   if (rf->underline) {
     DecorLine d = UnderlineOf(rf);
@@ -426,8 +440,10 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
     FillBand(dc, origin, u, v, 0, static_cast<double>(width), d.offset + d.thickness / 2,
              -(d.offset - d.thickness / 2), dc->st.textColor, axisAligned, bandClip);
   }
-  cairo_restore(cr);
-  cairo_new_path(cr);
+  if (saved) {
+    cairo_restore(cr);
+    cairo_new_path(cr);
+  }
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     // A cairo context in error draws nothing ever after: give the DC a fresh one.
     AttachSurface(dc, dc->surface);
@@ -437,6 +453,7 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
 }
 
 }  // namespace
+
 }  // namespace quellor::gdi
 
 using namespace quellor::gdi;

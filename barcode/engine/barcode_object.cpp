@@ -226,16 +226,20 @@ void TextExtent::FromText(CbcHDC* surface, const char* text) {
   const unsigned char first = static_cast<unsigned char>(text[0]);
   const unsigned char last = static_cast<unsigned char>(text[std::strlen(text) - 1]);
   ABC abc{};
-  if (surface->GetCharABCWidths(first, first, &abc)) left = abc.abcA < 0 ? -abc.abcA : 0;
-  if (surface->GetCharABCWidths(last, last, &abc)) right = abc.abcC < 0 ? -abc.abcC : 0;
+  const bool haveFirst = surface->GetCharABCWidths(first, first, &abc);
+  if (haveFirst) left = abc.abcA < 0 ? -abc.abcA : 0;
+  // A single character (each EAN digit) is looked up once.
+  if (last == first ? haveFirst : surface->GetCharABCWidths(last, last, &abc)) right = abc.abcC < 0 ? -abc.abcC : 0;
 }
 
 int Mod10CheckDigit(const char* digits) {
-  int n = static_cast<int>(std::strlen(digits));
+  // Weights 3, 1, 3, ... from the last digit. A plain loop: the digits are few, and a
+  // vectorised one is more code to fetch than work saved.
   int sum = 0;
-  for (int i = 0; i < n; ++i) {
-    int weight = ((n - 1 - i) % 2 == 0) ? 3 : 1;
-    sum += (digits[i] - '0') * weight;
+  int weight = 3;
+  for (const char* p = digits + std::strlen(digits); p != digits;) {
+    sum += (*--p - '0') * weight;
+    weight ^= 2;
   }
   return (10 - sum % 10) % 10;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/win32.h"
@@ -227,6 +228,31 @@ TEST(GdiTextRaster, TextLooksTheSameWhateverWasDrawnBefore) {
   int red = 0;
   for (COLORREF p : Pixels(page, 300, 80)) red += GetRValue(p) > GetGValue(p) + 40;
   EXPECT_GT(red, 0);  // the red text's antialiased rims still show through
+}
+
+TEST(GdiTextRaster, LongRunDrawsAsItsPartsOneAfterAnother) {
+  // Runs of many glyphs keep their per-glyph values apart from short ones: a long run must
+  // look the same as its halves drawn on from the current position.
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "Q0123456789";
+  const int half = static_cast<int>(text.size()) / 2;
+  const TextStyle styles[] = {
+      {-12, 0, FW_NORMAL, DEFAULT_QUALITY, RGB(0, 0, 0), RGB(255, 255, 0), OPAQUE},
+      {-12, 0, FW_NORMAL, DEFAULT_QUALITY, RGB(0, 0, 160), RGB(255, 255, 255), TRANSPARENT},
+  };
+  for (const TextStyle& s : styles) {
+    SCOPED_TRACE(s.bkMode);
+    Page whole(700, 30), parts(700, 30);
+    Draw(whole, s, 4, 6, TA_LEFT | TA_TOP, text.c_str());
+    MoveToEx(parts, 4, 6, nullptr);
+    Draw(parts, s, 0, 0, TA_LEFT | TA_TOP | TA_UPDATECP, text.substr(0, half).c_str());
+    Draw(parts, s, 0, 0, TA_LEFT | TA_TOP | TA_UPDATECP, text.substr(half).c_str());
+    const std::vector<COLORREF> expected = Pixels(parts, 700, 30);
+    EXPECT_EQ(Pixels(whole, 700, 30), expected);
+    int inked = 0;
+    for (COLORREF p : expected) inked += Gray(p) < 100;
+    EXPECT_GT(inked, 200);
+  }
 }
 
 }  // namespace
