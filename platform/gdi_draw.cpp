@@ -836,6 +836,22 @@ const uint64_t* ByteSpread() {
   return table.v;
 }
 
+// Per byte of the merged rows, 1: only 0 in it, 2: only 1, 0: both; eight bytes a step.
+void OneValueBytes(const uint8_t* any1, const uint8_t* all1, int bytes, uint8_t* oneValue) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  // 1 in each byte that is 0.
+  const auto zeroBytes = [](uint64_t v) { return (~(((v & kLow7) + kLow7) | v | kLow7)) >> 7; };
+  int j = 0;
+  for (; j + 8 <= bytes; j += 8) {
+    uint64_t a, l;
+    std::memcpy(&a, any1 + j, 8);
+    std::memcpy(&l, all1 + j, 8);
+    const uint64_t v = zeroBytes(a) | (zeroBytes(~l) << 1);  // a byte of 0 has no 1: one at most
+    std::memcpy(oneValue + j, &v, 8);
+  }
+  for (; j < bytes; ++j) oneValue[j] = any1[j] == 0 ? 1 : all1[j] == 0xFF ? 2 : 0;
+}
+
 // The general path's pixels (BlitToRaster over ReadSource) straight from the bits: per
 // destination row the source rows of its span are merged once, each source pixel becomes the
 // set of image values it holds (1: only 0, 2: only 1, 3: both), and each destination pixel takes
@@ -915,14 +931,17 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
   thread_local Work work;
   work.first.resize(static_cast<size_t>(width));
   work.last.resize(static_cast<size_t>(width));
-  work.any1.resize(static_cast<size_t>(bytes));
-  work.all1.resize(static_cast<size_t>(bytes));
+  // Two of each: the merged rows in use and the next ones, to see whether they differ.
+  work.any1.resize(static_cast<size_t>(bytes) * 2);
+  work.all1.resize(static_cast<size_t>(bytes) * 2);
   work.sets.resize(static_cast<size_t>(bytes) * 8);
   // Plain pointers: the loops below would look the thread's storage up on every access.
   int* const first = work.first.data();
   int* const last = work.last.data();
-  uint8_t* const any1 = work.any1.data();
-  uint8_t* const all1 = work.all1.data();
+  uint8_t* any1 = work.any1.data();
+  uint8_t* all1 = work.all1.data();
+  uint8_t* anyNext = any1 + bytes;
+  uint8_t* allNext = all1 + bytes;
   uint8_t* const sets = work.sets.data();
   for (int i = 0; i < width; ++i) {
     const Span& s = cols[static_cast<size_t>(i)];
@@ -942,7 +961,8 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
   if (runs) {
     runStart.resize(static_cast<size_t>(bytes));
     runEnd.resize(static_cast<size_t>(bytes));
-    uniform.resize(static_cast<size_t>(bytes));
+    uniform.resize(static_cast<size_t>(bytes) + 8);
+    std::memset(uniform.data() + bytes, 0, 8);  // ends every run: a run's value is never 0
   }
   int* const runFrom = runStart.data();
   int* const runTo = runEnd.data();
@@ -955,45 +975,79 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
       runTo[j] = e;
     }
   }
+  // In the runs path every column of a row is written from the merged rows alone: a row whose
+  // merged rows hold what the last written row's held is a copy of that row. Symbols repeat
+  // rows a lot.
+  const uint32_t* written = nullptr;
+  // Each pixel of bytes [from, to) of the merged rows as the set of values it holds.
+  const auto spreadBytes = [&](int from, int to) {
+    for (int j = from; j < to; ++j) {
+      const uint64_t v = (spread[any1[j]] << 1) | spread[static_cast<uint8_t>(~all1[j])];
+      std::memcpy(sets + static_cast<size_t>(j) * 8, &v, sizeof v);
+    }
+  };
   for (int y = clip.top; y < clip.bottom; ++y) {
     const Span& rs = rows[static_cast<size_t>(y - clip.top)];
     if (rs.first >= rs.last) continue;
+    uint32_t* out = ras.data + static_cast<size_t>(y) * ras.stride + clip.left;
     if (rs.first != merged.first || rs.last != merged.last) {
       merged = rs;
       const uint8_t* in = img.bits + static_cast<size_t>(rs.first) * img.stride + firstByte;
-      std::memcpy(any1, in, static_cast<size_t>(bytes));
-      std::memcpy(all1, in, static_cast<size_t>(bytes));
+      std::memcpy(anyNext, in, static_cast<size_t>(bytes));
+      std::memcpy(allNext, in, static_cast<size_t>(bytes));
       for (int r = rs.first + 1; r < rs.last; ++r) {
         in = img.bits + static_cast<size_t>(r) * img.stride + firstByte;
         for (int j = 0; j < bytes; ++j) {
-          any1[j] |= in[j];
-          all1[j] &= in[j];
+          anyNext[j] |= in[j];
+          allNext[j] &= in[j];
         }
       }
-      for (int j = 0; j < bytes; ++j) {
-        const uint64_t v = (spread[any1[j]] << 1) | spread[static_cast<uint8_t>(~all1[j])];
-        std::memcpy(sets + static_cast<size_t>(j) * 8, &v, sizeof v);
+      if (written && std::memcmp(anyNext, any1, static_cast<size_t>(bytes)) == 0 &&
+          std::memcmp(allNext, all1, static_cast<size_t>(bytes)) == 0) {
+        std::memcpy(out, written, static_cast<size_t>(width) * sizeof *out);
+        written = out;
+        continue;
       }
-      if (runs)  // 1: only 0 in the byte, 2: only 1, 0: both
-        for (int j = 0; j < bytes; ++j) oneValue[j] = any1[j] == 0 ? 1 : all1[j] == 0xFF ? 2 : 0;
+      std::swap(any1, anyNext);
+      std::swap(all1, allNext);
+      // The runs path spreads only the bytes that its pixels one by one read.
+      if (runs)
+        OneValueBytes(any1, all1, bytes, oneValue);
+      else
+        spreadBytes(0, bytes);
+    } else if (written) {
+      std::memcpy(out, written, static_cast<size_t>(width) * sizeof *out);
+      written = out;
+      continue;
     }
-    uint32_t* out = ras.data + static_cast<size_t>(y) * ras.stride + clip.left;
     if (runs) {
       int i = 0;
       for (int j = 0; j < bytes;) {
         const uint8_t u = oneValue[j];
         int k = j + 1;
-        if (u)
-          while (k < bytes && oneValue[k] == u) ++k;
+        if (u) {  // the run's end, eight bytes a step
+          const uint64_t same = u * 0x0101010101010101ull;
+          for (;; k += 8) {
+            uint64_t next;
+            std::memcpy(&next, oneValue + k, sizeof next);
+            if (next != same) {
+              k += __builtin_ctzll(next ^ same) / 8;  // the lowest byte comes first in memory
+              break;
+            }
+          }
+        }
         const int from = runFrom[j], to = runTo[k - 1];
         if (u && from < to) {
+          if (i < from) spreadBytes(first[i] / 8, last[from - 1] / 8 + 1);
           for (; i < from; ++i) out[i] = value[sets[first[i]] | sets[last[i]]];
           FillRow(out + from, to - from, value[u]);
           i = to;
         }
         j = k;
       }
+      if (i < width) spreadBytes(first[i] / 8, last[width - 1] / 8 + 1);
       for (; i < width; ++i) out[i] = value[sets[first[i]] | sets[last[i]]];
+      written = out;
       continue;
     }
     if (pairs && code == 0xCC) {  // the common case, without a test per pixel

@@ -5,6 +5,7 @@
 // at the page's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ namespace {
 
 // A 1-bit image: pixel (x, y) of the pattern is light (bit 1) where light(x, y).
 struct Image {
-  Image(int w, int h, uint32_t seed, int longestRun = 8) : width(w), height(h) {
+  // Rows come in groups of `sameRows` equal ones, as a symbol's rows do.
+  Image(int w, int h, uint32_t seed, int longestRun = 8, int sameRows = 1) : width(w), height(h) {
     dibStride = (w + 31) / 32 * 4;
     const int ddbStride = (w + 15) / 16 * 2;
     dib.assign(static_cast<size_t>(dibStride * h), 0);
@@ -37,6 +39,11 @@ struct Image {
         dib[static_cast<size_t>(y * dibStride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
         ddb[static_cast<size_t>(y * ddbStride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
       }
+    for (int y = 0; y < h; ++y) {
+      if (y % sameRows == 0) continue;
+      std::copy_n(dib.begin() + (y - 1) * dibStride, dibStride, dib.begin() + y * dibStride);
+      std::copy_n(ddb.begin() + (y - 1) * ddbStride, ddbStride, ddb.begin() + y * ddbStride);
+    }
   }
   int width, height, dibStride;
   std::vector<uint8_t> dib, ddb;
@@ -171,9 +178,12 @@ TEST(GdiDib, StretchedAsFromAMonochromeBitmap) {
     int sourceW, sourceH;  // the canvas
     int symbolW, symbolH;  // the symbol on the page, unturned
     int longestRun = 8;    // of pixels of one value in the canvas
+    int sameRows = 1;      // equal canvas rows in a group
   } sizes[] = {
       {1200, 1200, 630, 600},    // 600 dpi
       {1200, 1200, 630, 600, 90},  // 600 dpi, runs as long as a module: bytes of one value
+      {1200, 1200, 630, 600, 90, 7},  // 600 dpi, rows repeated: rows of the page repeat
+      {1200, 1200, 1260, 1201, 8, 5},  // 1200 dpi, the same
       {1200, 1200, 100, 96, 90},   // 96 dpi, the same
       {1200, 1200, 100, 96},     // 96 dpi
       {1200, 1200, 1260, 1201},  // 1200 dpi: enlarged
@@ -183,7 +193,8 @@ TEST(GdiDib, StretchedAsFromAMonochromeBitmap) {
   };
   const COLORREF ink = RGB(200, 30, 10);
   for (const Size& z : sizes) {
-    const Image image(z.sourceW, z.sourceH, static_cast<uint32_t>(z.symbolW * 31 + z.sourceH), z.longestRun);
+    const Image image(z.sourceW, z.sourceH, static_cast<uint32_t>(z.symbolW * 31 + z.sourceH), z.longestRun,
+                      z.sameRows);
     for (int rotation = 0; rotation < 4; ++rotation) {
       const bool turned = rotation % 2 == 1;
       const int w = turned ? z.symbolH : z.symbolW, h = turned ? z.symbolW : z.symbolH;

@@ -182,29 +182,17 @@ struct BitImage {
     }
   }
 
-  // Rows of a top-down 1-bit DIB: 1 dark, the leftmost pixel in the top bit of the first byte,
-  // rows padded to 32 bits.
-  void ToDibRows(std::vector<unsigned char>* raw) const {
-    const size_t stride = static_cast<size_t>((width + 31) / 32 * 4);
-    raw->resize(stride * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-      const uint64_t* row = Row(y);
-      unsigned char* out = raw->data() + stride * static_cast<size_t>(y);
-      size_t j = 0;
-      for (; j + 8 <= stride; j += 8) {
-        const uint64_t word = __builtin_bswap64(row[j / 8]);  // the highest byte first in memory
-        std::memcpy(out + j, &word, 8);
-      }
-      if (j < stride) {  // rows are whole 32-bit words: half a word is left
-        const uint32_t half = __builtin_bswap32(static_cast<uint32_t>(row[j / 8] >> 32));
-        std::memcpy(out + j, &half, 4);
-      }
-    }
+  // Turns the rows, where they lie, into those of a top-down 1-bit DIB `words * 64` pixels wide:
+  // 1 dark, the leftmost pixel in the top bit of the first byte. The image is spent: only Reset
+  // makes it one again.
+  uint8_t* ToDibInPlace() {
+    for (uint64_t& word : bits) word = __builtin_bswap64(word);  // the highest byte first in memory
+    return reinterpret_cast<uint8_t*>(bits.data());
   }
 };
 
-// A stamp whose rows are each one run of dark pixels inside the module's width, as multipliers:
-// a bit at a module's last pixel times row sy's multiplier is that row's run for the module.
+// A stamp whose dark pixels lie inside the module's width, its rows as multipliers: a bit at a
+// module's last pixel times row sy's multiplier is that row for the module.
 struct StampRows {
   bool ok = false;
   int height = 0;
@@ -213,15 +201,10 @@ struct StampRows {
 
 StampRows RowsOf(const BitImage& stamp, int moduleWidth) {
   StampRows rows;
-  if (stamp.width > 64 || stamp.width > moduleWidth || stamp.height > 64) return rows;
-  for (int sy = 0; sy < stamp.height; ++sy) {
-    const uint64_t v = stamp.Row(sy)[0];
-    if (v == 0) continue;
-    const int first = __builtin_clzll(v), length = __builtin_popcountll(v);
-    const uint64_t run = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
-    if (v != run << (64 - first - length) || first + length > moduleWidth) return rows;
-    rows.multiplier[sy] = run << (moduleWidth - first - length);
-  }
+  if (moduleWidth > 64 || stamp.width > moduleWidth || stamp.height > 64) return rows;
+  // Rows need not be one run (the large hexagon's outline leaves gaps): stamps of a row lie a
+  // module's width apart, so their products never meet.
+  for (int sy = 0; sy < stamp.height; ++sy) rows.multiplier[sy] = stamp.Row(sy)[0] >> (64 - moduleWidth);
   rows.height = stamp.height;
   rows.ok = true;
   return rows;
@@ -276,9 +259,8 @@ struct MaxiArt {
   BitImage stamp[3][2];  // by mode - 1 and turned
   int bullseyePitch[3] = {-1, -1, -1};
   BitImage bullseye[3], bullseyeCover[3];
-  // The canvas of the last draw and its rows as the page takes them, kept for the next draw.
+  // The canvas of the last draw, kept for the next draw.
   BitImage canvas;
-  std::vector<unsigned char> canvasBits;
 };
 
 std::mutex g_artLock;
@@ -451,7 +433,9 @@ void CBarcodeObject::DrawMaxiCode(CbcHDC* surface, int x, int y, int anchor) {
   const int c0 = BullseyeCentre(mode);
   canvas.Lay(*bullseye, bullseyeCover, cx - c0, cy - c0);
 
-  canvas.ToDibRows(&g_art.canvasBits);
+  // The copy reads the canvas's own words; the spare word of each row lies beyond the box copied.
+  const int dibWidth = canvas.words * 64;
+  const uint8_t* canvasBits = canvas.ToDibInPlace();
 
   // The canvas is already turned; only the destination box turns. Dark canvas pixels take the
   // symbol colour, light ones white; a monochrome bitmap takes them black and white.
@@ -474,14 +458,14 @@ void CBarcodeObject::DrawMaxiCode(CbcHDC* surface, int x, int y, int anchor) {
     RGBQUAD colors[2];
   } dib{};
   dib.header.biSize = sizeof dib.header;
-  dib.header.biWidth = canvasWidth;
+  dib.header.biWidth = dibWidth;
   dib.header.biHeight = -canvasHeight;  // top-down
   dib.header.biPlanes = 1;
   dib.header.biBitCount = 1;
   dib.header.biCompression = BI_RGB;
   dib.colors[0] = RGBQUAD{255, 255, 255, 0};
   dib.colors[1] = RGBQUAD{GetBValue(dark), GetGValue(dark), GetRValue(dark), 0};
-  if (!StretchDIBits(dc, dx, dy, dw, dh, 0, 0, canvasWidth, canvasHeight, g_art.canvasBits.data(),
+  if (!StretchDIBits(dc, dx, dy, dw, dh, 0, 0, canvasWidth, canvasHeight, canvasBits,
                      reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY)) {
     if (LogWouldWrite(1)) LogLine(1, "StretchBlt failed, errno = %d\n", static_cast<int>(GetLastError()));
     m_drawError = kErrInvalidSurface;
