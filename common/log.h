@@ -32,9 +32,11 @@ inline int LogLevel() { return g_logState.level; }
 
 // Writes the formatted line as it is (no prefix, no line end added) and flushes.
 // Handles and device contexts are printed with "%p" so they show whole.
-void LogLine(int threshold, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void LogLineV(int threshold, const char* format, va_list args);
+// The writers are cold: a print path that calls them only behind LogWouldWrite keeps their
+// set-up out of its own cache lines. Ask LogWouldWrite first on a hot path.
+void LogLine(int threshold, const char* format, ...) __attribute__((cold, format(printf, 2, 3)));
+void LogLineV(int threshold, const char* format, va_list args) __attribute__((cold));
 
 // Same for formats taken from translation texts; pass only formats checked by
 // CTranslate::GetFormat.
-void LogText(int threshold, const char* format, ...);
+void LogText(int threshold, const char* format, ...) __attribute__((cold));

@@ -232,6 +232,15 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
   const int level = nSavedDC < 0 ? depth + 1 + nSavedDC : nSavedDC;
   if (level < 1 || level > depth) return FALSE;
   auto lock = LockSelections();
+  if (level == depth && dc->saved.back().bitmap == dc->st.bitmap) {
+    // The usual case, the last state saved on the same bitmap: its selections pass to the DC
+    // as they are, with no count taken and given back.
+    DcState old = dc->st;
+    dc->st = dc->saved.back();
+    dc->saved.pop_back();
+    ReleaseState(old);
+    return TRUE;
+  }
   DcState restored = dc->saved[static_cast<size_t>(level - 1)];
   // A bitmap that meanwhile went into another DC cannot come back; keep the current one.
   Bitmap* current = dc->st.bitmap;

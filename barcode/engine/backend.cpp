@@ -88,6 +88,33 @@ void LogTranslated(int threshold, int module, int id, const char* conversions, A
   LogText(threshold, format, args...);
 }
 
+// The face of the symbol text, copied once per thread and revision of the translation:
+// looking it up on every print fetches the translation's own lines each time. A missing text
+// is asked for (and logged) on each use; its placeholder is copied to `missing`, as the next
+// miss overwrites it.
+const char* TextFace(char (&missing)[kMaxTranslationText + 1]) {
+  struct CachedFace {
+    uint64_t revision = 0;
+    bool made = false;
+    char text[kMaxTranslationText + 1];
+  };
+  thread_local CachedFace cache;
+  CTranslate& tr = TheTranslator();
+  tr.EnsureTranslationLoaded();
+  if (cache.made && cache.revision == tr.Revision()) return cache.text;
+  const char* found = CTranslate::LookupModuleText(tr.ModuleMap(106), 1, 0, true);
+  char* to = found ? cache.text : missing;
+  const char* text = found ? found : Neutral(106, 1);
+  const size_t n = strnlen(text, kMaxTranslationText);
+  std::memcpy(to, text, n);
+  to[n] = '\0';
+  if (found) {
+    cache.revision = tr.Revision();
+    cache.made = true;
+  }
+  return to;
+}
+
 std::string CutPath(std::string path) {
   if (path.size() > kPathCapacity - 1) path.resize(kPathCapacity - 1);
   return path;
@@ -178,10 +205,10 @@ SymbolHandle BackendCreateSymbol(int* mode, int type, int rotation, int color, i
                                  int qrVersion, int qrErrorLevel, int qrFnc1, int qrKanji) {
   BindSymbolBackend(type, mode);
   if (*mode >= kBackendInternal)
-    return InternalEngineCreate(type, rotation, color, moduleWidth, barHeight, textPosition,
-                                fontFace, fontHeight, textStyle, supplement, ratio, checkSum,
-                                pdfSecurity, forcedRow, forcedCol, ads, adb, dmm, dme, dmf, dmc,
-                                qrMode, qrVersion, qrErrorLevel, qrFnc1, qrKanji);
+    return InternalEngineCreateFrom(MakeSymbolParams(
+        type, rotation, color, moduleWidth, barHeight, textPosition, fontFace, fontHeight,
+        textStyle, supplement, ratio, checkSum, pdfSecurity, forcedRow, forcedCol, ads, adb, dmm,
+        dme, dmf, dmc, qrMode, qrVersion, qrErrorLevel, qrFnc1, qrKanji));
   if (*mode == kBackendLegacy)
     return g_legacy.create(type, rotation, color, moduleWidth, barHeight, textPosition, fontFace,
                            fontHeight, textStyle, supplement, ratio, checkSum, pdfSecurity,
@@ -241,14 +268,8 @@ SymbolHandle CreateFittedSymbol(PrintRequestItem* request, PrintOptions* options
   const int id = request->symbologyId;
   if (id < 1 || id > 52) return 0;
 
-  // Copied: a missing text's placeholder is overwritten by the next miss.
-  char face[kMaxTranslationText + 1];
-  {
-    const char* text = Neutral(106, 1);
-    const size_t n = strnlen(text, kMaxTranslationText);
-    std::memcpy(face, text, n);
-    face[n] = '\0';
-  }
+  char missingFace[kMaxTranslationText + 1];
+  const char* face = TextFace(missingFace);
   const int yResolution = surface->GetDeviceCaps(LOGPIXELSY);
   const int annotation = request->annotation;
   const int textPosition = annotation != 0 ? 2 : 0;

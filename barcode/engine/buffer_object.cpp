@@ -34,26 +34,42 @@ CBufferObject& CBufferObject::operator=(const CBufferObject& other) {
 }
 
 CBufferObject::~CBufferObject() {
-  std::free(data_);
+  if (data_ != inline_) std::free(data_);
   data_ = nullptr;
   capacity_ = 0;
 }
 
+// The storage is cleared as it is taken, so that GetAt past the length never reads
+// uninitialised bytes.
 void CBufferObject::Reserve(int32_t n) {
   if (!data_) {
     int32_t size = n > 20 ? n : 20;
-    data_ = static_cast<char*>(std::calloc(static_cast<size_t>(size), 1));
-    if (!data_) throw std::bad_alloc();
+    if (size <= kInlineBytes) {
+      std::memset(inline_, 0, static_cast<size_t>(size));
+      data_ = inline_;
+    } else {
+      data_ = static_cast<char*>(std::calloc(static_cast<size_t>(size), 1));
+      if (!data_) throw std::bad_alloc();
+    }
     capacity_ = size;
     return;
   }
   if (capacity_ >= n) return;
-  char* grown = static_cast<char*>(std::realloc(data_, static_cast<size_t>(n) + 20));
-  if (!grown) throw std::bad_alloc();
-  // Cleared so that GetAt past the length never reads uninitialised bytes.
-  std::memset(grown + capacity_, 0, static_cast<size_t>(n) + 20 - static_cast<size_t>(capacity_));
+  const size_t size = static_cast<size_t>(n) + 20;
+  char* grown = nullptr;
+  if (data_ == inline_ && size <= static_cast<size_t>(kInlineBytes)) {
+    grown = inline_;
+  } else if (data_ == inline_) {
+    grown = static_cast<char*>(std::malloc(size));
+    if (!grown) throw std::bad_alloc();
+    std::memcpy(grown, inline_, static_cast<size_t>(capacity_));
+  } else {
+    grown = static_cast<char*>(std::realloc(data_, size));
+    if (!grown) throw std::bad_alloc();
+  }
+  std::memset(grown + capacity_, 0, size - static_cast<size_t>(capacity_));
   data_ = grown;
-  capacity_ = n + 20;
+  capacity_ = static_cast<int32_t>(size);
 }
 
 char* CBufferObject::GetBuffer(int32_t n) {

@@ -32,7 +32,12 @@ class CBufferObject {
   int32_t Capacity() const { return capacity_; }
 
  private:
-  char* data_ = nullptr;
+  // Short texts stay in the object itself: a print builds a few of them, and each heap block
+  // would cost the allocator's code and data on every call.
+  static constexpr int32_t kInlineBytes = 64;
+
+  char* data_ = nullptr;  // inline_ or a heap block
   int32_t capacity_ = 0;
   int32_t length_ = 0;
+  char inline_[kInlineBytes];
 };

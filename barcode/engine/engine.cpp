@@ -115,45 +115,21 @@ int InternalEngineSupports(int engineType) {
   return (engineType >= 1 && engineType <= 28) || (engineType >= 80 && engineType <= 90) ? 1 : 0;
 }
 
+SymbolHandle InternalEngineCreateFrom(const SymbolParams& params) {
+  InternalSymbol* symbol = new (std::nothrow) InternalSymbol{params};
+  return reinterpret_cast<SymbolHandle>(symbol);
+}
+
 SymbolHandle InternalEngineCreate(int type, int rotation, int color, int moduleWidth, int barHeight,
                                   int textPosition, const char* fontFace, int fontHeight,
                                   int textStyle, int supplement, int ratio, int checkSum,
                                   int pdfSecurity, int forcedRow, int forcedCol, int ads, int adb,
                                   int dmm, int dme, int dmf, int dmc, int qrMode, int qrVersion,
                                   int qrErrorLevel, int qrFnc1, int qrKanji) {
-  InternalSymbol* symbol = new (std::nothrow) InternalSymbol{};
-  if (!symbol) return 0;
-  SymbolParams* p = &symbol->params;
-  p->barCodeType = type;
-  p->rotation = rotation;
-  p->color = color;
-  p->moduleWidth = moduleWidth;
-  p->barHeight = barHeight;
-  p->textPosition = textPosition;
-  // As strncpy would, without its code (only this call would fetch it on a cold page).
-  const size_t faceLength = fontFace ? strnlen(fontFace, sizeof(p->fontFace) - 1) : 0;
-  if (faceLength) std::memcpy(p->fontFace, fontFace, faceLength);
-  std::memset(p->fontFace + faceLength, 0, sizeof(p->fontFace) - faceLength);
-  p->fontHeight = fontHeight;
-  p->textStyle = textStyle;
-  p->supplement = supplement;
-  p->ratio = ratio;
-  p->checkSum = checkSum;
-  p->pdfSecurity = pdfSecurity;
-  p->forcedRow = forcedRow;
-  p->forcedCol = forcedCol;
-  p->ADS = ads;
-  p->ADB = adb;
-  p->DMM = dmm;
-  p->DME = dme;
-  p->DMF = dmf;
-  p->DMC = dmc;
-  p->qrMode = qrMode;
-  p->qrVersion = qrVersion;
-  p->qrErrorLevel = qrErrorLevel;
-  p->qrFnc1 = qrFnc1;
-  p->qrKanji = qrKanji;
-  return reinterpret_cast<SymbolHandle>(symbol);
+  return InternalEngineCreateFrom(MakeSymbolParams(
+      type, rotation, color, moduleWidth, barHeight, textPosition, fontFace, fontHeight, textStyle,
+      supplement, ratio, checkSum, pdfSecurity, forcedRow, forcedCol, ads, adb, dmm, dme, dmf, dmc,
+      qrMode, qrVersion, qrErrorLevel, qrFnc1, qrKanji));
 }
 
 int InternalEngineFree(SymbolHandle handle) {

@@ -3,12 +3,57 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "barcode/engine/barcode_object.h"
 
 class CbcHDC;
 
+// The record of InternalEngineCreate's arguments. Inline, so that a caller in this library
+// fills the record in place of passing the long list.
+inline SymbolParams MakeSymbolParams(int type, int rotation, int color, int moduleWidth,
+                                     int barHeight, int textPosition, const char* fontFace,
+                                     int fontHeight, int textStyle, int supplement, int ratio,
+                                     int checkSum, int pdfSecurity, int forcedRow, int forcedCol,
+                                     int ads, int adb, int dmm, int dme, int dmf, int dmc,
+                                     int qrMode, int qrVersion, int qrErrorLevel, int qrFnc1,
+                                     int qrKanji) {
+  SymbolParams p;
+  p.barCodeType = type;
+  p.rotation = rotation;
+  p.color = color;
+  p.moduleWidth = moduleWidth;
+  p.barHeight = barHeight;
+  p.textPosition = textPosition;
+  // As strncpy would, without its code (only this call would fetch it on a cold page).
+  const size_t faceLength = fontFace ? strnlen(fontFace, sizeof(p.fontFace) - 1) : 0;
+  if (faceLength) std::memcpy(p.fontFace, fontFace, faceLength);
+  std::memset(p.fontFace + faceLength, 0, sizeof(p.fontFace) - faceLength);
+  p.fontHeight = fontHeight;
+  p.textStyle = textStyle;
+  p.supplement = supplement;
+  p.ratio = ratio;
+  p.checkSum = checkSum;
+  p.pdfSecurity = pdfSecurity;
+  p.forcedRow = forcedRow;
+  p.forcedCol = forcedCol;
+  p.ADS = ads;
+  p.ADB = adb;
+  p.DMM = dmm;
+  p.DME = dme;
+  p.DMF = dmf;
+  p.DMC = dmc;
+  p.qrMode = qrMode;
+  p.qrVersion = qrVersion;
+  p.qrErrorLevel = qrErrorLevel;
+  p.qrFnc1 = qrFnc1;
+  p.qrKanji = qrKanji;
+  return p;
+}
+
 int InternalEngineSupports(int engineType);
+// A handle for a copy of the record; 0 when there is no memory for it.
+SymbolHandle InternalEngineCreateFrom(const SymbolParams& params);
 SymbolHandle InternalEngineCreate(int type, int rotation, int color, int moduleWidth, int barHeight,
                                   int textPosition, const char* fontFace, int fontHeight,
                                   int textStyle, int supplement, int ratio, int checkSum,

@@ -230,6 +230,7 @@ int PrintPath(HDC dc, PrintRequestItem* record, int clipboard, int xResolution, 
     }
   }
   int result = DoBarcodePrint(&surface, text, length, record, clipboard, xResolution, yResolution);
+  if (!LogWouldWrite(1)) return result;
   if (record->errorText != nullptr && record->errorText[0] != '\0')
     LogLine(1, "\n<< Leave Quellor, result = %d, errormsg = %s\n", result, record->errorText);
   else

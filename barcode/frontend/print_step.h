@@ -24,7 +24,7 @@ int PrintSingleSymbol(CbcHDC* surface, const char* data, const char* text,
 
 // Formats, logs, draws on the page (when the defaults ask for it) and points the record's
 // error text at the failure buffer.
-void ReportRequestError(CbcHDC* surface, PrintRequestItem* record, const char* format, ...);
+void ReportRequestError(CbcHDC* surface, PrintRequestItem* record, const char* format, ...) __attribute__((cold));
 
 void DrawTextLine(CbcHDC* surface, int* x, int* y, const char* text, bool vertical);
 

@@ -86,6 +86,9 @@ int32_t DecimalValue(const char* begin, const char* end) {
 
 int32_t DecimalValue(const char* text) { return DecimalValue(text, text + std::strlen(text)); }
 
+// Which signs a run of digits may hold.
+enum class Signs { None, Minus, Both };
+
 // Scan position over the command; nothing is read at or beyond `end`.
 struct Scanner {
   const char* p;
@@ -98,15 +101,18 @@ struct Scanner {
     return bytes > 0 && Left() >= bytes && std::strlen(text) >= bytes && std::memcmp(p, text, bytes) == 0;
   }
 
-  // Longest run of bytes from `allowed`.
-  const char* Run(const char* allowed) {
+  // Longest run of digits and of the signs allowed. (A search of a byte list per byte costs a
+  // libc call each.)
+  const char* Run(Signs signs) {
     const char* start = p;
-    while (p < end && *p != '\0' && std::strchr(allowed, *p) != nullptr) ++p;
+    while (p < end && (IsDigit(*p) || (*p == '-' && signs != Signs::None) ||
+                       (*p == '+' && signs == Signs::Both)))
+      ++p;
     return start;
   }
 
   int32_t Number() {
-    const char* start = Run("0123456789-");
+    const char* start = Run(Signs::Minus);
     return DecimalValue(start, p);
   }
 
@@ -187,17 +193,20 @@ ShortText MakeShortText(const CTranslateModuleMap* map, int id, int bytes) {
   return t;
 }
 
+// Out of line: done once per thread and translation, it would otherwise widen every call.
+__attribute__((noinline, cold)) void MakeKeywordTexts(CTranslate& tr, KeywordTexts& cache) {
+  cache.revision = tr.Revision();
+  const CTranslateModuleMap* map = tr.ModuleMap(501);
+  for (size_t k = 0; k < kKeywordCount; ++k)
+    cache.keywords[k] = MakeShortText(map, kRequestKeywords[k].id, kRequestKeywords[k].bytes);
+  for (size_t k = 0; k < 3; ++k) cache.units[k] = MakeShortText(map, kUnitIds[k], kUnitBytes[k]);
+  cache.made = true;
+}
+
 const KeywordTexts& CurrentKeywordTexts(CTranslate& tr) {
   thread_local KeywordTexts cache;
   tr.EnsureTranslationLoaded();
-  if (!cache.made || cache.revision != tr.Revision()) {
-    cache.revision = tr.Revision();
-    const CTranslateModuleMap* map = tr.ModuleMap(501);
-    for (size_t k = 0; k < kKeywordCount; ++k)
-      cache.keywords[k] = MakeShortText(map, kRequestKeywords[k].id, kRequestKeywords[k].bytes);
-    for (size_t k = 0; k < 3; ++k) cache.units[k] = MakeShortText(map, kUnitIds[k], kUnitBytes[k]);
-    cache.made = true;
-  }
+  if (!cache.made || cache.revision != tr.Revision()) MakeKeywordTexts(tr, cache);
   return cache;
 }
 
@@ -228,14 +237,14 @@ struct Measure {
 
 // B (digits), H (digits and "-"), X and Y (sign marks a relative value). The unit does not move
 // the position: everything through the next comma is skipped.
-Measure ReadMeasure(Scanner& s, const KeywordTexts& texts, const char* runBytes, bool positional) {
+Measure ReadMeasure(Scanner& s, const KeywordTexts& texts, Signs signs, bool positional) {
   Measure m;
   m.given = true;
   if (positional) {
     if (!s.AtEnd() && *s.p == ' ') ++s.p;
     m.relative = !s.AtEnd() && (*s.p == '+' || *s.p == '-');
   }
-  const char* start = s.Run(runBytes);
+  const char* start = s.Run(signs);
   m.value = DecimalValue(start, s.p);
   if (!s.AtEnd() && *s.p == ' ') ++s.p;
   if (!s.AtEnd()) {
@@ -306,7 +315,8 @@ struct CallState {
 // The printable command of this call.
 const char* PrintableCommand(const CallState& st) { return EscapeForLog(st.command, st.length); }
 
-void Fail(CallState& st, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Failures are rare: cold keeps every path that leads to one out of the calls that print.
+void Fail(CallState& st, int status, const char* format, ...) __attribute__((cold, format(printf, 3, 4)));
 void Fail(CallState& st, int status, const char* format, ...) {
   char text[kFailureBufferSize];
   va_list args;
@@ -320,7 +330,7 @@ void Fail(CallState& st, int status, const char* format, ...) {
 // The unknown-option text shows the byte where a keyword should start. A byte that cannot stand
 // in a text (a NUL would end it and lose the command) is shown as an escape: the text's
 // character conversion then takes the escape as a string.
-void FailUnknownOption(CallState& st, unsigned char byte) {
+__attribute__((noinline, cold)) void FailUnknownOption(CallState& st, unsigned char byte) {
   const char* format = TheTranslator().GetFormat(501, 195, "cs");
   if (byte >= 0x20 && byte != 0x7F) {
     Fail(st, kStatusBadCommand, format, byte, PrintableCommand(st));
@@ -385,12 +395,12 @@ bool ScanKeyword(CallState& st, Scanner& s, const KeywordTexts& keywords, bool& 
       s.SkipComma();
       return true;
     }
-    case 133: st.width = ReadMeasure(s, keywords, "0123456789", false); return true;
-    case 137: st.height = ReadMeasure(s, keywords, "0123456789-", false); return true;
-    case 141: st.x = ReadMeasure(s, keywords, "0123456789+-", true); return true;
-    case 142: st.y = ReadMeasure(s, keywords, "0123456789+-", true); return true;
+    case 133: st.width = ReadMeasure(s, keywords, Signs::None, false); return true;
+    case 137: st.height = ReadMeasure(s, keywords, Signs::Minus, false); return true;
+    case 141: st.x = ReadMeasure(s, keywords, Signs::Both, true); return true;
+    case 142: st.y = ReadMeasure(s, keywords, Signs::Both, true); return true;
     case 143: {  // Z=: six small integers in one run
-      const char* start = s.Run("0123456789-");
+      const char* start = s.Run(Signs::Minus);
       std::string run(start, s.p);
       s.SkipComma();
       int v[6] = {};
@@ -465,14 +475,18 @@ bool ScanKeyword(CallState& st, Scanner& s, const KeywordTexts& keywords, bool& 
       st.dataMayBeEmpty = (matched == 236);
       dataFollows = true;
       return true;
+    // The MaxiCode fields: their table is read for them alone, not for every number keyword.
+    case 174: case 175: case 176: case 177: case 178: case 179: case 180: case 181: case 182:
+    case 183: case 185: case 186: case 187: case 188:
+      for (const MaxiField& f : kMaxiFields) {
+        if (f.id != matched) continue;
+        std::string word = s.MaxiWord();
+        StoreField(reinterpret_cast<char*>(&o) + f.offset, f.size, word);
+        if (f.shipment && !word.empty()) o.shipment = 1;
+        return true;
+      }
+      break;
     default: break;
-  }
-  for (const MaxiField& f : kMaxiFields) {
-    if (f.id != matched) continue;
-    std::string word = s.MaxiWord();
-    StoreField(reinterpret_cast<char*>(&o) + f.offset, f.size, word);
-    if (f.shipment && !word.empty()) o.shipment = 1;
-    return true;
   }
   // The number keywords.
   int32_t v = s.Number();
@@ -795,7 +809,8 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
   POINT oldOrigin = {0, 0};
   if (d.windowOrgY != -1) {
     originChanged = surface->SetWindowOrg(0, d.windowOrgY, &oldOrigin);
-    LogLine(90, "\nOrig GetWindowOrgEx = ( %d, %d) \n", static_cast<int>(oldOrigin.x), static_cast<int>(oldOrigin.y));
+    if (LogWouldWrite(90))
+      LogLine(90, "\nOrig GetWindowOrgEx = ( %d, %d) \n", static_cast<int>(oldOrigin.x), static_cast<int>(oldOrigin.y));
   }
   const int dpiX = surface->GetDeviceCaps(LOGPIXELSX);
   const int dpiY = surface->GetDeviceCaps(LOGPIXELSY);
@@ -856,10 +871,12 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
   }
 
   if (st.status == 0) {
-    LogLine(1, "\n====\n");
-    // Escaping the command costs a pass over it: only when the log takes it.
-    if (LogWouldWrite(1)) LogText(1, tr.GetFormat(501, 126, "s"), EscapeForLog(command, length));
-    if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 231, "dd"), c.x, c.y);
+    if (LogWouldWrite(1)) {
+      LogLine(1, "\n====\n");
+      // Escaping the command costs a pass over it: only when the log takes it.
+      LogText(1, tr.GetFormat(501, 126, "s"), EscapeForLog(command, length));
+      if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 231, "dd"), c.x, c.y);
+    }
     ScanAndPrint(st, dpiX, dpiY);
   }
 

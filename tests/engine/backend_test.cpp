@@ -9,6 +9,7 @@
 #include "barcode/frontend/CbcHDC.h"
 #include "barcode/frontend/barcode.h"
 #include "barcode/frontend/print_options.h"
+#include "common/translate.h"
 #include "engine_test_support.h"
 
 using enginetest::Page;
@@ -109,6 +110,27 @@ TEST_F(Backend, DerivedParameters) {
     int mode = kBackendInternal;
     EXPECT_EQ(CreateFittedSymbol(&r.item, &r.options, &surface, "1", "1", &mode), 0u) << id;
   }
+}
+
+// The text face comes from the translation: a changed text counts from the next symbol on.
+TEST_F(Backend, TextFaceFollowsTheTranslation) {
+  CTranslate& tr = TheTranslator();
+  const std::string shipped = tr.GetText(106, 1, true);
+  Page page(100, 100, 300);
+  CbcWinHDC surface(page.dc);
+  auto faceOfNextSymbol = [&] {
+    Request r(9, 3);
+    int mode = kBackendInternal;
+    SymbolHandle h = CreateFittedSymbol(&r.item, &r.options, &surface, "1234", "1234", &mode);
+    std::string face = h ? ParamsOf(h).fontFace : "(none)";
+    InternalEngineFree(h);
+    return face;
+  };
+  EXPECT_EQ(faceOfNextSymbol(), shipped.substr(0, 31));
+  tr.SetText(106, 1, "Courier", true);
+  EXPECT_EQ(faceOfNextSymbol(), "Courier");
+  tr.SetText(106, 1, shipped.c_str(), true);
+  EXPECT_EQ(faceOfNextSymbol(), shipped.substr(0, 31));
 }
 
 TEST_F(Backend, WidthFitting) {

@@ -98,3 +98,30 @@ TEST(BufferObject, ReleaseBufferAndGetAt) {
   EXPECT_EQ(fresh.GetAt(50), 0);  // storage grows to cover the index
   EXPECT_GE(fresh.Capacity(), 51);
 }
+
+// Short texts live in the object, longer ones on the heap: the move between the two keeps the
+// text, the capacity rule and the cleared bytes behind it.
+TEST(BufferObject, GrowsFromShortStorageToHeap) {
+  const std::string digits = "0123456789";
+  CBufferObject b("ABC");
+  std::string expected = "ABC";
+  for (int round = 0; round < 12; ++round) {
+    b.Append(digits.c_str());
+    expected += digits;
+    EXPECT_STREQ(b.CStr(), expected.c_str()) << round;
+    EXPECT_EQ(b.Length(), static_cast<int32_t>(expected.size())) << round;
+    EXPECT_EQ(b.GetAt(b.Capacity() - 1), 0) << round;
+  }
+  EXPECT_EQ(b.GetAt(400), 0);
+
+  CBufferObject shortText("short");
+  CBufferObject copy(shortText);
+  shortText.SetAt(0, 'S');
+  EXPECT_STREQ(copy.CStr(), "short");
+  copy = b;
+  EXPECT_STREQ(copy.CStr(), expected.c_str());
+  copy = shortText;
+  EXPECT_STREQ(copy.CStr(), "Short");
+  copy.Assign(copy.CStr() + 1);  // a piece of itself
+  EXPECT_STREQ(copy.CStr(), "hort");
+}
