@@ -186,13 +186,11 @@ void CBarcodeObject::DrawHumanReadable(CbcHDC* surface, int x, int y, int alignm
   if (alignment >= 9 && alignment <= 15) flags |= TA_BASELINE;
   else if (alignment >= 16 && alignment <= 18) flags |= TA_BOTTOM;
   else flags |= TA_TOP;
-  UINT current = surface->GetTextAlign();
-  if (current != GDI_ERROR) flags |= current & TA_UPDATECP;
-  UINT previous = surface->SetTextAlign(flags);
+  if (m_textAlignBefore != GDI_ERROR) flags |= m_textAlignBefore & TA_UPDATECP;
+  if (flags != m_textAlignNow && surface->SetTextAlign(flags) != GDI_ERROR) m_textAlignNow = flags;
   const char* shown = text ? text : "";
   if (!surface->TextOut(px, py, shown, static_cast<int>(std::strlen(shown))) && *shown)
     m_drawError = kErrInvalidSurface;
-  if (previous != GDI_ERROR) surface->SetTextAlign(previous);
 }
 
 void CBarcodeObject::GetSymbolSize(SIZE* size, bool withMargins) const {

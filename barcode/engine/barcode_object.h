@@ -241,6 +241,10 @@ class CBarcodeObject {
   int32_t m_marginRight = 0;
   int32_t m_marginBottom = 0;
   HFONT m_textFont = nullptr;
+  // The runs of one symbol share the surface's alignment state: the draw reads it once before
+  // the first run, a run sets it only when it needs another, and the draw puts it back once.
+  UINT m_textAlignBefore = 0;
+  UINT m_textAlignNow = 0;
   int32_t m_textDiffers = 0;
   int32_t m_error = 0;
   // With m_error kErrEncoding: why the data was refused (EngineRefusal).

@@ -362,6 +362,7 @@ void CBarcodeObject::DrawLinear(CbcHDC* surface, int x, int y, int anchor) {
       previousFont = surface->SelectObject(m_textFont);
       fontSelected = true;
     }
+    m_textAlignBefore = m_textAlignNow = surface->GetTextAlign();
     const char* t = m_text.CStr();
     auto at = [M](int halfModules) { return halfModules * M / 2; };
     if (IsEanFamily(m_type) && !m_textDiffers) {
@@ -470,6 +471,8 @@ void CBarcodeObject::DrawLinear(CbcHDC* surface, int x, int y, int anchor) {
     }
   }
 
+  if (position != 0 && m_textAlignBefore != GDI_ERROR && m_textAlignNow != m_textAlignBefore)
+    surface->SetTextAlign(m_textAlignBefore);
   if (fontSelected) surface->SelectObject(static_cast<HFONT>(previousFont));
   surface->SetTextColor(previousColor);
   if (brush) {

@@ -34,6 +34,7 @@ class FakeSurface : public CbcHDC {
   // Records.
   std::vector<Rect> rects;
   std::vector<LOGFONTA> createdFonts;
+  std::vector<UINT> textAligns;  // the alignment each text run was drawn with
   int liveFonts = 0;
 
   int CurrentHeight() const {
@@ -57,7 +58,10 @@ class FakeSurface : public CbcHDC {
     return old;
   }
   UINT GetTextAlign() override { return m_align; }
-  bool TextOut(int, int, const char*, int) override { return true; }
+  bool TextOut(int, int, const char*, int) override {
+    textAligns.push_back(m_align);
+    return true;
+  }
   int SaveDC() override { return 1; }
   bool RestoreDC(int) override { return true; }
   int GetMapMode() override { return mapMode; }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "barcode/engine/barcode_object.h"
 #include "linear_fake_surface.h"
@@ -250,6 +251,38 @@ TEST(LinearLayout, NoTextMakesNoFont) {
     symbol.Draw(&surface, 0, 0, 6);
     EXPECT_TRUE(surface.createdFonts.empty());
     EXPECT_FALSE(surface.rects.empty());
+  }
+}
+
+TEST(LinearLayout, TextAlignmentPerRunAndHostsAlignmentKept) {
+  // Each run is drawn with its own alignment (the host's current-position flag kept), and the
+  // host finds its own alignment again after every draw.
+  const UINT top = TA_TOP, bottom = TA_BOTTOM;
+  struct Item {
+    int type;
+    const char* data;
+    std::vector<UINT> runs;
+  } const data[] = {
+      {kTypeEan13, "400638133393", {TA_RIGHT | bottom, TA_CENTER | top, TA_CENTER | top}},
+      {kTypeCode128, "Hello", {TA_CENTER | top}},
+  };
+  for (const auto& item : data) {
+    for (const UINT host : {UINT{TA_TOP | TA_LEFT}, UINT{TA_BASELINE | TA_RIGHT | TA_UPDATECP},
+                            UINT{TA_CENTER | TA_TOP}}) {
+      SCOPED_TRACE(std::to_string(item.type) + " host " + std::to_string(host));
+      CBarcodeObject symbol(Params(item.type), item.data, "");
+      ASSERT_EQ(symbol.m_error, 0);
+      FakeSurface surface;
+      surface.SetTextAlign(host);
+      for (int draw = 0; draw < 2; ++draw) {
+        surface.textAligns.clear();
+        symbol.Draw(&surface, 0, 0, 6);
+        std::vector<UINT> expected = item.runs;
+        for (UINT& flags : expected) flags |= host & TA_UPDATECP;
+        EXPECT_EQ(surface.textAligns, expected);
+        EXPECT_EQ(surface.GetTextAlign(), host);
+      }
+    }
   }
 }
 

@@ -84,18 +84,19 @@ void CBarcodeObject::LayoutHumanReadable(CbcHDC* surface) {
   // Creates the text font at height h and selects it; a font that cannot be created leaves the
   // surface's font in use.
   auto createFont = [&](int h) {
-    if (m_textFont) {
-      if (selected) surface->SelectObject(static_cast<HFONT>(previous));
-      surface->DeleteObject(m_textFont);
-      m_textFont = nullptr;
-      selected = false;
-    }
+    HFONT measured = m_textFont;
     lf.lfHeight = h;
     m_textFont = surface->CreateFontIndirect(&lf);
+    // The new font takes the place of the one measured before in a single selection.
     if (m_textFont) {
-      previous = surface->SelectObject(m_textFont);
+      HGDIOBJ replaced = surface->SelectObject(m_textFont);
+      if (!selected) previous = replaced;
       selected = true;
+    } else if (selected) {
+      surface->SelectObject(static_cast<HFONT>(previous));
+      selected = false;
     }
+    if (measured) surface->DeleteObject(measured);
   };
   createFont(height);
   SIZE digits{};
