@@ -1,9 +1,11 @@
 #include "barcode/frontend/request_interpreter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -172,7 +174,11 @@ struct KeywordTexts {
   bool made;
   ShortText keywords[kKeywordCount];
   ShortText units[3];
+  // By the first byte at the scan position: the first keyword that can match there. No text
+  // before it starts with that byte or is compared where the translation keeps it.
+  uint8_t firstFor[256];
 };
+static_assert(kKeywordCount < 256, "keyword indices fit firstFor");
 
 ShortText MakeShortText(const CTranslateModuleMap* map, int id, int bytes) {
   ShortText t{};
@@ -200,6 +206,13 @@ __attribute__((noinline, cold)) void MakeKeywordTexts(CTranslate& tr, KeywordTex
   for (size_t k = 0; k < kKeywordCount; ++k)
     cache.keywords[k] = MakeShortText(map, kRequestKeywords[k].id, kRequestKeywords[k].bytes);
   for (size_t k = 0; k < 3; ++k) cache.units[k] = MakeShortText(map, kUnitIds[k], kUnitBytes[k]);
+  std::fill(std::begin(cache.firstFor), std::end(cache.firstFor), static_cast<uint8_t>(kKeywordCount));
+  for (size_t k = kKeywordCount; k-- > 0;) {
+    const ShortText& t = cache.keywords[k];
+    const auto index = static_cast<uint8_t>(k);
+    if (t.bytes == kTextAskedOnUse) std::fill(std::begin(cache.firstFor), std::end(cache.firstFor), index);
+    else if (t.bytes <= sizeof t.head) cache.firstFor[static_cast<unsigned char>(t.head[0])] = index;
+  }
   cache.made = true;
 }
 
@@ -364,7 +377,7 @@ __attribute__((noinline, cold)) void FailUnknownOption(CallState& st, unsigned c
 bool ScanKeyword(CallState& st, Scanner& s, const KeywordTexts& keywords, bool& dataFollows) {
   CTranslate& tr = TheTranslator();
   int matched = -1;
-  for (size_t i = 0; i < kKeywordCount; ++i) {
+  for (size_t i = keywords.firstFor[static_cast<unsigned char>(*s.p)]; i < kKeywordCount; ++i) {
     const ShortText& keyword = keywords.keywords[i];
     // The table's own bytes are read only for a text that is not in it.
     const size_t bytes = MatchText(keyword, s, keyword.bytes > sizeof keyword.head ? kRequestKeywords[i].bytes : 0);

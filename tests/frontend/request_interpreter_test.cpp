@@ -246,6 +246,22 @@ TEST_F(RequestInterpreter, KeywordTextsFollowTheTranslation) {
   EXPECT_EQ(Interpret("K=39,d=1"), 0);
 }
 
+// A keyword found late in the table, by a first byte no shipped keyword has: as a short text, and
+// as one too long to be kept with the others (compared where the translation keeps it).
+TEST_F(RequestInterpreter, AChangedKeywordIsFoundWhateverByteItStartsWith) {
+  CTranslate& tr = TheTranslator();
+  const std::string shipped = tr.GetText(501, 189, true);  // accepted, value not used
+  for (const char* text : {"JUSTALONGKEY=", "J="}) {
+    tr.SetText(501, 189, text, true);
+    step_.Clear();
+    EXPECT_EQ(Interpret(std::string("C=39,") + text + "7,d=1"), 1) << text << ": " << error_;
+    EXPECT_EQ(step_.Calls().size(), 1u) << text;
+  }
+  tr.SetText(501, 189, shipped.c_str(), true);
+  step_.Clear();
+  EXPECT_EQ(Interpret("C=39,J=7,d=1"), 0) << "the old text no longer names the key";
+}
+
 TEST_F(RequestInterpreter, DataLengthLimitAndEmptyData) {
   std::string ok = "d=" + std::string(2000, '1');
   EXPECT_EQ(Interpret(ok), 1) << error_;
