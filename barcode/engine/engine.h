@@ -18,7 +18,7 @@ inline SymbolParams MakeSymbolParams(int type, int rotation, int color, int modu
                                      int ads, int adb, int dmm, int dme, int dmf, int dmc,
                                      int qrMode, int qrVersion, int qrErrorLevel, int qrFnc1,
                                      int qrKanji) {
-  SymbolParams p;
+  SymbolParams p{};  // a field added to the record later starts at 0, as the engine's own records do
   p.barCodeType = type;
   p.rotation = rotation;
   p.color = color;
