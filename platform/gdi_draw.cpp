@@ -598,9 +598,10 @@ struct Span {
   int first, last;  // half-open
 };
 
-// Only destination pixels from..to-1 are needed (the part inside the surface).
-std::vector<Span> Spans(int n, int m, bool flip, bool combine, int from, int to) {
-  std::vector<Span> spans(static_cast<size_t>(to - from));
+// Only destination pixels from..to-1 are needed (the part inside the surface). Into `spans`,
+// whose memory a caller may keep from call to call.
+void FillSpans(std::vector<Span>& spans, int n, int m, bool flip, bool combine, int from, int to) {
+  spans.resize(static_cast<size_t>(to - from));
   for (int i = from; i < to; ++i) {
     const int k = flip ? n - 1 - i : i;
     Span s;
@@ -613,6 +614,11 @@ std::vector<Span> Spans(int n, int m, bool flip, bool combine, int from, int to)
     }
     spans[static_cast<size_t>(i - from)] = s;
   }
+}
+
+std::vector<Span> Spans(int n, int m, bool flip, bool combine, int from, int to) {
+  std::vector<Span> spans;
+  FillSpans(spans, n, m, flip, combine, from, to);
   return spans;
 }
 
@@ -868,8 +874,13 @@ BOOL BlitBitsToRaster(Dc* d, const PixelRect& dr, const BitRows& img, const Pixe
   Raster ras = BeginRaster(d);
   PixelRect clip = dr;
   if (!Clip(ras, &clip)) return TRUE;
-  std::vector<Span> cols = Spans(dw, sw, flipX, combine, clip.left - dr.left, clip.right - dr.left);
-  std::vector<Span> rows = Spans(dh, sh, flipY, combine, clip.top - dr.top, clip.bottom - dr.top);
+  // Kept per thread: a symbol's spans take over a kilobyte, and each block that size makes the
+  // C library sweep the freed small blocks it holds, whose memory the host's page has evicted.
+  thread_local std::vector<Span> keptCols, keptRows;
+  std::vector<Span>& cols = keptCols;
+  std::vector<Span>& rows = keptRows;
+  FillSpans(cols, dw, sw, flipX, combine, clip.left - dr.left, clip.right - dr.left);
+  FillSpans(rows, dh, sh, flipY, combine, clip.top - dr.top, clip.bottom - dr.top);
   // Image pixels; what lies beyond the image is not drawn.
   const auto cut = [](Span* s, int offset, int limit) {
     s->first = std::max(s->first + offset, 0);
