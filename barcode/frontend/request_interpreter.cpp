@@ -305,6 +305,25 @@ constexpr MaxiField kMaxiFields[] = {
 };
 #undef MAXI_FIELD
 
+// The MaxiCode keyword ids as bits above the first: a keyword is told to be one of them without
+// reading the table, which is read for them alone.
+constexpr int kFirstMaxiFieldId = 174;
+constexpr uint64_t kMaxiFieldIds = [] {
+  uint64_t bits = 0;
+  for (const MaxiField& f : kMaxiFields) bits |= uint64_t{1} << (f.id - kFirstMaxiFieldId);
+  return bits;
+}();
+static_assert([] {
+  for (const MaxiField& f : kMaxiFields)
+    if (f.id < kFirstMaxiFieldId || f.id >= kFirstMaxiFieldId + 64) return false;
+  return true;
+}(), "every MaxiCode keyword id has its bit");
+
+bool IsMaxiField(int id) {
+  const unsigned bit = static_cast<unsigned>(id - kFirstMaxiFieldId);
+  return bit < 64 && ((kMaxiFieldIds >> bit) & 1);
+}
+
 // Everything one call works with beyond the request copy and the options.
 struct CallState {
   CbcHDC* surface;
@@ -488,18 +507,16 @@ bool ScanKeyword(CallState& st, Scanner& s, const KeywordTexts& keywords, bool& 
       st.dataMayBeEmpty = (matched == 236);
       dataFollows = true;
       return true;
-    // The MaxiCode fields: their table is read for them alone, not for every number keyword.
-    case 174: case 175: case 176: case 177: case 178: case 179: case 180: case 181: case 182:
-    case 183: case 185: case 186: case 187: case 188:
-      for (const MaxiField& f : kMaxiFields) {
-        if (f.id != matched) continue;
-        std::string word = s.MaxiWord();
-        StoreField(reinterpret_cast<char*>(&o) + f.offset, f.size, word);
-        if (f.shipment && !word.empty()) o.shipment = 1;
-        return true;
-      }
-      break;
     default: break;
+  }
+  if (IsMaxiField(matched)) {
+    for (const MaxiField& f : kMaxiFields) {
+      if (f.id != matched) continue;
+      std::string word = s.MaxiWord();
+      StoreField(reinterpret_cast<char*>(&o) + f.offset, f.size, word);
+      if (f.shipment && !word.empty()) o.shipment = 1;
+      return true;
+    }
   }
   // The number keywords.
   int32_t v = s.Number();
