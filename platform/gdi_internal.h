@@ -166,6 +166,7 @@ struct Dc : Object {
   // What the job asks of the queue: the saved options, those the print dialog chose, and those
   // of the DEVMODE, each beating the ones before.
   QuellorPrintOptions savedOptions, dialogOptions, modeOptions;
+  QuellorPrintOptions ownDefaults;  // the printer's own options with their defaults
   std::string filePath;     // the path of a "FILE:" printer
   bool printToFile = false;
   bool inDoc = false, inPage = false;

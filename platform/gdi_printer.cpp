@@ -215,6 +215,7 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
     if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1) dc->copies = dm->dmCopies;
   } else {
     dc->savedOptions = queue.options;
+    dc->ownDefaults = queue.ownDefaults;
     dc->modeOptions = ModeOptions(dm, sheet, paperChosen, orientationChosen, resolutionKnown, dpiX, dpiY);
   }
   InitialiseDcState(dc);
@@ -568,6 +569,14 @@ BOOL QuellorSetJobOptions(HDC hdc, const QuellorPrintOptions& options) {
   Dc* dc = FindDc(hdc);
   if (!dc || dc->type != DcType::Printer || dc->printerName.empty()) return FALSE;
   dc->dialogOptions = options;
+  return TRUE;
+}
+
+BOOL QuellorGetPrinterOptions(HDC hdc, QuellorPrintOptions* saved, QuellorPrintOptions* ownDefaults) {
+  const Dc* dc = FindDc(hdc);
+  if (!dc || (dc->type != DcType::Printer && dc->type != DcType::Info) || dc->printerName.empty()) return FALSE;
+  if (saved) *saved = dc->savedOptions;
+  if (ownDefaults) *ownDefaults = dc->ownDefaults;
   return TRUE;
 }
 
