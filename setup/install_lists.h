@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace setup {
@@ -20,6 +21,9 @@ struct InstallLists {
   // pass takes away again.
   std::vector<std::string> created;
   std::vector<std::string> createdFolders;
+  // Each file this pass wrote over, with the hidden path its earlier entry waits under until the
+  // pass is done: a pass taken back puts it back.
+  std::vector<std::pair<std::string, std::string>> keptAside;
   // What each file of the removal list held when it was put in place (ContentRecordOf): a file
   // the user has rewritten since is not the installation's any more.
   std::map<std::string, std::string> contents;
