@@ -1,5 +1,8 @@
 // A whole installation into a private root, compared with the fixture of what it must leave;
 // a second pass, repair, removal, and the second edition with its print server.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -14,6 +17,7 @@
 
 #include "setup/install_editions.h"
 #include "setup/install_settings.h"
+#include "setup/installations.h"
 #include "setup/remove_repair.h"
 #include "setup/setup_mode.h"
 #include "setup_test_support.h"
@@ -44,6 +48,50 @@ std::string IniValue(const char* section, const char* key) {
   GetPrivateProfileStringA(section, key, "(none)", value, sizeof value, "Barcode.ini");
   return std::string("[") + section + "] " + key + "=" + value + "\n";
 }
+
+bool Registered(const std::string& programDir) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, setup::kInstallationsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool found = RegQueryValueExA(key, programDir.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+// Files that nobody can delete while it lives: immutable where the file system and our rights
+// allow it (root), else in a folder made read-only (anyone else).
+class Undeletable {
+ public:
+  ~Undeletable() { Release(); }
+  bool Add(const std::string& path) {
+    if (SetImmutable(path, true)) {
+      m_immutable.push_back(path);
+      return true;
+    }
+    const std::string folder = fs::path(path).parent_path().string();
+    if (geteuid() == 0 || ::chmod(folder.c_str(), 0555) != 0) return false;
+    m_readOnly.push_back(folder);
+    return true;
+  }
+  void Release() {
+    for (const std::string& path : m_immutable) SetImmutable(path, false);
+    for (const std::string& folder : m_readOnly) ::chmod(folder.c_str(), 0755);
+    m_immutable.clear();
+    m_readOnly.clear();
+  }
+
+ private:
+  static bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+  }
+  std::vector<std::string> m_immutable, m_readOnly;
+};
 
 class InstallTest : public SetupTest {
  protected:
@@ -487,13 +535,33 @@ TEST_F(InstallTest, NamedPipesInTheInstallationNeitherBlockRepairNorRemoval) {
   EXPECT_FALSE(fs::exists(program + "/vondel"));
   EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
 
+}
+
+// What stands where a listed file was and is no regular file any more (a folder the user made
+// under the name, a named pipe, a link) is not the installation's: the removal keeps it, names
+// it as it names a changed file, and completes.
+TEST_F(InstallTest, WhatIsNoRegularFileWhereAListedFileWasIsKeptAndTheRemovalCompletes) {
+  InstallLibraryEdition();
+  Spit(root + "/elsewhere/target", "the link's target");
+  fs::remove(program + "/vondel");
+  fs::create_directories(program + "/vondel/mine");
   fs::remove(program + "/ReadMe.txt");
   ASSERT_EQ(mkfifo((program + "/ReadMe.txt").c_str(), 0644), 0);
+  fs::remove(system + "/libbarcode.so");
+  fs::create_symlink(root + "/elsewhere/target", system + "/libbarcode.so");
   ScriptedBoxes boxes;
-  boxes.Expect("Removal complete.");
+  boxes.Expect("Removal complete.\nThese files were changed since they were installed and were kept:\n" + program +
+               "/vondel\n" + program + "/ReadMe.txt\n" + system + "/libbarcode.so");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(program + "/ReadMe.txt")));
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_TRUE(fs::is_directory(program + "/vondel/mine"));
+  EXPECT_TRUE(fs::is_fifo(program + "/ReadMe.txt"));
+  EXPECT_TRUE(fs::is_symlink(system + "/libbarcode.so"));
+  EXPECT_EQ(Slurp(root + "/elsewhere/target"), "the link's target");
+  EXPECT_FALSE(fs::exists(program + "/repair")) << "the rest went";
   EXPECT_FALSE(setup::UninstallEntryExists());
+  EXPECT_FALSE(Registered(program));
 }
 
 // A file the user rewrote after the installation is the user's: a second pass asks before it
@@ -592,28 +660,31 @@ TEST_F(InstallTest, AForgedSystemFilesFolderOpensOnlyOurNamesToTheRemoval) {
   else unsetenv("HOME");
 }
 
-// A removal that cannot delete every file (here folders stand where files are expected, which
-// not even root can delete as files) keeps what lets it run again and says so in one box.
+// A removal that cannot delete every file keeps what lets it run again, the program the uninstall
+// entry runs among it, and says so in one box.
 TEST_F(InstallTest, ARemovalThatCannotDeleteEverythingKeepsWhatLetsItRunAgain) {
   InstallLibraryEdition();
   const std::string list = program + "/repair/uninstall.lst";
   const std::string shortcut = root + "/common-share/applications/vondel.desktop";
   const std::vector<std::string> stuck = {program + "/vondel", program + "/repair/vondel", system + "/libbarcode.so"};
+  Undeletable undeletable;
   for (const std::string& file : stuck) {
-    fs::remove(file);
-    fs::create_directories(file + "/busy");
+    if (!undeletable.Add(file)) GTEST_SKIP() << "no file can be made undeletable here";
   }
   {
     ScriptedBoxes boxes;
-    boxes.Expect("Removal incomplete. These files could not be deleted:\n" + stuck[0] + ": Is a directory\n" + stuck[1] +
-                 ": Is a directory\n" + stuck[2] + ": Is a directory\nThe uninstall entry and the menu entry stay");
+    boxes.Expect("Removal incomplete. These files could not be deleted:\n" + stuck[0] + ": ");
     setup::UninstallFromList("-U " + list);
     EXPECT_TRUE(boxes.AllAnswered());
-    EXPECT_EQ(boxes.Seen().size(), 1u);
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    for (const std::string& file : stuck) EXPECT_NE(boxes.Seen()[0].text.find(file + ": "), std::string::npos) << file;
+    EXPECT_NE(boxes.Seen()[0].text.find("The uninstall entry and the menu entry stay"), std::string::npos);
   }
   EXPECT_TRUE(setup::UninstallEntryExists());
+  EXPECT_TRUE(Registered(program));
   for (const std::string& kept : {shortcut, list, program + "/repair/repair.lst"}) EXPECT_TRUE(fs::exists(kept)) << kept;
-  for (const std::string& file : stuck) fs::remove_all(file);
+  EXPECT_EQ(Slurp(program + "/setup"), Slurp(media + "/setup")) << "the uninstall entry's program can run again";
+  undeletable.Release();
   ScriptedBoxes boxes;
   boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + list);
@@ -621,6 +692,80 @@ TEST_F(InstallTest, ARemovalThatCannotDeleteEverythingKeepsWhatLetsItRunAgain) {
   EXPECT_FALSE(fs::exists(program));
   EXPECT_FALSE(fs::exists(shortcut));
   EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+// Only the installation's own removal list removes it. Another list (its repair list given by
+// mistake, or a copy of its removal list elsewhere) that removes nothing of it says so and why,
+// and leaves it installed and registered.
+TEST_F(InstallTest, AListThatIsNotTheInstallationsRemovalListRemovesNothingAndSaysWhy) {
+  InstallLibraryEdition();
+  const std::string own = program + "/repair/uninstall.lst", copy = root + "/copy/uninstall.lst";
+  Spit(copy, Slurp(own));
+  const struct {
+    std::string list;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {program + "/repair/repair.lst",
+       {"Nothing was removed.\n" + program + "/repair/repair.lst\nis not the removal list of the installation in " +
+        program + " and names none of its files.\nTo remove that installation, run setup -U " + own}},
+      {copy,
+       {"These files were left alone", "Nothing was removed.\n" + copy +
+                                           "\nnames no file of an installation: it is no list in the repair folder of one."}},
+  };
+  const std::vector<std::string> installed = InstalledFiles();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    ScriptedBoxes boxes;
+    for (const std::string& box : c.boxes) boxes.Expect(box);
+    setup::UninstallFromList("-U " + c.list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().size(), c.boxes.size());
+    EXPECT_EQ(InstalledFiles(), installed);
+    EXPECT_TRUE(setup::UninstallEntryExists());
+    EXPECT_TRUE(Registered(program));
+  }
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + own);
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(Registered(program));
+}
+
+// An installation folder moved elsewhere: its lists record the old folder, so removal and repair
+// do nothing, say so and how to go on; moved back, it is removed as usual.
+TEST_F(InstallTest, AfterTheInstallationFolderWasMovedRemovalAndRepairSayWhyTheyDidNothing) {
+  InstallLibraryEdition();
+  const std::string moved = root + "/dest/Moved";
+  fs::rename(program, moved);
+  fs::remove(moved + "/vondel");
+  const auto filesBelow = [](const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> before = filesBelow(moved);
+  for (const char* what : {"removal", "repair"}) {
+    SCOPED_TRACE(what);
+    ScriptedBoxes boxes;
+    boxes.Expect(std::string("Nothing was ") + (what == std::string("removal") ? "removed" : "repaired") +
+                 ".\nThe lists in " + moved + "/repair record the installation in another folder: " + program +
+                 "\nThe installation folder was moved or copied since it was installed. Move it back there and run the " +
+                 what + " again");
+    if (what == std::string("removal")) setup::UninstallFromList("-U " + moved + "/repair/uninstall.lst");
+    else setup::RepairFromList("-U " + moved + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(filesBelow(moved), before);
+    EXPECT_TRUE(setup::UninstallEntryExists());
+    EXPECT_TRUE(Registered(program));
+  }
+  fs::rename(moved, program);
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(fs::exists(program));
 }
 
 // However many lines name paths outside the installation, the box names each once and stays
