@@ -27,6 +27,7 @@ bool ReadInstallation(const std::string& programDir, KnownInstallation* found) {
     if (line.rfind("U=", 0) == 0) own = NativeInstallPath(line.substr(2)) == programDir;
     if (line.rfind("D=", 0) == 0) found->system = NativeInstallPath(line.substr(2));
   }
+  found->contents = RecordedContents(repair);
   for (const std::string& line : removal) {
     if (!line.empty() && line[0] == '/') found->files.insert(NativeInstallPath(line));
   }

@@ -3,6 +3,7 @@
 // still uses, and points the uninstall entry and "DLL-location" at one that remains.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct KnownInstallation {
   std::string program;          // its program folder
   std::string system;           // its system-files folder ("D=" of its repair list)
   std::set<std::string> files;  // what its removal list names
+  std::map<std::string, std::string> contents;  // what they held when put in place ("C" lines)
 };
 
 // One value per installation in the registry store: the program folder and its removal list.

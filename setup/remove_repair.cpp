@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/win32.h"
@@ -39,6 +41,7 @@ struct RecordedFolders {
   std::string program;  // the folder whose repair folder holds the list; empty when it is none
   std::string system;   // "D=" of the repair list
   std::string moved;    // the program folder the lists record when they now lie in another one
+  std::vector<std::string> made;  // the folders outside the program folder that setup made for it
   std::map<std::string, std::string> contents;  // what the files held when they were put in place
 
   explicit RecordedFolders(const std::string& listPath) {
@@ -53,6 +56,7 @@ struct RecordedFolders {
         if (line.rfind("D=", 0) == 0) system = NativeInstallPath(line.substr(2));
       }
       contents = RecordedContents(lines);
+      made = RecordedMadeFolders(lines);
     }
     // The list's own folder is the program folder only when it is the one recorded.
     if (recordedProgram.empty()) program = ResolvedPath(listProgram);
@@ -154,6 +158,26 @@ void RemoveEmptyFolders(const RecordedFolders& folders) {
   ::rmdir(folders.program.c_str());
 }
 
+// The folders setup made outside the program folder, innermost first, each when empty; only
+// those on the way to the installation's folders or its menu entry, whatever a list says.
+void RemoveEmptyMadeFolders(const RecordedFolders& folders) {
+  std::vector<std::string> ways = {folders.program, folders.system};
+  for (bool allUsers : {true, false}) {
+    ways.push_back(ParentFolder(ProgramShortcutPath(JoinPath(folders.program, kTestProgram), allUsers)));
+  }
+  std::vector<std::string> made = folders.made;
+  std::sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& folder : made) {
+    if (folder.empty() || folder[0] != '/' || IsSystemFolder(folder)) continue;
+    for (const std::string& way : ways) {
+      if (!way.empty() && (way == folder || way.rfind(folder + "/", 0) == 0)) {
+        ::rmdir(folder.c_str());
+        break;
+      }
+    }
+  }
+}
+
 std::string ListPath(const std::string& commandLine, const char* fallback) {
   const std::string path = ListPathFromCommandLine(commandLine);
   return NativeInstallPath(path.empty() ? fallback : path);
@@ -223,6 +247,7 @@ void UninstallFromList(const std::string& commandLine) {
       if (Exists(path)) leftAlone.push_back(path);
       return;
     }
+    RemoveStaleTemporaries(path);  // of a copy killed half-way
     struct stat st;
     if (InstallationListing(others, path) || ::lstat(path.c_str(), &st) != 0) return;  // still used, or gone
     namedOurs = true;
@@ -275,6 +300,7 @@ void UninstallFromList(const std::string& commandLine) {
   // list given by mistake) leaves it registered and its entry in place.
   if (failed.empty() && ownList) {
     if (removeFolders) RemoveEmptyFolders(folders);
+    RemoveEmptyMadeFolders(folders);
     UnregisterInstallation(folders.program);
     if (ownEntry) HandOverUninstallEntry(others);
   }
@@ -311,6 +337,15 @@ void RepairFromList(const std::string& commandLine) {
   const std::string repairDir = ParentFolder(listPath);
   const RecordedFolders folders(listPath);
   if (TellMoved(listPath, folders, "repair")) return;
+  // A repair puts back only what the removal takes again, and leaves a file alone that another
+  // installation took over with the user's consent and that still holds what it installed.
+  std::vector<std::string> removalLines;
+  std::set<std::string> removed;
+  const bool removalKnown = ReadListFile(JoinPath(repairDir, kRemovalList), &removalLines);
+  for (const std::string& line : removalLines) {
+    if (!line.empty() && line[0] == '/') removed.insert(NativeInstallPath(line));
+  }
+  const std::vector<KnownInstallation> others = OtherInstallations(folders.program);
   std::vector<std::string> leftAlone, notRestored;
   std::string systemDir, programDir;
   for (const std::string& line : lines) {
@@ -330,7 +365,18 @@ void RepairFromList(const std::string& commandLine) {
       // A file that still holds what was installed needs nothing.
       const auto recorded = folders.contents.find(target);
       std::string content, copyContent;
-      if (recorded != folders.contents.end() && ReadFileContent(target, &content) && content == recorded->second) {
+      const bool readable = ReadFileContent(target, &content);
+      if (recorded != folders.contents.end() && readable && content == recorded->second) continue;
+      if (const KnownInstallation* other = InstallationListing(others, target)) {
+        const auto theirs = other->contents.find(target);
+        if (readable && theirs != other->contents.end() && content == theirs->second) continue;
+      }
+      if (removalKnown && !removed.count(target)) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0) {
+          notRestored.push_back(target + ": it was left to another installation, and this one's removal would not take "
+                                         "it away again");
+        }
         continue;
       }
       int error = 0;

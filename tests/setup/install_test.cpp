@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <cstdlib>
 
 #include <algorithm>
@@ -587,7 +588,8 @@ TEST_F(InstallTest, AFileTheUserRewroteIsAskedAboutByAReinstallAndKeptByTheRemov
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_EQ(Slurp(program + "/ReadMe.txt"), "my notes\n");
   EXPECT_EQ(Slurp(program + "/repair/vondel"), own);
-  EXPECT_FALSE(fs::exists(program + "/vondel"));
+  EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/ReadMe.txt", "dest/Barcode/repair/vondel"}))
+      << "the first pass's copy of ReadMe.txt in the repair folder went too";
   EXPECT_FALSE(fs::exists(system));
   EXPECT_FALSE(setup::UninstallEntryExists());
 }
@@ -818,6 +820,127 @@ TEST_F(InstallTest, AFolderSwappedForALinkWhileAQuestionIsOpenReceivesNothing) {
   EXPECT_EQ(Slurp(target + "/vondel"), "the target's own");
   EXPECT_EQ(Slurp(root + "/moved/libbarcode.so"), "my own library");
   swap = nullptr;
+}
+
+// A copy killed half-way leaves its hidden temporary beside the target; the next pass and the
+// removal take those of processes that are gone, and leave a running copy's alone.
+TEST_F(InstallTest, TemporariesOfAKilledCopyGoWithTheNextPassOrTheRemoval) {
+  InstallLibraryEdition();
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  const auto leave = [&](const std::string& folder, const std::string& name, const std::string& pid) {
+    const std::string path = folder + "/." + name + "." + pid + ".0";
+    Spit(path, "half a copy");
+    return path;
+  };
+  const std::string running = leave(system, "Barcode.dat", "1");
+  std::vector<std::string> stale = {leave(system, "libbarcode.so", gone), leave(program, "vondel", gone),
+                                    leave(program + "/repair", "vondel", gone)};
+  {
+    ScriptedBoxes boxes;
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+  }
+  for (const std::string& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(running)) << "another process may still be writing it";
+  fs::remove(running);
+  stale = {leave(system, "libbarcode.so", gone), leave(program, "ReadMe.txt", gone),
+           leave(program + "/repair", "libplatform.so", gone)};
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(fs::exists(program));
+}
+
+// The folders setup made outside the program folder for an installation (the drive's folder,
+// the menu folders) go with its removal when empty, also after a second pass made none; a menu
+// folder that was there before stays.
+TEST_F(InstallTest, FoldersSetupMadeOutsideTheProgramFolderGoWithTheRemoval) {
+  const std::string drive = root + "/C";
+  program = drive + "/Barcode";
+  system = program + "/DLL";
+  dirs = {media, program, system, drive};
+  for (bool menuFolderThere : {false, true}) {
+    SCOPED_TRACE(menuFolderThere);
+    if (menuFolderThere) fs::create_directories(root + "/common-share/applications");
+    InstallLibraryEdition();
+    ASSERT_TRUE(fs::exists(root + "/common-share/applications/vondel.desktop"));
+    {
+      ScriptedBoxes boxes;
+      InstallLists lists;
+      ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+      ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+    }
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_FALSE(fs::exists(drive));
+    EXPECT_EQ(fs::exists(root + "/common-share/applications"), menuFolderThere);
+    EXPECT_EQ(fs::exists(root + "/common-share"), menuFolderThere);
+  }
+}
+
+// Two installations share a system-files folder. A repair of one restores no file that its
+// removal does not take (one left to the other), and does not write back over a file the user
+// let the other take over; so the last removal leaves nothing behind and calls nothing changed.
+TEST_F(InstallTest, ARepairInASharedSystemFilesFolderLeavesTheOtherInstallationsFiles) {
+  InstallLibraryEdition();
+  const std::string second = root + "/dest/Second", newer = root + "/newer";
+  fs::copy(media, newer);
+  Spit(newer + "/libbarcode.s_", FileBytes("newer library", 400, "4.1.4.0"));
+  InstallDirectories secondDirs{newer, second, system, {}};
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + second + "?");
+    boxes.Expect(system + "/libbarcode.so\nbelongs to the installation of Quellor in " + program + ". Write over it?",
+                 IDYES);
+    if (!setup::ComputerNameIsServerName()) {
+      boxes.Expect(system + "/libsaplpdxt.so\nbelongs to the installation of Quellor in " + program + ". Write over it?",
+                   IDYES);
+    }
+    boxes.Expect(system + "/Barcode.dat\nbelongs to the installation of Quellor in " + program + " too.", IDNO);
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, secondDirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, secondDirs, lists, false));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Repair complete.");
+    setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(newer + "/libbarcode.s_")) << "the second's, as the user let it";
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  ASSERT_FALSE(fs::exists(system + "/Barcode.dat")) << "it was the first's alone";
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Repair incomplete. These files could not be restored:\n" + system +
+                 "/Barcode.dat: it was left to another installation");
+    setup::RepairFromList("-U " + second + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_FALSE(fs::exists(system + "/Barcode.dat"));
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + second + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].text, "Removal complete.");
+  // The second's copy of the library under its second name stays, as it lies outside its program folder.
+  EXPECT_EQ(InstalledFiles(), setup::ComputerNameIsServerName() ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"dest/Barcode/DLL/libsaplpdxt.so"});
 }
 
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {
