@@ -365,6 +365,12 @@ void RepairFromList(const std::string& commandLine) {
       // A file that still holds what was installed needs nothing.
       const auto recorded = folders.contents.find(target);
       std::string content, copyContent;
+      struct stat st;
+      if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // A folder, link or pipe the user put under the name is theirs now.
+        notRestored.push_back(target + ": something else stands there now and was kept (it is no regular file)");
+        continue;
+      }
       const bool readable = ReadFileContent(target, &content);
       if (recorded != folders.contents.end() && readable && content == recorded->second) continue;
       if (const KnownInstallation* other = InstallationListing(others, target)) {
@@ -372,7 +378,6 @@ void RepairFromList(const std::string& commandLine) {
         if (readable && theirs != other->contents.end() && content == theirs->second) continue;
       }
       if (removalKnown && !removed.count(target)) {
-        struct stat st;
         if (::lstat(target.c_str(), &st) != 0) {
           notRestored.push_back(target + ": it was left to another installation, and this one's removal would not take "
                                          "it away again");

@@ -539,9 +539,9 @@ TEST_F(InstallTest, NamedPipesInTheInstallationNeitherBlockRepairNorRemoval) {
 }
 
 // What stands where a listed file was and is no regular file any more (a folder the user made
-// under the name, a named pipe, a link) is not the installation's: the removal keeps it, names
-// it as it names a changed file, and completes.
-TEST_F(InstallTest, WhatIsNoRegularFileWhereAListedFileWasIsKeptAndTheRemovalCompletes) {
+// under the name, a named pipe, a link) is not the installation's: a repair keeps it and says so,
+// the removal keeps it, names it as it names a changed file, and completes.
+TEST_F(InstallTest, WhatIsNoRegularFileWhereAListedFileWasIsKeptByRepairAndRemoval) {
   InstallLibraryEdition();
   Spit(root + "/elsewhere/target", "the link's target");
   fs::remove(program + "/vondel");
@@ -550,6 +550,15 @@ TEST_F(InstallTest, WhatIsNoRegularFileWhereAListedFileWasIsKeptAndTheRemovalCom
   ASSERT_EQ(mkfifo((program + "/ReadMe.txt").c_str(), 0644), 0);
   fs::remove(system + "/libbarcode.so");
   fs::create_symlink(root + "/elsewhere/target", system + "/libbarcode.so");
+  {
+    ScriptedBoxes boxes;
+    const std::string kept = ": something else stands there now and was kept (it is no regular file)";
+    boxes.Expect("Repair incomplete. These files could not be restored:\n" + program + "/vondel" + kept + "\n" + program +
+                 "/ReadMe.txt" + kept + "\n" + system + "/libbarcode.so" + kept);
+    setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+  }
   ScriptedBoxes boxes;
   boxes.Expect("Removal complete.\nThese files were changed since they were installed and were kept:\n" + program +
                "/vondel\n" + program + "/ReadMe.txt\n" + system + "/libbarcode.so");
