@@ -159,7 +159,9 @@ struct Pass {
     if (!Copy(to, step.name, !step.required, step.targetName, recorded, step.required)) {
       // The user kept their own file: the earlier pass's copy of it in the repair folder stays
       // listed, so that the removal still takes it.
-      if (step.repairCopy != RepairCopy::kNone) KeepEarlierListing(JoinPath(JoinPath(dirs.program, kRepairFolder), step.name));
+      if (step.repairCopy != RepairCopy::kNone) {
+        KeepEarlierListing(JoinPath(JoinPath(dirs.program, kRepairFolder), step.name));
+      }
       return !step.required;
     }
     if (step.listed) lists->repair.push_back(std::string(1, step.folder) + " " + step.name);

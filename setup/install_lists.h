@@ -30,8 +30,9 @@ struct InstallLists {
 
 // Creates the repair folder and writes repair.lst ("D=" and the system-files folder, "U=" and
 // the program folder, then its lines, then one "C <size> <sha-256> <path>" line per recorded
-// content, which a repair of an earlier setup ignores, and one "F <folder>" line per made folder) and, when it holds lines, uninstall.lst (its lines, both
-// list paths and "-r " with the program folder). False when a list could not be written whole.
+// content and one "F <folder>" line per made folder, which a repair of an earlier setup ignores)
+// and, when it holds lines, uninstall.lst (its lines, both list paths and "-r " with the program
+// folder). False when a list could not be written whole.
 bool WriteInstallLists(const InstallLists& lists, const std::string& programDir, const std::string& systemDir);
 
 // The lines of a list without their line ends (a carriage return before the line feed goes
