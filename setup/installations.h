@@ -27,6 +27,11 @@ void UnregisterInstallation(const std::string& programDir);
 // ownProgram; each only while its lists can be read and record it in its own folder.
 std::vector<KnownInstallation> OtherInstallations(const std::string& ownProgram);
 
+// A file that installation keeps after another one that wrote over it (with the user's consent)
+// is removed: its record in installation's repair list becomes what the file holds now, so that
+// its own removal takes the file as its own.
+void HandOverContent(const KnownInstallation& installation, const std::string& path, const std::string& content);
+
 // The first of them whose removal list names path; null when none does.
 const KnownInstallation* InstallationListing(const std::vector<KnownInstallation>& installations,
                                              const std::string& path);

@@ -141,6 +141,21 @@ void HandOverLibraryLocation(const RecordedFolders& folders, const std::vector<K
   }
 }
 
+// A file this installation wrote over while another one listed it stays with that one, which
+// now keeps what this one put there.
+void HandOverWrittenOver(const std::string& path, const RecordedFolders& folders,
+                         const std::vector<KnownInstallation>& others) {
+  const auto mine = folders.contents.find(path);
+  std::string content;
+  if (mine == folders.contents.end() || !ReadFileContent(path, &content) || content != mine->second) return;
+  for (const KnownInstallation& other : others) {
+    const auto theirs = other.contents.find(path);
+    if (other.files.count(path) && theirs != other.contents.end() && theirs->second != content) {
+      HandOverContent(other, path, content);
+    }
+  }
+}
+
 // Runs the recorded print server's own removal and waits for it; false when there is none to run.
 bool RunServerRemoval(const std::string& program, const RecordedFolders& folders) {
   if (folders.program.empty() || !SamePath(program, JoinPath(folders.program, kPrintServer)) || !IsRegularFile(program)) {
@@ -248,8 +263,12 @@ void UninstallFromList(const std::string& commandLine) {
       return;
     }
     RemoveStaleTemporaries(path);  // of a copy killed half-way
+    if (InstallationListing(others, path)) {
+      HandOverWrittenOver(path, folders, others);
+      return;  // still used
+    }
     struct stat st;
-    if (InstallationListing(others, path) || ::lstat(path.c_str(), &st) != 0) return;  // still used, or gone
+    if (::lstat(path.c_str(), &st) != 0) return;  // gone
     namedOurs = true;
     const auto recorded = folders.contents.find(path);
     std::string content;

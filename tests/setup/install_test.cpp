@@ -952,6 +952,41 @@ TEST_F(InstallTest, ARepairInASharedSystemFilesFolderLeavesTheOtherInstallations
                                                                 : std::vector<std::string>{"dest/Barcode/DLL/libsaplpdxt.so"});
 }
 
+// A file the second installation wrote over with the user's consent stays for the first when
+// the second is removed, and is then the first's: its removal takes it without calling it changed.
+TEST_F(InstallTest, AFileTakenOverByAnotherInstallationIsHandedBackWhenThatOneIsRemoved) {
+  InstallLibraryEdition();
+  const std::string second = root + "/dest/Second", newer = root + "/newer";
+  fs::copy(media, newer);
+  Spit(newer + "/libbarcode.s_", FileBytes("newer library", 400, "4.1.4.0"));
+  InstallDirectories secondDirs{newer, second, system, {}};
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + second + "?");
+    boxes.Expect(system + "/libbarcode.so\nbelongs to the installation of Quellor in " + program + ". Write over it?",
+                 IDYES);
+    if (!setup::ComputerNameIsServerName()) boxes.Expect(system + "/libsaplpdxt.so\nbelongs", IDNO);
+    boxes.Expect(system + "/Barcode.dat\nbelongs to the installation of Quellor in " + program + " too.", IDYES);
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, secondDirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, secondDirs, lists, false));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  for (const std::string& programDir : {second, program}) {
+    SCOPED_TRACE(programDir);
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + programDir + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text, "Removal complete.");
+    if (programDir == second) {
+      EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(newer + "/libbarcode.s_")) << "the first still uses it";
+    }
+  }
+  EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
+}
+
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {
   fs::copy_file(PRINT_SERVER_STAND_IN, media + "/Trevant_SERVE_");
   const std::string server = root + "/dest/TrevantServer";
