@@ -687,6 +687,24 @@ TEST_F(SetupMedia, TheRepairListGivenToRemoveRemovesNothingAndSaysWhichListDoes)
   EXPECT_FALSE(setup::UninstallEntryExists());
 }
 
+// A removal through the uninstall entry that cannot finish leaves the entry's program in place,
+// so that the entry's command runs the removal again once the files can be deleted.
+TEST_F(SetupMedia, AnIncompleteRemovalCanRunAgainFromTheUninstallEntry) {
+  InstallFromMedia();
+  const std::string command = setup::UninstallEntryCommand(), list = program + "/repair/uninstall.lst";
+  ASSERT_EQ(command, "\"" + program + "/setup\" -U " + list);
+  Undeletable undeletable;
+  if (!undeletable.Add(system + "/libbarcode.so")) GTEST_SKIP() << "no file can be made undeletable here";
+  const std::string boxes = RunInstalledSetup(program, "-U " + list, "choiceRemove");
+  EXPECT_EQ(boxes.rfind("Removal incomplete. These files could not be deleted:\n" + system + "/libbarcode.so: ", 0), 0u)
+      << boxes;
+  undeletable.Release();
+  EXPECT_EQ(setup::UninstallEntryCommand(), command);
+  EXPECT_EQ(RunInstalledSetup(program, "-U " + list, "choiceRemove"), "Removal complete.\n");
+  EXPECT_FALSE(fs::exists(program));
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
 // The uninstall entry's command is how a user repairs: the installed setup starts and repairs
 // also when the platform library of the installation is damaged.
 TEST_F(SetupMedia, TheUninstallEntryRepairsADamagedPlatformLibrary) {
