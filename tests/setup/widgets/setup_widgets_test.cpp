@@ -26,6 +26,7 @@
 #include "setup/install_settings.h"
 #include "setup/installations.h"
 #include "setup/process_start.h"
+#include "setup/remove_repair.h"
 #include "setup/setup_app.h"
 #include "setup/setup_background.h"
 #include "setup/setup_dialogs.h"
@@ -381,7 +382,7 @@ TEST_F(InstalledSetupWidgets, StartedFromTheUninstallEntryBesideMediaItCanRepair
 }
 
 // Without "ProgramFiles" the offered folder lies on drive C, whose folder is made only when
-// something is installed there: cancelling the destination dialog leaves none.
+// something is installed there: cancelling the destination dialog leaves none. Once made, it
 TEST_F(SetupWidgets, TheDriveFolderIsMadeOnlyWhenSomethingIsInstalledThere) {
   MakeLibraryMedia();
   unsetenv("ProgramFiles");
@@ -405,6 +406,12 @@ TEST_F(SetupWidgets, TheDriveFolderIsMadeOnlyWhenSomethingIsInstalledThere) {
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_EQ(Slurp(offered + "/DLL/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
+  // and goes with the removal, as does the menu folder setup made.
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + offered + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(fs::exists(drive));
+  EXPECT_FALSE(fs::exists(root + "/common-share"));
 }
 
 TEST_F(SetupWidgets, BrowseButtonsPutTheChosenFolderIntoTheirField) {
