@@ -97,6 +97,8 @@ struct Pass {
     const bool removalRead = ours && ReadListFile(removalList, &removalLines);
     if (ours) {
       ownedContents = RecordedContents(repairLines);
+      // Made by the earlier pass into this folder: still the installation's to take away.
+      lists->madeFolders = RecordedMadeFolders(repairLines);
       for (const std::string& line : removalLines) {
         if (!line.empty() && line[0] == '/') owned.push_back(NativeInstallPath(line));
       }
@@ -205,11 +207,28 @@ struct Pass {
     return true;
   }
 
+  // What an earlier pass put in place and is still as it was stays in the lists while this pass
+  // does not replace it.
+  void KeepEarlierListing(const std::string& path) {
+    struct stat st;
+    if (std::find(owned.begin(), owned.end(), path) != owned.end() && ::lstat(path.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && Unchanged(path)) {
+      Record(path, true);
+    }
+  }
+
   // False only when a required step failed.
   bool Run(const FileStep& step) {
     const std::string& to = step.folder == 'U' ? dirs.program : dirs.system;
     const bool recorded = !step.staysOutsideProgramFolder || LiesInsideUnlinked(JoinPath(to, "x"), dirs.program);
-    if (!Copy(to, step.name, !step.required, step.targetName, recorded, step.required)) return !step.required;
+    if (!Copy(to, step.name, !step.required, step.targetName, recorded, step.required)) {
+      // The user kept their own file: the earlier pass's copy of it in the repair folder stays
+      // listed, so that the removal still takes it.
+      if (step.repairCopy != RepairCopy::kNone) {
+        KeepEarlierListing(JoinPath(JoinPath(dirs.program, kRepairFolder), step.name));
+      }
+      return !step.required;
+    }
     if (step.listed) lists->repair.push_back(std::string(1, step.folder) + " " + step.name);
     if (step.repairCopy == RepairCopy::kNone) return true;
     const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
@@ -254,6 +273,12 @@ bool RunLibraryEdition(Pass& pass) {
   // A shortcut path the lists cannot hold cannot be made either.
   const std::string shortcut = ProgramShortcutPath(target, true);
   if (!shortcut.empty() && shortcut.size() <= kMaxListLine) {
+    // The menu folders the entry needs and that are not there yet, outermost first.
+    std::vector<std::string> missing;
+    for (std::string folder = ParentFolder(shortcut); !folder.empty() && folder != "/" && !FolderExists(folder);
+         folder = ParentFolder(folder)) {
+      missing.insert(missing.begin(), folder);
+    }
     // Through its real folder: the desktop's folder may lie behind links.
     const std::string real = JoinPath(ResolvedPath(ParentFolder(shortcut)), FileNameOf(shortcut));
     struct stat st;
@@ -261,6 +286,7 @@ bool RunLibraryEdition(Pass& pass) {
     if (::lstat(real.c_str(), &st) != 0) pass.lists->created.push_back(real);
     else if (!KeepAside(real, &kept)) return true;  // an entry that cannot be put back is left as it is
     if (!kept.empty()) pass.lists->keptAside.emplace_back(real, kept);
+    pass.lists->createdFolders.insert(pass.lists->createdFolders.end(), missing.begin(), missing.end());
     pass.lists->removal.push_back(CreateProgramShortcut(target, "Barcode Testframe", true));
   }
   return true;
@@ -334,6 +360,12 @@ bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallList
   const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
   const std::string removalList = JoinPath(repairDir, kRemovalList);
   if (!FolderExists(repairDir)) lists.createdFolders.push_back(repairDir);
+  for (const std::string& folder : lists.createdFolders) {
+    if (folder != dirs.program && !LiesInsideUnlinked(folder, dirs.program) &&
+        std::find(lists.madeFolders.begin(), lists.madeFolders.end(), folder) == lists.madeFolders.end()) {
+      lists.madeFolders.push_back(folder);
+    }
+  }
   // The earlier lists wait aside until the new ones are in place.
   bool kept = true;
   for (const std::string& list : {JoinPath(repairDir, kRepairList), removalList}) {
