@@ -26,5 +26,7 @@ ProgramResult RunProgram(SimSystem& system, const std::vector<std::string>& line
 inline constexpr const char* kDeviceTypeTable = "TSP0A";
 inline constexpr const char* kAttributeTable = "TSP0B";
 inline constexpr const char* kPrintControlTable = "ZBCPCTRL";
+inline constexpr const char* kLinkTable = "ZBCDEVBC";
+inline constexpr const char* kDefinitionTable = "ZBCDEF";
 
 }  // namespace sapsim
