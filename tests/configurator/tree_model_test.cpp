@@ -211,7 +211,7 @@ TEST(Removal, ACodeThatLeavesItsDeviceTypeIsRemovedThere) {
   f.a->SetExistsInSap(true);
   f.b->SetExistsInSap(true);
   f.y->SetPrintControls("SBP01", "SBS01");
-  f.y->SetSapLink("C128");  // imported through the link of definition C128
+  f.y->SetDefinition("C128");  // imported through the link of definition C128
   for (CNamedCodeTreeElement* code : {f.x, f.y, f.z}) code->SetExistsInSap(true);
   auto* added = f.Code(f.a, "NEW", "C=39");
   added->OnDelete(nullptr, nullptr);  // never in SAP
@@ -245,13 +245,13 @@ TEST(Removal, ACodeThatLeavesItsDeviceTypeIsRemovedThere) {
 
 // Two current codes of a configuration never write one print control, nor one that SAP keeps
 // for no named code: a rename, a copy or a move to such a name is refused, a new code takes
-// another name. A code linked to a definition writes the link's print control under any name.
+// another name.
 TEST(PrintControls, NamesThatWouldOverwriteOneAreRefused) {
   Fixture f;
   f.b->SetExistsInSap(true);
   f.b->SetSapPrintControls({"SBP01", "SBS01", "CODE1"});
   f.z->SetPrintControls("SBP01", "SBS01");
-  f.z->SetSapLink("EAN13");
+  f.z->SetDefinition("EAN13");
   f.z->SetExistsInSap(true);
   auto* fresh = f.Code(f.b, "NEW", "C=39");
   struct Case {
@@ -299,15 +299,12 @@ TEST(PrintControls, NamesThatWouldOverwriteOneAreRefused) {
   NamedCodeHost = nullptr;
   EXPECT_TRUE(f.b->HasChildNamed("CODE2"));
   EXPECT_FALSE(f.b->HasChildNamed("CODE1"));
-  // A linked code keeps its print control under any name.
-  ScriptedBoxes none;
+  // A code linked to a definition writes the link's print control.
   auto* linked = f.Code(f.b, "C128", "C=128");
   linked->SetPrintControls("P64", "");
-  linked->SetSapLink("C128");
-  linked->SetExistsInSap(true);
-  EXPECT_TRUE(linked->Rename("SBS01"));
+  linked->SetDefinition("C128");
   EXPECT_EQ(linked->PrintControlName(), "P64");
-  EXPECT_TRUE(none.Seen().empty());
+  EXPECT_EQ(f.Code(f.b, "P", "C=39")->PrintControlName(), "P");
 }
 
 // After an export the configurations sent count as unchanged; a change elsewhere still counts.

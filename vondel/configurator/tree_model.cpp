@@ -10,6 +10,7 @@
 #include "platform/win32.h"
 #include "vondel/configurator/config_text.h"
 #include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/sap_texts.h"
 
 std::map<int, int> TreeImageMap;
 CTreeList* CurrentTreeList = nullptr;
@@ -214,15 +215,16 @@ void CConfigTreeElement::AddChild(CTreeElement* node) {
   if (back != m_departed.end()) {
     // Moved back before any export: as it was.
     code->SetPrintControls(back->second.first, back->second.second);
+    code->SetDefinition(back->second.definition);
     code->m_existsInSap = back->second.existsInSap;
     code->m_sapPrintControl = back->second.sapPrintControl;
-    code->m_sapLink = back->second.sapLink;
     code->m_modified = back->second.modified;
     m_departed.erase(back);
   } else if (movedIn) {
     // A new code of this device type, written under its name (TakesChild saw it free); its
-    // print controls and its link belonged to the device type it came from.
+    // print controls and its definition's link stay with the device type it came from.
     code->SetPrintControls("", "");
+    code->SetDefinition("");
     code->SetExistsInSap(false);
     code->m_modified = true;
   }
@@ -232,8 +234,8 @@ void CConfigTreeElement::RemoveChild(CTreeElement* node) {
   const auto it = std::find(m_namedCodes.begin(), m_namedCodes.end(), node);
   if (it != m_namedCodes.end()) {
     const CNamedCodeTreeElement* code = *it;
-    m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->ExistsInSap(),
-                        code->ModifiedFlag(), code->SapPrintControl(), code->SapLink()};
+    m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->Definition(),
+                        code->ExistsInSap(), code->ModifiedFlag(), code->SapPrintControl()};
     m_namedCodes.erase(it);
   }
   CTreeElement::RemoveChild(node);
@@ -346,11 +348,11 @@ std::vector<std::string> CConfigTreeElement::LinksDeletedByExport() const {
   const std::set<std::string> deleted = PrintControlsLeft();
   std::set<std::string> leaving;  // links of codes that left
   for (const CNamedCodeTreeElement* c : CodesDeletedFromSap())
-    if (const auto it = m_departed.find(c); it != m_departed.end() && !it->second.sapLink.empty())
-      leaving.insert(it->second.sapLink);
+    if (const auto it = m_departed.find(c); it != m_departed.end() && !it->second.definition.empty())
+      leaving.insert(it->second.definition);
   for (const auto& [definition, first] : m_sapLinks) {
     bool kept = false;  // a current code stands for it
-    for (const CNamedCodeTreeElement* c : m_namedCodes) kept = kept || c->SapLink() == definition;
+    for (const CNamedCodeTreeElement* c : m_namedCodes) kept = kept || c->Definition() == definition;
     if (!kept && (deleted.count(first) || leaving.count(definition))) links.push_back(definition);
   }
   return links;
@@ -362,7 +364,7 @@ std::vector<const CNamedCodeTreeElement*> CConfigTreeElement::CodesLinkedByExpor
   for (const CNamedCodeTreeElement* c : m_namedCodes) {
     if (c->IsLinked() || !definitions.count(c->GetName())) continue;
     const bool held = std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
-                                  [&](const CNamedCodeTreeElement* o) { return o->SapLink() == c->GetName(); });
+                                  [&](const CNamedCodeTreeElement* o) { return o->Definition() == c->GetName(); });
     const bool twice = std::any_of(linked.begin(), linked.end(),
                                    [&](const CNamedCodeTreeElement* o) { return o->GetName() == c->GetName(); });
     if (!held && !twice) linked.push_back(c);
@@ -384,7 +386,7 @@ void CConfigTreeElement::MarkExported(const std::set<std::string>& definitions) 
   for (CNamedCodeTreeElement* c : m_namedCodes) {
     if (std::find(linked.begin(), linked.end(), c) != linked.end()) {
       c->SetPrintControls(c->PrintControlName(), "");
-      c->SetSapLink(c->GetName());
+      c->SetDefinition(c->GetName());
       m_sapLinks[c->GetName()] = c->PrintControlName();
     }
     c->SetExistsInSap(true);
@@ -438,6 +440,7 @@ CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem
   copy->SetName(name);
   copy->m_code = m_code;
   copy->m_editedCode = m_editedCode;
+  copy->m_hexInSap = m_hexInSap;  // the same value, kept as SAP keeps it
   CNamedCodeTreeElement* raw = copy.get();
   if (CTreeList* model = Owner() ? Owner() : target->Owner()) model->Adopt(std::move(copy));
   else raw = copy.release();  // a node outside any model lives as long as the program
@@ -458,12 +461,25 @@ std::string CNamedCodeTreeElement::PrintControlName() const {
 void CNamedCodeTreeElement::SetExistsInSap(bool flag) {
   CTreeElement::SetExistsInSap(flag);
   m_sapPrintControl = flag ? PrintControlName() : std::string();
-  if (!flag) m_sapLink.clear();
+  if (!flag) m_definition.clear();
+}
+
+std::string CNamedCodeTreeElement::NameInSap() const {
+  return m_definition.empty() ? PrintControlName() : m_definition;
 }
 
 bool CNamedCodeTreeElement::Rename(const std::string& newName) {
   const std::string candidate = WithoutTrailingBlanks(newName);
   const auto* config = dynamic_cast<const CConfigTreeElement*>(m_parent);
+  // SAP keeps this name as the definition's, which an export does not write: a new name would
+  // stay here and come back as the old one.
+  if (!m_definition.empty() && !candidate.empty() && candidate != m_name) {
+    const std::string code = ShownName(m_name), definition = ShownName(m_definition),
+                      control = ShownName(PrintControlName());
+    ConfigMessage(SapFormat(202, 360, false, "sss", code.c_str(), definition.c_str(), control.c_str()),
+                  ConfigText(208, 2));
+    return false;
+  }
   std::string reason;
   // Other refusals have their own messages.
   if (!config || IsLinked() || !ValidateName(candidate, reason) || config->HasChildNamed(candidate))
@@ -589,7 +605,27 @@ void CTreeList::RefreshTree(ITreeView* view) {
   for (CConfigTreeElement* c : m_configs) c->UpdateTree(view);
 }
 
-std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
+void CTreeList::MarkUnchanged(const CTreeElement* node) {
+  const std::map<const CTreeElement*, std::string> now = Parts();
+  const auto it = now.find(node);
+  if (it != now.end()) m_unchanged[node] = it->second;
+}
+
+bool CTreeList::HasChanges(const CTreeElement* node) const {
+  const std::map<const CTreeElement*, std::string> now = Parts();
+  const auto is = now.find(node);
+  const auto was = m_unchanged.find(node);
+  if (is == now.end() || was == m_unchanged.end()) return is != now.end() || was != m_unchanged.end();
+  return is->second != was->second;
+}
+
+CNamedCodeDefinitionTreeElement* CTreeList::FindDefinition(const std::string& name) const {
+  for (CNamedCodeDefinitionTreeElement* d : m_definitions)
+    if (d->GetName() == name) return d;
+  return nullptr;
+}
+
+std::map<const CTreeElement*, std::string> CTreeList::Parts(bool namesInSap) const {
   // Every field with its length in front, so that no byte of a name or code can pass for a
   // boundary.
   auto add = [](std::string& text, const std::string& field) {
@@ -603,14 +639,13 @@ std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
     std::string& text = parts[c];
     add(text, c->GetName());
     for (const CNamedCodeTreeElement* code : c->NamedCodes()) {
-      add(text, code->GetName());
+      add(text, namesInSap ? code->NameInSap() : code->GetName());
       add(text, code->GetEffectiveCode());
     }
   }
-  std::string& text = parts[nullptr];
   for (const CNamedCodeDefinitionTreeElement* d : m_definitions) {
+    std::string& text = parts[d];
     const DefinitionFields f = d->Fields();
-    add(text, "D");
     for (const std::string& field :
          {f.name, f.description, f.barcodeType, std::to_string(f.checkDigit), std::to_string(f.height), f.heightUnit,
           std::to_string(f.width), f.widthUnit, std::to_string(f.minChars), std::to_string(f.maxChars),
@@ -621,7 +656,7 @@ std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
 }
 
 void CTreeList::MarkExported(const std::vector<CConfigTreeElement*>& configs) {
-  const std::map<const CTreeElement*, std::string> now = Parts();
+  const std::map<const CTreeElement*, std::string> now = Parts(true);
   for (const CConfigTreeElement* c : configs) {
     const auto it = now.find(c);
     if (it != now.end()) m_unchanged[c] = it->second;

@@ -209,10 +209,10 @@ class CConfigTreeElement : public CTreeElement {
   // What a named code was here when it left: a move back restores it, the export removes the
   // print control it wrote.
   struct Departure {
-    std::string first, second;
+    std::string first, second, definition;
     bool existsInSap = false;
     bool modified = false;
-    std::string sapPrintControl, sapLink;
+    std::string sapPrintControl;
   };
   std::map<const CNamedCodeTreeElement*, Departure> m_departed;
   std::set<std::string> m_sapPrintControls;
@@ -249,16 +249,23 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   // for a definition's link in SAP, else the code's own name (an import finds it by that name).
   std::string PrintControlName() const;
   // Refused when the code's print control follows its name and another code of its
-  // configuration writes the print control of the new name, or SAP keeps it for none.
+  // configuration writes the print control of the new name, or SAP keeps it for none, and for a
+  // code whose name is that of the SAP barcode definition leading to it (an export writes print
+  // controls only).
   bool Rename(const std::string& newName) override;
   // In SAP: the code stands for the print control it had then (its SAP print control).
   void SetExistsInSap(bool flag) override;
   const std::string& SapPrintControl() const { return m_sapPrintControl; }
-  // The barcode definition whose link in SAP leads to this code's print control; empty when
-  // none does. Set before SetExistsInSap.
-  void SetSapLink(const std::string& definition) { m_sapLink = definition; }
-  const std::string& SapLink() const { return m_sapLink; }
-  bool IsLinked() const { return !m_sapLink.empty(); }
+  // The SAP barcode definition whose link leads to the code's print control; empty when none.
+  // Set before SetExistsInSap.
+  void SetDefinition(const std::string& name) { m_definition = name; }
+  const std::string& Definition() const { return m_definition; }
+  bool IsLinked() const { return !m_definition.empty(); }
+  // The name a fresh import from SAP gives the code: its definition's, else its print control's.
+  std::string NameInSap() const;
+  // SAP held the value hex-encoded: an export keeps it so while the user has not edited it.
+  void SetHexInSap(bool flag) { m_hexInSap = flag; }
+  bool HexInSap() const { return m_hexInSap; }
 
   // INamedCode
   std::string EffectiveParameterList() const override { return GetEffectiveCode(); }
@@ -274,8 +281,9 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   std::string m_editedCode;
   std::string m_printControl1;
   std::string m_printControl2;
+  std::string m_definition;
+  bool m_hexInSap = false;
   std::string m_sapPrintControl;
-  std::string m_sapLink;
 };
 
 // The fields of a system barcode definition that its properties dialog shows.
@@ -348,14 +356,20 @@ class CTreeList {
   void RefreshTree(ITreeView* view);
 
   // What the user can change, by part: each configuration shown (by node) with its named codes
-  // (names and effective codes), and the definitions' fields (under null). Equal parts, equal
-  // trees.
-  std::map<const CTreeElement*, std::string> Parts() const;
+  // (names and effective codes), and each definition with its fields. Equal parts, equal trees.
+  std::map<const CTreeElement*, std::string> Parts() const { return Parts(false); }
   // The tree as it is now counts as unchanged (the builders mark what they built).
   void MarkUnchanged() { m_unchanged = Parts(); }
+  // The node's part as it is now counts as unchanged (a definition an import brought).
+  void MarkUnchanged(const CTreeElement* node);
+  // The first definition of that name, or null.
+  CNamedCodeDefinitionTreeElement* FindDefinition(const std::string& name) const;
   // True when the user changed the tree since it was marked.
   bool HasChanges() const { return Parts() != m_unchanged; }
-  // The configurations sent to SAP count as unchanged; changes elsewhere still count.
+  // True when the user changed this node's part since it was marked.
+  bool HasChanges(const CTreeElement* node) const;
+  // The configurations sent to SAP count as unchanged, as far as SAP holds them: a code whose
+  // name SAP does not keep still counts as changed. Changes elsewhere still count.
   void MarkExported(const std::vector<CConfigTreeElement*>& configs);
 
   // The built-in tables.
@@ -369,6 +383,9 @@ class CTreeList {
   void KeepConfigFile(int fd) { m_configFile = fd; }
 
  private:
+  // With `namesInSap`, each code under the name a fresh import would give it.
+  std::map<const CTreeElement*, std::string> Parts(bool namesInSap) const;
+
   std::vector<std::unique_ptr<CTreeElement>> m_nodes;
   std::vector<CConfigTreeElement*> m_configs;
   std::vector<CNamedCodeDefinitionTreeElement*> m_definitions;
