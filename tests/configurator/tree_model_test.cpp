@@ -307,6 +307,32 @@ TEST(PrintControls, NamesThatWouldOverwriteOneAreRefused) {
   EXPECT_EQ(f.Code(f.b, "P", "C=39")->PrintControlName(), "P");
 }
 
+// The export links a code named like one of SAP's definitions when it writes it anew; one SAP
+// holds as it is keeps its links as they are, unless the device type would have none left.
+TEST(PrintControls, CodesLinkedByTheExport) {
+  Fixture f;
+  const std::set<std::string> definitions = {"C128", "DMATRIX", "EAN13"};
+  f.b->SetExistsInSap(true);
+  auto* held = f.Code(f.b, "DMATRIX", "C=DM");  // a print control of that name, no link
+  held->SetExistsInSap(true);
+  auto names = [&] {
+    std::vector<std::string> linked;
+    for (const CNamedCodeTreeElement* c : f.b->CodesLinkedByExport(definitions)) linked.push_back(c->GetName());
+    return linked;
+  };
+  EXPECT_EQ(names(), std::vector<std::string>{"DMATRIX"}) << "else no link would be left";
+  auto* linked = f.Code(f.b, "EAN13", "C=E13");
+  linked->SetPrintControls("SBP02", "");
+  linked->SetDefinition("EAN13");
+  linked->SetExistsInSap(true);
+  EXPECT_TRUE(names().empty());
+  f.Code(f.b, "C128", "C=128");  // new
+  f.Code(f.b, "Q", "C=QR");      // no definition of that name
+  EXPECT_EQ(names(), std::vector<std::string>{"C128"});
+  EXPECT_TRUE(f.b->ImportsAfterExport(definitions));
+  EXPECT_FALSE(f.a->ImportsAfterExport(definitions)) << "X and Y: no definition's name";
+}
+
 // After an export the configurations sent count as unchanged; a change elsewhere still counts.
 TEST(States, ExportedConfigurationsCountAsUnchanged) {
   Fixture f;

@@ -360,15 +360,22 @@ std::vector<std::string> CConfigTreeElement::LinksDeletedByExport() const {
 
 std::vector<const CNamedCodeTreeElement*> CConfigTreeElement::CodesLinkedByExport(
     const std::set<std::string>& definitions) const {
-  std::vector<const CNamedCodeTreeElement*> linked;
+  std::vector<const CNamedCodeTreeElement*> candidates, linked;
+  bool anyLinked = false;
   for (const CNamedCodeTreeElement* c : m_namedCodes) {
+    anyLinked = anyLinked || c->IsLinked();
     if (c->IsLinked() || !definitions.count(c->GetName())) continue;
     const bool held = std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
                                   [&](const CNamedCodeTreeElement* o) { return o->Definition() == c->GetName(); });
-    const bool twice = std::any_of(linked.begin(), linked.end(),
+    const bool twice = std::any_of(candidates.begin(), candidates.end(),
                                    [&](const CNamedCodeTreeElement* o) { return o->GetName() == c->GetName(); });
-    if (!held && !twice) linked.push_back(c);
+    if (held || twice) continue;
+    candidates.push_back(c);
+    // A print control SAP holds as it is keeps its links as they are.
+    if (!c->ExistsInSap() || c->SapPrintControl() != c->PrintControlName()) linked.push_back(c);
   }
+  // Unless the device type would have no link left at all, which no import could read.
+  if (!anyLinked && linked.empty() && !candidates.empty()) linked.push_back(candidates.front());
   return linked;
 }
 

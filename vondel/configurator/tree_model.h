@@ -182,7 +182,7 @@ class CConfigTreeElement : public CTreeElement {
   std::vector<std::string> LinksDeletedByExport() const;
   // The codes the export links to the barcode definition of their name, so that an import
   // finds them under that name: named like one of SAP's definitions, which no current code
-  // stands for here.
+  // stands for here, and written anew; one SAP holds as it is only when no link would be left.
   std::vector<const CNamedCodeTreeElement*> CodesLinkedByExport(const std::set<std::string>& definitions) const;
   // The import of the device type needs a definition that leads to a print control.
   bool ImportsAfterExport(const std::set<std::string>& definitions) const;
