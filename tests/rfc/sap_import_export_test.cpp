@@ -686,6 +686,59 @@ TEST_F(SapTransferTest, RoundTripKeepsEveryPrintControl) {
   EXPECT_EQ(Code(shelfBack, "QRCODE")->GetCode(), gs);
 }
 
+// Two runs one after the other on one device type: a code the first run wrote is imported by the
+// second under its print control's name; renamed and moved there, it leaves ZQDEMO under the
+// name SAP holds it by. A definition's code deleted and added again under its name is linked
+// again. Each device type then imports as the second run left it.
+TEST_F(SapTransferTest, TwoRunsOnOneDeviceType) {
+  {
+    auto first = ImportAtStartUp("ZQDEMO");
+    ASSERT_TRUE(first);
+    CConfigTreeElement* demo = first->Configs().front();
+    auto* copy = static_cast<CNamedCodeTreeElement*>(Code(demo, "SBP09")->CopyTo(nullptr, nullptr, demo));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->Rename("CPY1"));
+    ASSERT_TRUE(ExportConfirmed(*first, "1 device type exported"));
+  }
+  ForgetTables();
+  auto second = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(second);
+  CConfigTreeElement* demo = second->Configs().front();
+  CConfigTreeElement* shelf = second->Configs()[1];
+  choices_ = {"ZQSHELF"};
+  ASSERT_TRUE(shelf->ImportFromSap(nullptr, nullptr, record_, second.get()));
+  shelf->RemoveChild(shelf->NamedCodes().front());  // the parameters' code, never in SAP
+  CNamedCodeTreeElement* cpy = Code(demo, "CPY1");
+  ASSERT_NE(cpy, nullptr);
+  ASSERT_TRUE(cpy->Rename("CPY2"));
+  ASSERT_TRUE(shelf->TakesChild(*cpy, "CPY2"));
+  demo->RemoveChild(cpy);
+  shelf->AddChild(cpy);
+  Code(demo, "QRCODE")->OnDelete(nullptr, nullptr);
+  auto* again = second->Make<CNamedCodeTreeElement>("NEWQR");
+  again->SetCode("C=QR,S1=6,d=");
+  demo->AddChild(again);
+  ASSERT_TRUE(again->Rename("QRCODE"));
+  std::ofstream(journal_, std::ios::trunc).close();
+  ASSERT_TRUE(ExportConfirmed(*second, "2 device types exported"));
+  const std::vector<std::string> program = JournaledProgramLines();
+  for (const char* line : {"PERFORM PC_DELETE USING 'ZQDEMO' 'CPY1'.", "PERFORM PC_DELETE USING 'ZQDEMO' 'SBP03'.",
+                           "PERFORM BC_UNLINK USING 'ZQDEMO' 'QRCODE'.",
+                           "PERFORM BC_LINK USING 'ZQDEMO' 'QRCODE' 'QRCODE' ''.",
+                           "PERFORM PC USING 'ZQSHELF' 'CPY2' '5' ' '"})
+    EXPECT_EQ(std::count(program.begin(), program.end(), line), 1) << line;
+  ForgetTables();
+  auto third = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(third);
+  EXPECT_EQ(CodeNames(third->Configs().front()), (std::vector<std::string>{"C128", "EAN13", "QRCODE", "SBP09"}));
+  EXPECT_EQ(Code(third->Configs().front(), "QRCODE")->GetCode(), "C=QR,S1=6,d=");
+  CConfigTreeElement* shelfBack = third->Configs()[1];
+  choices_ = {"ZQSHELF"};
+  ASSERT_TRUE(shelfBack->ImportFromSap(nullptr, nullptr, record_, third.get()));
+  EXPECT_EQ(CodeNames(shelfBack), (std::vector<std::string>{third->Configs()[1]->NamedCodes().front()->GetName(),
+                                                            "EAN13", "CPY2"}));
+}
+
 // Vondel keeps the SAP tables of its last import until it ends; they are deleted at exit, after
 // the RFC library's own globals are gone.
 TEST_F(SapTransferTest, TablesKeptToTheEndAreDeletedAtExit) {
