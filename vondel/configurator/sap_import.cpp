@@ -122,6 +122,15 @@ bool LoadSapTables(RfcConnectionRecord& connection, const std::string& deviceTyp
          HasFields(connection, SapPrintControlTable, true, {8, 9, 11, 29});
 }
 
+bool ReadSapDefinitionNames(RfcConnectionRecord& connection, std::set<std::string>& names) {
+  if (!LoadTable(connection, SapBarcodeDefinitionTable, 5, "") ||
+      !HasFields(connection, SapBarcodeDefinitionTable, false, {12}))
+    return false;
+  for (int row = 0; row < SapBarcodeDefinitionTable.GetRowCount(); ++row)
+    names.insert(WithoutTrailingWhiteSpace(Field(SapBarcodeDefinitionTable, row, 12, 30)));
+  return true;
+}
+
 CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, const std::string& name,
                                                  const std::string& firstPrintControl,
                                                  const std::string& secondPrintControl, std::string* refusal) {
@@ -164,6 +173,7 @@ CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, cons
   CNamedCodeTreeElement* node = model.Make<CNamedCodeTreeElement>(name);
   node->SetPrintControls(firstPrintControl, secondPrintControl);
   node->SetCode(code);
+  node->SetHexInSap(flag == 'X');
   return node;
 }
 
@@ -192,12 +202,14 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
   // A definition linked twice: the search finds its first link only.
   const SapTableStructure& links = SapDeviceBarcodeTable.Structure();
   std::map<std::string, int> linkCount;
+  std::map<std::string, std::string> linkFirst;  // every link SAP holds, as the search finds it
   for (int row = 0; row < SapDeviceBarcodeTable.GetRowCount(); ++row) {
     std::string definition(static_cast<size_t>(links.lengths[1]) + 1, '\0');
     SapDeviceBarcodeTable.GetFieldByName(row, links.names[1], definition.data(), links.lengths[1] + 1);
     definition.resize(std::char_traits<char>::length(definition.c_str()));
-    if (++linkCount[WithoutTrailingWhiteSpace(definition)] == 2)
-      note(SapFormat(kModule, 347, false, "s", WithoutTrailingWhiteSpace(definition).c_str()));
+    definition = WithoutTrailingWhiteSpace(definition);
+    if (++linkCount[definition] == 2) note(SapFormat(kModule, 347, false, "s", definition.c_str()));
+    linkFirst.emplace(definition, WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, row, 25, 20)));
   }
 
   bool success = false;
@@ -207,7 +219,9 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     const CSAPGenericTable& defs = SapBarcodeDefinitionTable;
     // Names are compared and shown without the field's padding.
     const std::string name = WithoutTrailingWhiteSpace(Field(defs, row, 12, 30));
-    if (model) {
+    // A definition the model lists already is not listed again: SAP's definitions are the same
+    // for every device type, and what an import brings is no change of the user's.
+    if (model && !model->FindDefinition(name)) {
       auto* definition = model->Make<CNamedCodeDefinitionTreeElement>(name);
       definition->SetSystem(true);
       DefinitionFields f = definition->Fields();
@@ -225,6 +239,7 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
       definition->SetFields(f);
       definition->text = WithoutTrailingWhiteSpace(Field(defs, row, 24, 40));
       model->AddDefinition(definition);
+      model->MarkUnchanged(definition);
     }
     const int link = SapDeviceBarcodeTable.FindRow(deviceType, name);
     if (link < 0) continue;
@@ -246,6 +261,7 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     std::string refusal;
     CNamedCodeTreeElement* code = NamedCodeFromPrintControl(*owner, control, name, first, second, &refusal);
     if (!refusal.empty()) note(refusal);
+    if (code) code->SetDefinition(name);
     AddCode(config, code, view, item);
     used.insert(first);
     used.insert(second);
@@ -266,9 +282,15 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     used.insert(name);
   }
   config.SetSapPrintControls(held);
-  // A configuration that keeps another name must not be exported under it as this device type.
-  if (config.GetName() == deviceType || config.Rename(deviceType)) {
+  config.SetSapLinks(linkFirst);
+  // A configuration that keeps another name must not be exported under it as this device type;
+  // nor one whose import failed, which holds what it held before under the device type's name.
+  const bool renamed = config.GetName() == deviceType || config.Rename(deviceType);
+  if (renamed && success) {
     config.SetExistsInSap(true);
+  } else if (renamed) {
+    config.SetExistsInSap(false);
+    config.SetExportFlag(false);
   } else {
     const bool wasExported = config.ExportFlag();
     config.SetExistsInSap(false);

@@ -10,6 +10,7 @@
 #include "platform/win32.h"
 #include "vondel/configurator/config_text.h"
 #include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/sap_texts.h"
 
 std::map<int, int> TreeImageMap;
 CTreeList* CurrentTreeList = nullptr;
@@ -180,8 +181,11 @@ void CConfigTreeElement::OnDelete(ITreeView*, TreeItem) {
 void CConfigTreeElement::OnNewNamedCode(ITreeView* view, TreeItem item) {
   if (!NamedCodeHost || IsReadOnly()) return;
   std::string name;
-  for (int i = 1; i <= 9999 && (name.empty() || HasChildNamed(name)); ++i) name = FormatText(201, 199, i);
-  if (HasChildNamed(name)) return;
+  // A new code writes the print control of its name: not one that another code writes or that
+  // SAP keeps here.
+  auto taken = [this](const std::string& n) { return n.empty() || HasChildNamed(n) || !PrintControlFree(n, nullptr); };
+  for (int i = 1; i <= 9999 && taken(name); ++i) name = FormatText(201, 199, i);
+  if (taken(name)) return;
   CTreeList* model = Owner() ? Owner() : CurrentTreeList;
   auto node = std::make_unique<CNamedCodeTreeElement>();
   CNamedCodeTreeElement* code = node.get();
@@ -211,16 +215,16 @@ void CConfigTreeElement::AddChild(CTreeElement* node) {
   if (back != m_departed.end()) {
     // Moved back before any export: as it was.
     code->SetPrintControls(back->second.first, back->second.second);
-    code->SetExistsInSap(back->second.existsInSap);
+    code->SetDefinition(back->second.definition);
+    code->m_existsInSap = back->second.existsInSap;
+    code->m_sapPrintControl = back->second.sapPrintControl;
     code->m_modified = back->second.modified;
     m_departed.erase(back);
   } else if (movedIn) {
-    // A new code of this device type, under a print control that no other code writes here;
-    // the second print control belonged to the device type it came from.
-    const std::string name = code->PrintControlName();
-    std::string first = code->FirstPrintControl();
-    if (!PrintControlFree(name, code)) first = FreePrintControlName(name, code);
-    code->SetPrintControls(first, "");
+    // A new code of this device type, written under its name (TakesChild saw it free); its
+    // print controls and its definition's link stay with the device type it came from.
+    code->SetPrintControls("", "");
+    code->SetDefinition("");
     code->SetExistsInSap(false);
     code->m_modified = true;
   }
@@ -230,8 +234,8 @@ void CConfigTreeElement::RemoveChild(CTreeElement* node) {
   const auto it = std::find(m_namedCodes.begin(), m_namedCodes.end(), node);
   if (it != m_namedCodes.end()) {
     const CNamedCodeTreeElement* code = *it;
-    m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->ExistsInSap(),
-                        code->ModifiedFlag()};
+    m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->Definition(),
+                        code->ExistsInSap(), code->ModifiedFlag(), code->SapPrintControl()};
     m_namedCodes.erase(it);
   }
   CTreeElement::RemoveChild(node);
@@ -263,6 +267,22 @@ bool CConfigTreeElement::CanDrop(const CTreeElement* source, bool) const {
   return !IsReadOnly() && dynamic_cast<const CNamedCodeTreeElement*>(source) != nullptr;
 }
 
+bool CConfigTreeElement::TakesChild(const CTreeElement& node, const std::string& name) const {
+  const auto* code = dynamic_cast<const CNamedCodeTreeElement*>(&node);
+  if (!code) return true;
+  // Back where it left before any export: it stands for its print control again.
+  if (m_departed.count(code) && code->WasRemovedFrom(*this)) return true;
+  if (const CNamedCodeTreeElement* writer = PrintControlWriter(name, code)) {
+    ConfigMessage(FormatText(202, 331, ShownName(name), ShownName(writer->GetName())), ConfigText(208, 2));
+    return false;
+  }
+  if (KeepsForeignPrintControl(name)) {
+    ConfigMessage(FormatText(202, 332, ShownName(name)), ConfigText(208, 2));
+    return false;
+  }
+  return true;
+}
+
 bool CConfigTreeElement::GetTextColor(uint32_t& colour) const {
   colour = RGB(0, 0, 255);
   return true;
@@ -281,8 +301,7 @@ bool CConfigTreeElement::DeletesFromSap(const CNamedCodeTreeElement& code) const
 
 std::string CConfigTreeElement::DeletedPrintControl(const CNamedCodeTreeElement& code) const {
   const auto it = m_departed.find(&code);
-  if (it == m_departed.end()) return std::string();
-  return WithoutTrailingBlanks(it->second.first.empty() ? code.GetName() : it->second.first);
+  return it == m_departed.end() ? std::string() : it->second.sapPrintControl;
 }
 
 const CNamedCodeTreeElement* CConfigTreeElement::PrintControlWriter(const std::string& name,
@@ -293,36 +312,90 @@ const CNamedCodeTreeElement* CConfigTreeElement::PrintControlWriter(const std::s
 }
 
 bool CConfigTreeElement::KeepsForeignPrintControl(const std::string& name) const {
-  if (!m_sapPrintControls.count(name) || PrintControlWriter(name, nullptr)) return false;
-  // The print control of a code deleted here is removed first: it is free to take.
-  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap())
-    if (DeletedPrintControl(*c) == name) return false;
-  return true;
+  if (!m_existsInSap || !m_sapPrintControls.count(name)) return false;
+  // A current code that stands for it in SAP writes it again or deletes it.
+  for (const CNamedCodeTreeElement* c : m_namedCodes)
+    if (c->ExistsInSap() && c->SapPrintControl() == name) return false;
+  return !PrintControlsLeft().count(name);
 }
 
 bool CConfigTreeElement::PrintControlFree(const std::string& name, const CNamedCodeTreeElement* code) const {
   return !PrintControlWriter(name, code) && !KeepsForeignPrintControl(name);
 }
 
-std::string CConfigTreeElement::FreePrintControlName(const std::string& base, const CNamedCodeTreeElement* code) const {
-  if (!base.empty() && PrintControlFree(base, code)) return base;
-  // The base without its number, numbered anew (SBP01 gives SBP02, ...), as long as a code name.
-  std::string stem = base.substr(0, base.find_last_not_of("0123456789") + 1);
-  if (stem.empty()) stem = "PC";
-  for (int n = 1; n <= 999; ++n) {
-    const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
-    const std::string name = stem.substr(0, kMaxNameLength - std::min(number.size(), kMaxNameLength)) + number;
-    if (PrintControlFree(name, code)) return name;
-  }
-  return std::string();
+std::set<std::string> CConfigTreeElement::PrintControlsLeft() const {
+  std::set<std::string> deleted;
+  if (!m_existsInSap) return deleted;
+  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap()) deleted.insert(DeletedPrintControl(*c));
+  // A code written under its name and renamed since: its print control moves.
+  for (const CNamedCodeTreeElement* c : m_namedCodes)
+    if (c->ExistsInSap() && !c->SapPrintControl().empty() && c->SapPrintControl() != c->PrintControlName())
+      deleted.insert(c->SapPrintControl());
+  deleted.erase(std::string());
+  return deleted;
 }
 
-void CConfigTreeElement::MarkExported() {
+std::set<std::string> CConfigTreeElement::PrintControlsDeletedByExport() const {
+  std::set<std::string> deleted = PrintControlsLeft();
+  // One that a current code writes again is overwritten, not deleted.
+  for (const CNamedCodeTreeElement* c : m_namedCodes) deleted.erase(c->PrintControlName());
+  return deleted;
+}
+
+std::vector<std::string> CConfigTreeElement::LinksDeletedByExport() const {
+  std::vector<std::string> links;
+  if (!m_existsInSap) return links;
+  const std::set<std::string> deleted = PrintControlsLeft();
+  std::set<std::string> leaving;  // links of codes that left
+  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap())
+    if (const auto it = m_departed.find(c); it != m_departed.end() && !it->second.definition.empty())
+      leaving.insert(it->second.definition);
+  for (const auto& [definition, first] : m_sapLinks) {
+    bool kept = false;  // a current code stands for it
+    for (const CNamedCodeTreeElement* c : m_namedCodes) kept = kept || c->Definition() == definition;
+    if (!kept && (deleted.count(first) || leaving.count(definition))) links.push_back(definition);
+  }
+  return links;
+}
+
+std::vector<const CNamedCodeTreeElement*> CConfigTreeElement::CodesLinkedByExport(
+    const std::set<std::string>& definitions) const {
+  std::vector<const CNamedCodeTreeElement*> candidates, linked;
+  bool anyLinked = false;
+  for (const CNamedCodeTreeElement* c : m_namedCodes) {
+    anyLinked = anyLinked || c->IsLinked();
+    if (c->IsLinked() || !definitions.count(c->GetName())) continue;
+    const bool held = std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
+                                  [&](const CNamedCodeTreeElement* o) { return o->Definition() == c->GetName(); });
+    const bool twice = std::any_of(candidates.begin(), candidates.end(),
+                                   [&](const CNamedCodeTreeElement* o) { return o->GetName() == c->GetName(); });
+    if (held || twice) continue;
+    candidates.push_back(c);
+    // A print control SAP holds as it is keeps its links as they are.
+    if (!c->ExistsInSap() || c->SapPrintControl() != c->PrintControlName()) linked.push_back(c);
+  }
+  // Unless the device type would have no link left at all, which no import could read.
+  if (!anyLinked && linked.empty() && !candidates.empty()) linked.push_back(candidates.front());
+  return linked;
+}
+
+bool CConfigTreeElement::ImportsAfterExport(const std::set<std::string>& definitions) const {
+  return std::any_of(m_namedCodes.begin(), m_namedCodes.end(), [](const CNamedCodeTreeElement* c) { return c->IsLinked(); }) ||
+         !CodesLinkedByExport(definitions).empty();
+}
+
+void CConfigTreeElement::MarkExported(const std::set<std::string>& definitions) {
+  const std::vector<const CNamedCodeTreeElement*> linked = CodesLinkedByExport(definitions);
+  for (const std::string& name : PrintControlsDeletedByExport()) m_sapPrintControls.erase(name);
+  for (const std::string& definition : LinksDeletedByExport()) m_sapLinks.erase(definition);
   SetExistsInSap(true);
-  // Print controls of codes that left are gone; those of the current codes are there now.
-  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap()) m_sapPrintControls.erase(DeletedPrintControl(*c));
   m_departed.clear();
   for (CNamedCodeTreeElement* c : m_namedCodes) {
+    if (std::find(linked.begin(), linked.end(), c) != linked.end()) {
+      c->SetPrintControls(c->PrintControlName(), "");
+      c->SetDefinition(c->GetName());
+      m_sapLinks[c->GetName()] = c->PrintControlName();
+    }
     c->SetExistsInSap(true);
     m_sapPrintControls.insert(c->PrintControlName());
   }
@@ -368,11 +441,13 @@ CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem
   if (!target) return nullptr;
   std::string name = m_name;
   MakeUniqueName(name, target);
+  if (!target->TakesChild(*this, name)) return nullptr;
   auto copy = std::make_unique<CNamedCodeTreeElement>();
   CopyBaseInto(*copy);
   copy->SetName(name);
   copy->m_code = m_code;
   copy->m_editedCode = m_editedCode;
+  copy->m_hexInSap = m_hexInSap;  // the same value, kept as SAP keeps it
   CNamedCodeTreeElement* raw = copy.get();
   if (CTreeList* model = Owner() ? Owner() : target->Owner()) model->Adopt(std::move(copy));
   else raw = copy.release();  // a node outside any model lives as long as the program
@@ -387,15 +462,34 @@ void CNamedCodeTreeElement::OnDelete(ITreeView*, TreeItem) {
 }
 
 std::string CNamedCodeTreeElement::PrintControlName() const {
-  return WithoutTrailingBlanks(m_printControl1.empty() ? m_name : m_printControl1);
+  return WithoutTrailingBlanks(IsLinked() && !m_printControl1.empty() ? m_printControl1 : m_name);
+}
+
+void CNamedCodeTreeElement::SetExistsInSap(bool flag) {
+  CTreeElement::SetExistsInSap(flag);
+  m_sapPrintControl = flag ? PrintControlName() : std::string();
+  if (!flag) m_definition.clear();
+}
+
+std::string CNamedCodeTreeElement::NameInSap() const {
+  return m_definition.empty() ? PrintControlName() : m_definition;
 }
 
 bool CNamedCodeTreeElement::Rename(const std::string& newName) {
   const std::string candidate = WithoutTrailingBlanks(newName);
   const auto* config = dynamic_cast<const CConfigTreeElement*>(m_parent);
+  // SAP keeps this name as the definition's, which an export does not write: a new name would
+  // stay here and come back as the old one.
+  if (!m_definition.empty() && !candidate.empty() && candidate != m_name) {
+    const std::string code = ShownName(m_name), definition = ShownName(m_definition),
+                      control = ShownName(PrintControlName());
+    ConfigMessage(SapFormat(202, 360, false, "sss", code.c_str(), definition.c_str(), control.c_str()),
+                  ConfigText(208, 2));
+    return false;
+  }
   std::string reason;
   // Other refusals have their own messages.
-  if (!config || !m_printControl1.empty() || !ValidateName(candidate, reason) || config->HasChildNamed(candidate))
+  if (!config || IsLinked() || !ValidateName(candidate, reason) || config->HasChildNamed(candidate))
     return CTreeElement::Rename(newName);
   if (const CNamedCodeTreeElement* writer = config->PrintControlWriter(candidate, this)) {
     ConfigMessage(FormatText(202, 331, ShownName(candidate), ShownName(writer->GetName())), ConfigText(208, 2));
@@ -518,7 +612,27 @@ void CTreeList::RefreshTree(ITreeView* view) {
   for (CConfigTreeElement* c : m_configs) c->UpdateTree(view);
 }
 
-std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
+void CTreeList::MarkUnchanged(const CTreeElement* node) {
+  const std::map<const CTreeElement*, std::string> now = Parts();
+  const auto it = now.find(node);
+  if (it != now.end()) m_unchanged[node] = it->second;
+}
+
+bool CTreeList::HasChanges(const CTreeElement* node) const {
+  const std::map<const CTreeElement*, std::string> now = Parts();
+  const auto is = now.find(node);
+  const auto was = m_unchanged.find(node);
+  if (is == now.end() || was == m_unchanged.end()) return is != now.end() || was != m_unchanged.end();
+  return is->second != was->second;
+}
+
+CNamedCodeDefinitionTreeElement* CTreeList::FindDefinition(const std::string& name) const {
+  for (CNamedCodeDefinitionTreeElement* d : m_definitions)
+    if (d->GetName() == name) return d;
+  return nullptr;
+}
+
+std::map<const CTreeElement*, std::string> CTreeList::Parts(bool namesInSap) const {
   // Every field with its length in front, so that no byte of a name or code can pass for a
   // boundary.
   auto add = [](std::string& text, const std::string& field) {
@@ -532,14 +646,13 @@ std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
     std::string& text = parts[c];
     add(text, c->GetName());
     for (const CNamedCodeTreeElement* code : c->NamedCodes()) {
-      add(text, code->GetName());
+      add(text, namesInSap ? code->NameInSap() : code->GetName());
       add(text, code->GetEffectiveCode());
     }
   }
-  std::string& text = parts[nullptr];
   for (const CNamedCodeDefinitionTreeElement* d : m_definitions) {
+    std::string& text = parts[d];
     const DefinitionFields f = d->Fields();
-    add(text, "D");
     for (const std::string& field :
          {f.name, f.description, f.barcodeType, std::to_string(f.checkDigit), std::to_string(f.height), f.heightUnit,
           std::to_string(f.width), f.widthUnit, std::to_string(f.minChars), std::to_string(f.maxChars),
@@ -550,7 +663,7 @@ std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
 }
 
 void CTreeList::MarkExported(const std::vector<CConfigTreeElement*>& configs) {
-  const std::map<const CTreeElement*, std::string> now = Parts();
+  const std::map<const CTreeElement*, std::string> now = Parts(true);
   for (const CConfigTreeElement* c : configs) {
     const auto it = now.find(c);
     if (it != now.end()) m_unchanged[c] = it->second;
