@@ -230,8 +230,11 @@ TEST_F(SapTransferTest, RefusedRenameKeepsTheConfigurationOutOfTheExport) {
   EXPECT_TRUE(other->ExportFlag());
 }
 
+std::vector<std::string> PrintControlRows(const std::string& data, const std::string& table = "ZBCPCTRL");
+
 // Import, change a code, add one, export, import again: SAP and the tree hold the changes, the
-// program is the one of the fixture, and a second export sends the same program again.
+// program is the one of the fixture, and an export of the unchanged tree leaves SAP as it is.
+
 TEST_F(SapTransferTest, ImportEditExportReimport) {
   auto model = ImportAtStartUp("ZQDEMO");
   ASSERT_TRUE(model);
@@ -243,7 +246,8 @@ TEST_F(SapTransferTest, ImportEditExportReimport) {
   ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
   const std::vector<std::string> program = JournaledProgramLines();
   EXPECT_EQ(program, rfctest::Lines(rfctest::ReadFile(QUELLOR_TESTS_DIR "/rfc/fixtures/export_program.txt")));
-  EXPECT_NE(Journal().find("output: Export finished: 5 print controls saved"), std::string::npos);
+  // Only what the user changed: SAP's other rows stay as they are (the type-1 and the hex one).
+  EXPECT_NE(Journal().find("output: Export finished: 2 print controls saved"), std::string::npos);
 
   const std::string saved = rfctest::ReadFile(data_);
   auto again = ImportAtStartUp("ZQDEMO");
@@ -252,13 +256,17 @@ TEST_F(SapTransferTest, ImportEditExportReimport) {
   EXPECT_EQ(CodeNames(reimported), (std::vector<std::string>{"C128", "EAN13", "QRCODE", "SBP09", "NEWCODE"}));
   EXPECT_EQ(Code(reimported, "C128")->GetCode(), "C=128,B=0,H=30,KB=3,S1=6,d=");
   EXPECT_EQ(Code(reimported, "NEWCODE")->GetCode(), "C=39,B=0,H=15,S1=4,P=0,A='X',d=");
-  EXPECT_EQ(Code(reimported, "QRCODE")->GetCode(), "C=QR,B=0,H=40,S1=4,d=");  // written back as type 5
+  EXPECT_EQ(Code(reimported, "QRCODE")->GetCode(), "C=QR,B=0,H=40,S1=4,d=");
 
-  // Unchanged configurations: the second export sends the same program and SAP stays as it was.
+  // Unchanged configurations: an export sends every code as SAP holds it, type and hex flag
+  // included, and SAP stays as it was.
   std::ofstream(journal_, std::ios::trunc).close();
-  ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
-  EXPECT_EQ(JournaledProgramLines(), program);
-  EXPECT_EQ(rfctest::ReadFile(data_), saved);
+  ASSERT_TRUE(ExportConfirmed(*again, "1 device type exported"));
+  const std::vector<std::string> forced = JournaledProgramLines();
+  for (const char* line : {"PERFORM PC USING 'ZQDEMO' 'SBP03' '1' ' '", "  '\\eb%C=QR,B=0,H=40,S1=4,d='",
+                           "PERFORM PC USING 'ZQDEMO' 'SBP02' '5' 'X'", "PERFORM PC USING 'ZQDEMO' 'SBP09' '5' ' '"})
+    EXPECT_EQ(std::count(forced.begin(), forced.end(), line), 1) << line;
+  EXPECT_EQ(PrintControlRows(rfctest::ReadFile(data_)), PrintControlRows(saved));  // a blank flag is padding
 }
 
 TEST_F(SapTransferTest, NewDeviceTypeIsCreatedOnceAndReimported) {
@@ -538,7 +546,7 @@ TEST_F(SapTransferTest, ExportedTreeComesBackExactly) {
 
 // The print-control rows (or another table's) SAP holds, each field without the blanks SAP pads
 // it with, sorted.
-std::vector<std::string> PrintControlRows(const std::string& data, const std::string& table = "ZBCPCTRL") {
+std::vector<std::string> PrintControlRows(const std::string& data, const std::string& table) {
   std::vector<std::string> rows;
   for (const std::string& line : rfctest::Lines(data)) {
     if (line.rfind("row\t" + table + "\t", 0) != 0) continue;
@@ -737,6 +745,30 @@ TEST_F(SapTransferTest, TwoRunsOnOneDeviceType) {
   ASSERT_TRUE(shelfBack->ImportFromSap(nullptr, nullptr, record_, third.get()));
   EXPECT_EQ(CodeNames(shelfBack), (std::vector<std::string>{third->Configs()[1]->NamedCodes().front()->GetName(),
                                                             "EAN13", "CPY2"}));
+}
+
+// Another run changed the device type between this run's import and its export: this run's
+// export writes only what its user changed, so the other run's edit and delete stay.
+TEST_F(SapTransferTest, AnotherRunsChangesBetweenImportAndExportStay) {
+  auto first = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(first);
+  {
+    ForgetTables();
+    auto other = ImportAtStartUp("ZQDEMO");
+    ASSERT_TRUE(other);
+    CConfigTreeElement* demo = other->Configs().front();
+    Code(demo, "SBP09")->SetEditedCode("C=39,B=0,H=99,d=");
+    Code(demo, "QRCODE")->OnDelete(nullptr, nullptr);
+    ASSERT_TRUE(ExportConfirmed(*other, "1 device type exported"));
+  }
+  const std::vector<std::string> before = PrintControlRows(rfctest::ReadFile(data_));
+  Code(first->Configs().front(), "C128")->SetEditedCode("C=128,B=0,H=33,d=");
+  ASSERT_TRUE(ExportConfirmed(*first, "1 device type exported"));
+  std::vector<std::string> expected = before;
+  std::replace(expected.begin(), expected.end(), std::string("row|ZBCPCTRL|ZQDEMO|SBP01|5||b%C=128,B=0,H=20,KB=3,S1=6,d=|"),
+               std::string("row|ZBCPCTRL|ZQDEMO|SBP01|5||b%C=128,B=0,H=33,d=|"));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(PrintControlRows(rfctest::ReadFile(data_)), expected);
 }
 
 // Vondel keeps the SAP tables of its last import until it ends; they are deleted at exit, after

@@ -31,6 +31,8 @@ const char* Plural(int n) { return n == 1 ? "" : "s"; }
 
 // What every stored value begins with: the print control prints a barcode.
 const char kValuePrefix[] = "b%";
+// What a value of print-control type 1 begins with, before that.
+const char kTypeOnePrefix[] = "\\e";
 
 // SAP keeps a value with a control byte hex-encoded with the hex flag set, so that no control
 // byte ever stands in the program text.
@@ -262,9 +264,19 @@ bool SentHexEncoded(const CNamedCodeTreeElement& code) {
          (code.HexInSap() && code.GetEditedCode().empty());
 }
 
+// A value SAP held as type 1 goes back so until the user edits it.
+bool SentAsTypeOne(const CNamedCodeTreeElement& code) {
+  return code.TypeOneInSap() && code.GetEditedCode().empty();
+}
+
+// What SAP's print-control field holds for the code, before any hex encoding.
+std::string StoredValue(const CNamedCodeTreeElement& code) {
+  return (SentAsTypeOne(code) ? kTypeOnePrefix : "") + std::string(kValuePrefix) + code.GetEffectiveCode();
+}
+
 // The characters SAP's print-control field would hold for the code.
 size_t StoredLength(const CNamedCodeTreeElement& code) {
-  const size_t plain = sizeof kValuePrefix - 1 + code.GetEffectiveCode().size();
+  const size_t plain = StoredValue(code).size();
   return SentHexEncoded(code) ? 2 * plain : plain;
 }
 
@@ -291,15 +303,16 @@ bool FitsPrintControlField(const CNamedCodeTreeElement& code, const CConfigTreeE
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
   const std::string& value = code.GetEffectiveCode();
   const bool hex = SentHexEncoded(code);
+  const bool typeOne = SentAsTypeOne(code);
   batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(code.PrintControlName()).c_str(),
-                         "5", hex ? "X" : " "));
+                         typeOne ? "1" : "5", hex ? "X" : " "));
   if (hex) {
-    AddLiteralRows(batch, HexEncoded(kValuePrefix + value));
+    AddLiteralRows(batch, HexEncoded(StoredValue(code)));
     return;
   }
   const std::string line = SapFormat(205, 7, true, "s", Quoted(value).c_str());
-  if (line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
-  else AddLiteralRows(batch, kValuePrefix + value);
+  if (!typeOne && line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
+  else AddLiteralRows(batch, StoredValue(code));
 }
 
 bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported,
@@ -336,6 +349,10 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
     if (RefusedBy(batch, config, nullptr)) return false;
   }
   for (const CNamedCodeTreeElement* code : config.NamedCodes()) {
+    // Of a modified device type only what SAP does not hold as it is: a print control the user
+    // did not touch keeps what SAP holds, also when another run changed it since the import.
+    if (!force && code->ExistsInSap() && !code->IsModified() && code->SapPrintControl() == code->PrintControlName())
+      continue;
     if (!FitsPrintControlField(*code, config)) return false;
     WriteExportRows(*code, batch, name);
     if (RefusedBy(batch, config, code)) return false;

@@ -68,12 +68,13 @@ bool CheckImportsAgain(const CConfigTreeElement& config, const std::set<std::str
 // False when two named codes of an export-flagged configuration would write one print control,
 // or one would overwrite a print control SAP keeps for no named code (a message names them).
 bool CheckPrintControls(const CConfigTreeElement& config);
-// Adds the configuration's program lines (the removal of the print controls of its deleted
-// codes and of the links that lead to them, and links of codes named like one of SAP's
-// definitions, included); false stops the export (a message names the configuration and the code).
+// Adds the configuration's program lines: the print controls of the codes SAP does not hold as
+// they are (new, edited or renamed; every code when forced), the removal of the print controls
+// of its deleted codes and of the links that lead to them, and links of codes named like one of
+// SAP's definitions; false stops the export (a message names the configuration and the code).
 bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported,
                       const std::set<std::string>& definitions);
 // The program lines of a named code: its print control, then its value. A value with a control
 // byte or a blank at its end goes hex-encoded with the hex flag; one too long for a line goes on
-// over continuation lines.
+// over continuation lines. A value SAP held as type 1 or hex-encoded goes back so until edited.
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType);

@@ -174,6 +174,7 @@ CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, cons
   node->SetPrintControls(firstPrintControl, secondPrintControl);
   node->SetCode(code);
   node->SetHexInSap(flag == 'X');
+  node->SetTypeOneInSap(type[0] == '1');
   return node;
 }
 

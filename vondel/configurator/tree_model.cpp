@@ -396,6 +396,7 @@ void CConfigTreeElement::MarkExported(const std::set<std::string>& definitions) 
       c->SetDefinition(c->GetName());
       m_sapLinks[c->GetName()] = c->PrintControlName();
     }
+    if (!c->GetEditedCode().empty()) c->m_typeOneInSap = false;  // an edit goes as type 5
     c->SetExistsInSap(true);
     m_sapPrintControls.insert(c->PrintControlName());
   }
@@ -448,6 +449,7 @@ CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem
   copy->m_code = m_code;
   copy->m_editedCode = m_editedCode;
   copy->m_hexInSap = m_hexInSap;  // the same value, kept as SAP keeps it
+  copy->m_typeOneInSap = m_typeOneInSap;
   CNamedCodeTreeElement* raw = copy.get();
   if (CTreeList* model = Owner() ? Owner() : target->Owner()) model->Adopt(std::move(copy));
   else raw = copy.release();  // a node outside any model lives as long as the program

@@ -266,6 +266,10 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   // SAP held the value hex-encoded: an export keeps it so while the user has not edited it.
   void SetHexInSap(bool flag) { m_hexInSap = flag; }
   bool HexInSap() const { return m_hexInSap; }
+  // SAP held the value as type 1 (behind "\e"): an export keeps it so while the user has not
+  // edited it.
+  void SetTypeOneInSap(bool flag) { m_typeOneInSap = flag; }
+  bool TypeOneInSap() const { return m_typeOneInSap; }
 
   // INamedCode
   std::string EffectiveParameterList() const override { return GetEffectiveCode(); }
@@ -283,6 +287,7 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   std::string m_printControl2;
   std::string m_definition;
   bool m_hexInSap = false;
+  bool m_typeOneInSap = false;
   std::string m_sapPrintControl;
 };
 
