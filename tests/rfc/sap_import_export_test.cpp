@@ -771,6 +771,42 @@ TEST_F(SapTransferTest, AnotherRunsChangesBetweenImportAndExportStay) {
   EXPECT_EQ(PrintControlRows(rfctest::ReadFile(data_)), expected);
 }
 
+// A link SAP keeps leads to a print control: a code under that name would come back from SAP
+// under the definition's name. A rename, a copy or a new code may not take it; once the link's
+// code is deleted in the same export, its link goes and the name is free.
+TEST_F(SapTransferTest, PrintControlsALinkLeadsToAreNotTaken) {
+  AddToSystem("row\tZBCDEVBC\tZQDEMO\tDMATRIX\tSBP77\t\n");  // SAP holds no SBP77
+  std::unique_ptr<CTreeList> model;
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Barcode definition DMATRIX: its print control SBP77 is not in SAP.");
+    model = ImportAtStartUp("ZQDEMO");
+    ASSERT_TRUE(model);
+  }
+  CConfigTreeElement* demo = model->Configs().front();
+  CConfigTreeElement* current = model->Configs()[1];
+  CNamedCodeTreeElement* added = model->Make<CNamedCodeTreeElement>("NEW");
+  added->SetCode("C=39,d=");
+  demo->AddChild(added);
+  CNamedCodeTreeElement* outside = model->Make<CNamedCodeTreeElement>("SBP77");
+  outside->SetCode("C=39,d=");
+  current->AddChild(outside);
+  outside->SetParent(current);
+  {
+    ScriptedBoxes boxes;
+    const std::string refusal = "\"SBP77\" is the print control that SAP's barcode definition DMATRIX leads to";
+    boxes.Expect(refusal);
+    EXPECT_FALSE(added->Rename("SBP77"));
+    boxes.Expect(refusal);
+    EXPECT_EQ(outside->CopyTo(nullptr, nullptr, demo), nullptr);
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_FALSE(demo->PrintControlFree("SBP77", nullptr)) << "no new code takes it";
+  // SBP01, C128's print control, is free once C128 is deleted: its link goes with it.
+  Code(demo, "C128")->OnDelete(nullptr, nullptr);
+  EXPECT_TRUE(demo->DefinitionLeadingTo("SBP01").empty());
+}
+
 // Vondel keeps the SAP tables of its last import until it ends; they are deleted at exit, after
 // the RFC library's own globals are gone.
 TEST_F(SapTransferTest, TablesKeptToTheEndAreDeletedAtExit) {

@@ -280,6 +280,11 @@ bool CConfigTreeElement::TakesChild(const CTreeElement& node, const std::string&
     ConfigMessage(FormatText(202, 332, ShownName(name)), ConfigText(208, 2));
     return false;
   }
+  if (const std::string definition = DefinitionLeadingTo(name); !definition.empty()) {
+    const std::string control = ShownName(name), shown = ShownName(definition);
+    ConfigMessage(SapFormat(202, 364, false, "sss", control.c_str(), shown.c_str(), shown.c_str()), ConfigText(208, 2));
+    return false;
+  }
   return true;
 }
 
@@ -319,8 +324,22 @@ bool CConfigTreeElement::KeepsForeignPrintControl(const std::string& name) const
   return !PrintControlsLeft().count(name);
 }
 
+std::string CConfigTreeElement::DefinitionLeadingTo(const std::string& name) const {
+  if (!m_existsInSap) return std::string();
+  for (const CNamedCodeTreeElement* c : m_namedCodes)
+    if (c->ExistsInSap() && c->SapPrintControl() == name) return std::string();
+  const std::vector<std::string> unlinked = LinksDeletedByExport();
+  for (const auto& [definition, first] : m_sapLinks) {
+    if (first != name || std::find(unlinked.begin(), unlinked.end(), definition) != unlinked.end()) continue;
+    const bool held = std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
+                                  [&](const CNamedCodeTreeElement* c) { return c->Definition() == definition; });
+    if (!held) return definition;
+  }
+  return std::string();
+}
+
 bool CConfigTreeElement::PrintControlFree(const std::string& name, const CNamedCodeTreeElement* code) const {
-  return !PrintControlWriter(name, code) && !KeepsForeignPrintControl(name);
+  return !PrintControlWriter(name, code) && !KeepsForeignPrintControl(name) && DefinitionLeadingTo(name).empty();
 }
 
 std::set<std::string> CConfigTreeElement::PrintControlsLeft() const {
@@ -499,6 +518,11 @@ bool CNamedCodeTreeElement::Rename(const std::string& newName) {
   }
   if (config->KeepsForeignPrintControl(candidate)) {
     ConfigMessage(FormatText(202, 332, ShownName(candidate)), ConfigText(208, 2));
+    return false;
+  }
+  if (const std::string definition = config->DefinitionLeadingTo(candidate); !definition.empty()) {
+    const std::string control = ShownName(candidate), shown = ShownName(definition);
+    ConfigMessage(SapFormat(202, 364, false, "sss", control.c_str(), shown.c_str(), shown.c_str()), ConfigText(208, 2));
     return false;
   }
   return CTreeElement::Rename(newName);

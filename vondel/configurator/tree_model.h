@@ -173,6 +173,10 @@ class CConfigTreeElement : public CTreeElement {
   // row the import refused) and that the export does not delete: writing it would overwrite
   // what SAP keeps.
   bool KeepsForeignPrintControl(const std::string& name) const;
+  // The barcode definition whose link SAP keeps here leads to the print control while no current
+  // code stands for it: a code written there would be imported under the definition's name.
+  // Empty when none.
+  std::string DefinitionLeadingTo(const std::string& name) const;
   // True when `code` may write the print control without overwriting another one.
   bool PrintControlFree(const std::string& name, const CNamedCodeTreeElement* code) const;
   // The print controls the export deletes here: those of codes that left, and those a code
