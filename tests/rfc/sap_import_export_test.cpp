@@ -116,6 +116,9 @@ TEST_F(SapTransferTest, StartUpImportBuildsTheTreeFromTheDeviceType) {
   EXPECT_EQ(Code(imported, "SBP09")->SecondPrintControl(), "");
   // The other start-up configurations follow.
   EXPECT_EQ(model->Configs().size(), 3u);
+  // The device type keeps its name: an export under another would write into that device type.
+  EXPECT_FALSE(imported->CanRename());
+  EXPECT_TRUE(model->Configs()[1]->CanRename());
 }
 
 TEST_F(SapTransferTest, PrintControlRowsAndTheirCodes) {
