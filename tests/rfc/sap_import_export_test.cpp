@@ -810,6 +810,26 @@ TEST_F(SapTransferTest, PrintControlsALinkLeadsToAreNotTaken) {
   EXPECT_TRUE(demo->DefinitionLeadingTo("SBP01").empty());
 }
 
+// SAP's print-control names may be longer than a name typed here: a device type holding one is
+// exported after an edit of another code, and the code can be edited and deleted; a copy of it
+// needs a name of its own.
+TEST_F(SapTransferTest, PrintControlNamedLongerThanACodeNameIsExported) {
+  AddToSystem("row\tZBCPCTRL\tZQDEMO\tSBP0000010\t5\t\tb%C=39,d=\n");
+  auto model = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(model);
+  CConfigTreeElement* demo = model->Configs().front();
+  CNamedCodeTreeElement* longName = Code(demo, "SBP0000010");
+  ASSERT_NE(longName, nullptr);
+  Code(demo, "SBP09")->SetEditedCode("C=39,d=9");
+  ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
+  longName->SetEditedCode("C=39,d=10");
+  ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
+  EXPECT_NE(rfctest::ReadFile(data_).find("ZQDEMO\tSBP0000010\t5\t \tb%C=39,d=10\n"), std::string::npos);
+  longName->OnDelete(nullptr, nullptr);
+  ASSERT_TRUE(ExportConfirmed(*model, "1 device type exported"));
+  EXPECT_EQ(rfctest::ReadFile(data_).find("SBP0000010"), std::string::npos);
+}
+
 // Vondel keeps the SAP tables of its last import until it ends; they are deleted at exit, after
 // the RFC library's own globals are gone.
 TEST_F(SapTransferTest, TablesKeptToTheEndAreDeletedAtExit) {

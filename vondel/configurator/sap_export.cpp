@@ -198,7 +198,11 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts) {
     const auto* code = dynamic_cast<const CNamedCodeTreeElement*>(child);
     if (!code) continue;
     std::string reason;
-    if (!code->ValidateName(code->GetName(), reason)) {
+    // A code SAP holds under its print control, or one whose print control the export removes,
+    // keeps the name SAP gave it: SAP's print-control names may be longer than a name typed here.
+    const bool namedBySap = code->ExistsInSap() && (code->WasRemovedFrom(config) ||
+                                                    code->SapPrintControl() == code->PrintControlName());
+    if (!namedBySap && !code->ValidateName(code->GetName(), reason)) {
       Box(SapFormat(202, 73, false, "ss", ShownName(code->GetName()).c_str(), ShownName(config.GetName()).c_str()),
           202, 74, MB_OK);
       result = false;
