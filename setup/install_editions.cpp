@@ -44,6 +44,8 @@ std::string SourcePath(const std::string& sourceDir, const char* name) {
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
+  // A folder in the way holds no bytes (reading it would throw), and a named pipe would wait.
+  if (!FileExists(a) || !FileExists(b)) return false;
   std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
   if (!first || !second) return false;
   return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
