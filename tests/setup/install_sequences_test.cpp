@@ -236,7 +236,7 @@ class World {
     for (const auto& [slot, program] : slots_) {
       if (moved_.count(slot)) moved.push_back(slot);
       else if (model_.count(program)) installed.push_back(slot);
-      if (!moved_.count(slot) && fs::exists(program) && !(slot == "One" && fs::exists(slots_["Nested"]))) {
+      if (!moved_.count(slot) && fs::exists(program) && !HoldsNested(slot)) {
         movable.push_back(slot);
       }
     }
@@ -389,6 +389,11 @@ class World {
       if (program != except && Named(program + "/repair/uninstall.lst").count(path)) return true;
     }
     return false;
+  }
+
+  // One is not moved while the folder of Nested, moved or not, lies in it.
+  bool HoldsNested(const std::string& slot) const {
+    return slot == "One" && (fs::exists(slots_.at("Nested")) || fs::exists(slots_.at("Nested") + "-moved"));
   }
 
   bool IsMoved(const std::string& program) const {
@@ -674,6 +679,9 @@ class World {
   void Add(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) == 0) return;
+    for (std::string folder = setup::ParentFolder(path); !fs::exists(folder); folder = setup::ParentFolder(folder)) {
+      madeByUser_.insert(folder);
+    }
     const std::string bytes = FileBytes("the user's own " + Rel(path) + " #" + std::to_string(++edits_), 200);
     Spit(path, bytes);
     users_[path] = bytes;
@@ -702,7 +710,7 @@ class World {
   // The user moves a folder away: everything in it is theirs now, until they move it back.
   void Move(const std::string& slot) {
     if (!slots_.count(slot) || moved_.count(slot) || !fs::exists(slots_[slot])) return;
-    if (slot == "One" && fs::exists(slots_["Nested"])) return;
+    if (HoldsNested(slot)) return;
     const std::string from = slots_[slot], to = from + "-moved";
     if (fs::exists(to)) return;
     MovedFolder moved{users_, userFolders_, {}};
@@ -862,7 +870,8 @@ class World {
       Fault("leftover", "the last removal left " + path);
     }
     for (const auto& [path, what] : now) {
-      if (what[0] == 'd' && !initial_.count(path) && !expectedFolders.count(path) && !IsUsers(path)) {
+      if (what[0] == 'd' && !initial_.count(path) && !expectedFolders.count(path) && !IsUsers(path) &&
+          !madeByUser_.count(path)) {
         Fault("leftover", "the last removal left the folder " + path);
       }
     }
@@ -880,7 +889,8 @@ class World {
   std::map<std::string, std::string> slots_;
   std::map<std::string, std::string> initial_;
   std::map<std::string, std::string> users_;  // the user's files and what they hold
-  std::set<std::string> userFolders_;
+  std::set<std::string> userFolders_;  // folders the user put where files were, and moved folders
+  std::set<std::string> madeByUser_;   // folders the user made for a file: they may stay, or go once empty
   std::set<std::string> abandoned_;
   std::set<std::string> notShared_;  // what a killed pass left that no later pass completed
   std::map<std::string, Installation> model_;  // the installations there are, by program folder
@@ -940,6 +950,12 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
   return value && *value ? std::stoull(value) : fallback;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t kDefaultSequences = 60;  // the sanitizer's run looks for memory faults, at many times the cost
+#else
+constexpr uint64_t kDefaultSequences = 200;
+#endif
+
 class InstallSequences : public ::testing::Test {
  protected:
   void SetUp() override { savedHandler_ = signal(SIGXFSZ, SIG_IGN); }
@@ -949,7 +965,7 @@ class InstallSequences : public ::testing::Test {
 
 TEST_F(InstallSequences, RandomOrdersOfStepsKeepEveryPromise) {
   const uint64_t seed = EnvNumber("QUELLOR_MODEL_SEED", 20261218);
-  const uint64_t sequences = EnvNumber("QUELLOR_MODEL_SEQUENCES", 200);
+  const uint64_t sequences = EnvNumber("QUELLOR_MODEL_SEQUENCES", kDefaultSequences);
   std::map<std::string, int> failedByKind;
   int reported = 0;
   for (uint64_t n = 0; n < sequences; ++n) {
