@@ -1028,6 +1028,9 @@ const FoundOrder kFoundOrders[] = {
     {"NothingStaysOfTheServerEditionsSystemFilesFolder", {"install 2 Two shared"}},
     {"NothingStaysOfAPassTakenBackAtItsLists", {"install 1 One own disk=1200"}},
     {"NothingStaysOfACopyKilledHalfWay", {"install 1 One own kill=350"}},
+    // The outer installation removed first: its folder goes once the inner one has gone too.
+    {"NothingStaysOfAnInstallationRemovedBeforeTheOneInsideIt",
+     {"install 1 One own", "install 1 Nested own", "remove One"}},
     // A repair restores only what its own removal list names.
     {"RepairOfAFileLeftToAnotherInstallation",
      {"install 1 One shared", "install 1 Two shared answers=YN", "remove One", "repair Two"}},
