@@ -185,6 +185,13 @@ struct Dc : Object {
     std::vector<std::array<int, 4>> written;  // left, top, right, bottom; boxes that hold all writes
   } blank;
 
+  // The bounding rectangle of what was drawn (SetBoundsRect), in device pixels, half-open.
+  struct Bounds {
+    bool enabled = false;
+    bool set = false;
+    long left = 0, top = 0, right = 0, bottom = 0;
+  } bounds;
+
   bool monochrome() const { return type == DcType::Memory && st.bitmap && st.bitmap->bitsPixel == 1; }
   bool raster() const { return pixels != nullptr; }  // pixels can be read and written directly
 };
@@ -282,6 +289,11 @@ void AttachSurface(Dc* dc, cairo_surface_t* s);  // (re)creates the cairo contex
 bool CanDraw(const Dc* dc);      // refuse drawing on information contexts
 bool HasTarget(const Dc* dc);    // a surface exists (screens have none: drawing is a no-op)
 BOOL FillDeviceRect(Dc* dc, const PixelRect& r, DWORD rop, COLORREF pattern, bool patternNull);
+// Takes a drawn device rectangle (half-open, unclipped) into the bounds when they are gathered.
+void AddBounds(Dc* dc, long left, long top, long right, long bottom);
+inline void NoteBounds(Dc* dc, long left, long top, long right, long bottom) {
+  if (dc->bounds.enabled) AddBounds(dc, left, top, right, bottom);
+}
 // Every write to a surface's pixels notes where it wrote; one that cannot say forgets all.
 void NoteWritten(Dc* dc, int left, int top, int right, int bottom);
 inline void ForgetBlank(Dc* dc) { dc->blank.known = false; }

@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
 
+#include "setup/install_files.h"
 #include "setup/install_names.h"
 #include "setup/install_paths.h"
 
@@ -15,22 +14,14 @@ namespace setup {
 
 namespace {
 
+// Written as the copies are: a list file is never written through a link.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
   for (const std::string& line : lines) {
     if (line.size() > kMaxListLine || HasControlCharacter(line)) return false;
+    text += line + '\n';
   }
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  return WriteReplacing(ParentFolder(path), FileNameOf(path), text, 0644);
 }
 
 }  // namespace
@@ -43,6 +34,7 @@ bool WriteInstallLists(const InstallLists& lists, const std::string& programDir,
   std::vector<std::string> repairLines = {"D=" + systemDir, "U=" + programDir};
   repairLines.insert(repairLines.end(), lists.repair.begin(), lists.repair.end());
   for (const auto& [path, content] : lists.contents) repairLines.push_back("C " + content + " " + path);
+  for (const std::string& folder : lists.madeFolders) repairLines.push_back("F " + folder);
   bool written = WriteLines(repairList, repairLines);
   if (!lists.removal.empty()) {
     std::vector<std::string> lines = lists.removal;
@@ -82,6 +74,14 @@ bool ReadListFile(const std::string& path, std::vector<std::string>* lines) {
     start = end + 1;
   }
   return true;
+}
+
+std::vector<std::string> RecordedMadeFolders(const std::vector<std::string>& repairLines) {
+  std::vector<std::string> folders;
+  for (const std::string& line : repairLines) {
+    if (line.rfind("F /", 0) == 0) folders.push_back(line.substr(2));
+  }
+  return folders;
 }
 
 std::map<std::string, std::string> RecordedContents(const std::vector<std::string>& repairLines) {
