@@ -59,6 +59,7 @@ struct Pass {
   std::vector<std::string> owned;                // what the earlier installation in the program folder recorded
   std::map<std::string, std::string> ownedContents;  // and what those files held then
   std::vector<KnownInstallation> others;         // the other installations beside this one
+  std::vector<std::string> notShared;            // files the user left to another installation alone
 
   bool Owned(const std::string& target) const {
     return std::find(owned.begin(), owned.end(), target) != owned.end() ||
@@ -146,7 +147,7 @@ struct Pass {
   // it and fail. Another installation's file is not taken over without a question naming it.
   enum class InTheWay { kWriteOver, kLeave, kRefuse };
   // refusalStops: keeping the file ends the pass, so the user is told why.
-  InTheWay Decide(const std::string& target, const std::string& source, bool refusalStops, bool* recorded) const {
+  InTheWay Decide(const std::string& target, const std::string& source, bool refusalStops, bool* recorded) {
     // Ours, as installed (shared too, when an earlier pass was allowed to): no question.
     if (Owned(target) && Unchanged(target)) return InTheWay::kWriteOver;
     const bool same = SameBytes(source, target);
@@ -157,6 +158,7 @@ struct Pass {
             "%s\nbelongs to the installation of Quellor in %s too. Share it with that installation?\nA shared file is "
             "removed with the last installation that uses it; No leaves it to that installation alone.",
             target, other->program));
+        if (!*recorded) notShared.push_back(target);
         return InTheWay::kLeave;
       }
       if (Ask(FormatText("%s\nbelongs to the installation of Quellor in %s. Write over it?", target, other->program))) {
@@ -216,6 +218,22 @@ struct Pass {
     if (std::find(owned.begin(), owned.end(), path) != owned.end() && ::lstat(path.c_str(), &st) == 0 &&
         S_ISREG(st.st_mode) && Unchanged(path)) {
       Record(path, true);
+    }
+  }
+
+  // What the earlier pass into this folder put in place and this pass did not take over (the
+  // system files in the folder it used before, a document the media no longer holds) stays
+  // listed while it is as installed: else nothing would ever remove it.
+  void KeepEarlierListings() {
+    const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
+    for (const std::string& path : owned) {
+      if (path == JoinPath(repairDir, kRepairList) || path == JoinPath(repairDir, kRemovalList) ||
+          std::find(notShared.begin(), notShared.end(), path) != notShared.end() ||
+          std::find(lists->removal.begin(), lists->removal.end(), path) != lists->removal.end() ||
+          !ownedContents.count(path)) {
+        continue;
+      }
+      KeepEarlierListing(path);
     }
   }
 
@@ -345,7 +363,7 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
   if (!UsableDestination(dirs.program) || !UsableDestination(dirs.system)) return false;
   dirs.program = ResolvedPath(dirs.program);
   dirs.system = ResolvedPath(dirs.system);
-  Pass pass{dirs, lists, {}, {}, OtherInstallations(dirs.program)};
+  Pass pass{dirs, lists, {}, {}, OtherInstallations(dirs.program), {}};
   if (!pass.TakeEarlierLists(edition)) return false;
   if (!dirs.drive.empty() && !FolderExists(dirs.drive) &&
       (LiesInsideUnlinked(dirs.program, dirs.drive) || LiesInsideUnlinked(dirs.system, dirs.drive)) &&
@@ -353,7 +371,8 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
     lists->createdFolders.push_back(dirs.drive);
   }
   const bool done = edition == kLibraryEdition ? RunLibraryEdition(pass) : RunServerEdition(pass);
-  if (!done) UndoPass(*lists);
+  if (done) pass.KeepEarlierListings();
+  else UndoPass(*lists);
   return done;
 }
 

@@ -213,8 +213,15 @@ bool KeepAside(const std::string& path, std::string* kept) {
 bool PutBack(const std::string& path, const std::string& kept) {
   if (ParentFolder(kept) != ParentFolder(path)) return false;
   File folder(OpenRealFolder(ParentFolder(path)));
-  return folder.get() >= 0 &&
-         ::renameat(folder.get(), FileNameOf(kept).c_str(), folder.get(), FileNameOf(path).c_str()) == 0;
+  if (folder.get() < 0) return false;
+  // Nothing was written over yet: both names are one file, which a rename leaves as it is.
+  struct stat keptStat, pathStat;
+  if (::fstatat(folder.get(), FileNameOf(kept).c_str(), &keptStat, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ::fstatat(folder.get(), FileNameOf(path).c_str(), &pathStat, AT_SYMLINK_NOFOLLOW) == 0 &&
+      keptStat.st_dev == pathStat.st_dev && keptStat.st_ino == pathStat.st_ino) {
+    return ::unlinkat(folder.get(), FileNameOf(kept).c_str(), 0) == 0;
+  }
+  return ::renameat(folder.get(), FileNameOf(kept).c_str(), folder.get(), FileNameOf(path).c_str()) == 0;
 }
 
 void LetGo(const std::string& kept) { RemoveInRealFolder(kept); }

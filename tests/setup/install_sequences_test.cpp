@@ -505,6 +505,11 @@ class World {
       return;
     }
     for (const std::string& path : agreed) users_.erase(path);
+    // Folders the killed pass made are there before the pass run again: it cannot tell them from
+    // the user's.
+    for (const std::string& path : abandoned) {
+      if (fs::is_directory(fs::symlink_status(path))) abandoned_.insert(path);
+    }
     // "Installation complete": the installation is there and can be removed.
     const std::string list = program + "/repair/uninstall.lst";
     const std::set<std::string> named = Named(list);
@@ -747,7 +752,7 @@ class World {
     }
     for (const std::string& folder : userFolders_) {
       if (!inMoved(folder)) folders.insert(folder);
-      else if (moved->second.userFolders.count(back(folder)) || !moved->second.atMove.count(folder)) {
+      else if (moved->second.userFolders.count(back(folder)) || moved->second.atMove[folder] != "d") {
         folders.insert(back(folder));
       }
     }
@@ -870,8 +875,9 @@ class World {
       Fault("leftover", "the last removal left " + path);
     }
     for (const auto& [path, what] : now) {
+      // A killed pass's folders are left like its files: the pass run again finds them there.
       if (what[0] == 'd' && !initial_.count(path) && !expectedFolders.count(path) && !IsUsers(path) &&
-          !madeByUser_.count(path)) {
+          !madeByUser_.count(path) && !abandoned_.count(path)) {
         Fault("leftover", "the last removal left the folder " + path);
       }
     }
@@ -995,6 +1001,21 @@ TEST_F(InstallSequences, RandomOrdersOfStepsKeepEveryPromise) {
   std::string summary;
   for (const auto& [kind, count] : failedByKind) summary += "\n  " + kind + ": " + std::to_string(count);
   EXPECT_TRUE(failedByKind.empty()) << "failing sequences of " << sequences << " from seed " << seed << ":" << summary;
+}
+
+// QUELLOR_MODEL_REPLAY="step; step; ..." replays one order of steps, as a failure prints it.
+TEST_F(InstallSequences, ReplayFromTheEnvironment) {
+  const char* replay = std::getenv("QUELLOR_MODEL_REPLAY");
+  if (!replay || !*replay) GTEST_SKIP() << "QUELLOR_MODEL_REPLAY is not set";
+  std::vector<std::string> steps;
+  std::istringstream in(replay);
+  for (std::string step; std::getline(in, step, ';');) {
+    if (!Words(step).empty()) steps.push_back(step);
+  }
+  const Outcome outcome = Replay(steps);
+  std::string text;
+  for (const std::string& fault : outcome.faults) text += "\n  " + fault;
+  EXPECT_TRUE(outcome.faults.empty()) << AsReplay(steps) << " fails at step " << outcome.failedStep + 1 << ":" << text;
 }
 
 // Each order of steps that the random sequences found failing, shortened, with what it shows.
