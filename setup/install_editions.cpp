@@ -52,6 +52,15 @@ bool SameBytes(const std::string& a, const std::string& b) {
                     std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
 }
 
+// Earlier files a stopped pass set aside that could not be put back: they stay, named.
+void TellSetAside(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const std::string text = FormatText(
+      "A setup that was stopped before it was done set these earlier files aside. They were kept under these names:%s",
+      ShortList(paths));
+  MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
+}
+
 // One pass of the steps: where they go, and which files in the way are this product's.
 struct Pass {
   const InstallDirectories& dirs;
@@ -78,6 +87,20 @@ struct Pass {
     return MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
   }
 
+  // A file that holds what setup put at target: the media's, the earlier installation's or
+  // another installation's record of it.
+  bool HoldsSetups(const std::string& target, const std::string& source, const std::string& path) const {
+    std::string content, sourceContent;
+    if (!ReadFileContent(path, &content)) return false;
+    if (!source.empty() && ReadFileContent(source, &sourceContent) && content == sourceContent) return true;
+    const auto earlier = ownedContents.find(target);
+    if (earlier != ownedContents.end() && earlier->second == content) return true;
+    return std::any_of(others.begin(), others.end(), [&](const KnownInstallation& other) {
+      const auto theirs = other.contents.find(target);
+      return theirs != other.contents.end() && theirs->second == content;
+    });
+  }
+
   // The wizard goes back to the folders: the user must know why.
   void TellKept(const std::string& target) const {
     const std::string text = FormatText(
@@ -95,6 +118,9 @@ struct Pass {
   bool TakeEarlierLists(int edition) {
     const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
     const std::string repairList = JoinPath(repairDir, kRepairList), removalList = JoinPath(repairDir, kRemovalList);
+    for (const std::string& list : {repairList, removalList}) {
+      TellSetAside(RecoverKeptAside(list, [&](const std::string& path) { return IsListOf(path, dirs.program); }));
+    }
     std::vector<std::string> repairLines, removalLines;
     const bool ours = ReadListFile(repairList, &repairLines) && RecordsFolder(repairLines, dirs.program);
     const bool removalRead = ours && ReadListFile(removalList, &removalLines);
@@ -179,9 +205,11 @@ struct Pass {
   bool Copy(const std::string& targetDir, const char* name, bool optional, const char* targetName, bool recorded,
             bool refusalStops) {
     const std::string target = JoinPath(targetDir, targetName ? targetName : name);
+    const std::string source = SourcePath(dirs.source, name);
+    // What a pass stopped half-way wrote over is the user's again before anything is asked.
+    TellSetAside(RecoverKeptAside(target, [&](const std::string& path) { return HoldsSetups(target, source, path); }));
     struct stat st;
     const bool existed = ::lstat(target.c_str(), &st) == 0;
-    const std::string source = SourcePath(dirs.source, name);
     if (existed && !source.empty()) {
       switch (Decide(target, source, refusalStops, &recorded)) {
         case InTheWay::kRefuse: return false;
@@ -301,6 +329,7 @@ bool RunLibraryEdition(Pass& pass) {
     }
     // Through its real folder: the desktop's folder may lie behind links.
     const std::string real = JoinPath(ResolvedPath(ParentFolder(shortcut)), FileNameOf(shortcut));
+    TellSetAside(RecoverKeptAside(real, IsProgramShortcut));
     struct stat st;
     std::string kept;
     if (::lstat(real.c_str(), &st) != 0) pass.lists->created.push_back(real);
@@ -383,6 +412,14 @@ bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallList
   if (!FolderExists(repairDir)) lists.createdFolders.push_back(repairDir);
   for (const std::string& folder : lists.createdFolders) {
     if (folder != dirs.program && !LiesInsideUnlinked(folder, dirs.program) &&
+        std::find(lists.madeFolders.begin(), lists.madeFolders.end(), folder) == lists.madeFolders.end()) {
+      lists.madeFolders.push_back(folder);
+    }
+  }
+  // The program folder of another installation that this one lies in: whichever goes last takes
+  // it away when it is empty.
+  for (std::string folder = ParentFolder(dirs.program); folder.size() > 1; folder = ParentFolder(folder)) {
+    if (IsListOf(JoinPath(JoinPath(folder, kRepairFolder), kRepairList), folder) &&
         std::find(lists.madeFolders.begin(), lists.madeFolders.end(), folder) == lists.madeFolders.end()) {
       lists.madeFolders.push_back(folder);
     }

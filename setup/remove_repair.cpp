@@ -200,8 +200,20 @@ bool RunServerRemoval(const std::string& program, const RecordedFolders& folders
 // The installation's folders, each only when nothing else is left in it (a link is no folder
 // and stays).
 void RemoveEmptyFolders(const RecordedFolders& folders) {
-  ::rmdir(JoinPath(folders.program, kRepairFolder).c_str());
-  if (LiesInsideUnlinked(folders.system, folders.program)) ::rmdir(folders.system.c_str());
+  // Also the system-files folder an earlier pass used inside the program folder: every folder
+  // that held a recorded file, innermost first.
+  std::set<std::string> inside = {JoinPath(folders.program, kRepairFolder)};
+  if (LiesInsideUnlinked(folders.system, folders.program)) inside.insert(folders.system);
+  for (const auto& [path, content] : folders.contents) {
+    for (std::string folder = ParentFolder(path); LiesInsideUnlinked(folder, folders.program);
+         folder = ParentFolder(folder)) {
+      inside.insert(folder);
+    }
+  }
+  std::vector<std::string> innermostFirst(inside.begin(), inside.end());
+  std::sort(innermostFirst.begin(), innermostFirst.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& folder : innermostFirst) ::rmdir(folder.c_str());
   ::rmdir(folders.program.c_str());
 }
 
@@ -310,7 +322,21 @@ void UninstallFromList(const std::string& commandLine) {
   const std::string repairList = JoinPath(ParentFolder(listPath), kRepairList);
   // The program the uninstall entry runs: without it the entry cannot run the removal again.
   const std::string installer = folders.program.empty() ? std::string() : JoinPath(folders.program, kInstaller);
-  std::vector<std::string> leftAlone, changed, failed, lastly;
+  std::vector<std::string> leftAlone, changed, failed, lastly, setAside;
+  // What stands at path as installed: the record of this or another installation, or a list or
+  // menu entry of setup's.
+  const auto installed = [&](const std::string& path, const std::string& at) {
+    if (SamePath(path, listPath) || SamePath(path, repairList)) return IsListOf(at, folders.program);
+    if (folders.IsShortcut(path)) return IsProgramShortcut(at);
+    std::string content;
+    if (!ReadFileContent(at, &content)) return false;
+    const auto mine = folders.contents.find(path);
+    if (mine != folders.contents.end() && mine->second == content) return true;
+    return std::any_of(others.begin(), others.end(), [&](const KnownInstallation& other) {
+      const auto theirs = other.contents.find(path);
+      return theirs != other.contents.end() && theirs->second == content;
+    });
+  };
   bool namedOurs = false;  // the list named something of the installation that is still there
   const auto remove = [&](const std::string& path) {
     if (!folders.Allows(path)) {
@@ -318,6 +344,10 @@ void UninstallFromList(const std::string& commandLine) {
       return;
     }
     RemoveStaleTemporaries(path);  // of a copy killed half-way
+    // A pass stopped half-way leaves what it wrote over aside: the user's file comes back.
+    const std::vector<std::string> stays =
+        RecoverKeptAside(path, [&](const std::string& at) { return installed(path, at); });
+    setAside.insert(setAside.end(), stays.begin(), stays.end());
     if (InstallationListing(others, path)) {
       HandOverWrittenOver(path, folders, others);
       return;  // still used
@@ -384,6 +414,13 @@ void UninstallFromList(const std::string& commandLine) {
   }
   HandOverLibraryLocation(folders, others);
   TellLeftAlone(leftAlone);
+  if (!setAside.empty()) {
+    const std::string text = FormatText(
+        "A setup that was stopped before it was done set these earlier files aside. They were kept under these "
+        "names:%s",
+        ShortList(setAside));
+    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
+  }
   if (!installation && !namedOurs) {
     TellNothingRemoved(listPath, folders);
   } else if (!failed.empty()) {
