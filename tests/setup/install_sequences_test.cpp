@@ -404,7 +404,7 @@ class World {
   }
 
   bool IsUsers(const std::string& path) const {
-    if (users_.count(path) || userFolders_.count(path)) return true;
+    if (users_.count(path) || userFolders_.count(path) || keptUsers_.count(path)) return true;
     for (const std::string& folder : userFolders_) {
       if (Inside(path, folder)) return true;
     }
@@ -463,12 +463,16 @@ class World {
       for (const auto& [path, what] : Snapshot()) {
         if (!before.count(path) && setup::FileNameOf(path)[0] != '.') abandoned.insert(path);
       }
-      // The killed pass asked the same questions: a file of the user's it wrote over, it was
-      // allowed to.
+      // A file of the user's that the killed pass wrote over waits under a hidden name: the pass
+      // did not finish, so the user did not lose it.
       for (auto it = users_.begin(); it != users_.end();) {
         struct stat st;
         const bool same = lstat(it->first.c_str(), &st) == 0 && S_ISREG(st.st_mode) && Bytes(it->first) == it->second;
-        if (!same) agreed.push_back(it->first);
+        if (!same) {
+          const std::string kept = KeptHolding(it->first, it->second);
+          if (kept.empty()) Fault("user file", "the killed pass lost " + it->first);
+          else keptUsers_[kept] = {it->first, it->second};
+        }
         it = same ? std::next(it) : users_.erase(it);
       }
     }
@@ -494,17 +498,27 @@ class World {
       // "Nothing was installed": the disk and the settings are as they were before the pass.
       const auto after = Snapshot();
       for (const auto& [path, what] : before) {
+        if (IsRecovery(path, after)) continue;
         if (!after.count(path)) Fault("taken-back pass", "removed " + path);
         else if (after.at(path) != what) Fault("taken-back pass", "changed " + path);
       }
       for (const auto& [path, what] : after) {
-        if (!before.count(path)) Fault("taken-back pass", "left " + path);
+        if (!before.count(path) && !IsRecovery(path, after)) Fault("taken-back pass", "left " + path);
       }
       if (Settings() != settingsBefore) Fault("taken-back pass", "changed the settings:\n" + settingsBefore + "->\n" + Settings());
       abandoned_.insert(abandoned.begin(), abandoned.end());
       return;
     }
-    for (const std::string& path : agreed) users_.erase(path);
+    for (const std::string& path : agreed) {
+      users_.erase(path);
+      agreedAfterKill_.insert(path);
+    }
+    // The same pass run to its end has put back what the killed one set aside.
+    for (const auto& [kept, original] : keptUsers_) {
+      if (Bytes(kept) == original.second && !Option(w, "kill").empty()) {
+        Fault("user file", original.first + " stays set aside as " + kept + " after the pass ran again to its end");
+      }
+    }
     // Folders the killed pass made are there before the pass run again: it cannot tell them from
     // the user's.
     for (const std::string& path : abandoned) {
@@ -671,6 +685,29 @@ class World {
     Remove(list, slot);
   }
 
+  // A hidden kept name beside path that holds bytes; "" when there is none.
+  static std::string KeptHolding(const std::string& path, const std::string& bytes) {
+    std::error_code error;
+    const std::string prefix = "." + setup::FileNameOf(path) + ".kept.";
+    for (const auto& entry : fs::directory_iterator(setup::ParentFolder(path), error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && Bytes(entry.path().string()) == bytes) return entry.path().string();
+    }
+    return {};
+  }
+
+  // What the next pass does about an earlier pass that was stopped: a kept name goes (setup's
+  // own file) or comes back under its name (the user's).
+  bool IsRecovery(const std::string& path, const std::map<std::string, std::string>& now) const {
+    const std::string name = setup::FileNameOf(path);
+    if (name[0] == '.' && name.find(".kept.") != std::string::npos) return true;
+    for (const auto& [kept, original] : keptUsers_) {
+      const auto at = now.find(original.first);
+      if (original.first == path && at != now.end() && at->second == "f" + original.second) return true;
+    }
+    return false;
+  }
+
   // ---- Steps of the user ----
 
   void Rewrite(const std::string& path) {
@@ -786,6 +823,21 @@ class World {
   // ---- The model ----
 
   void CheckModel() {
+    // A user's file a stopped pass set aside waits under its kept name, or is back at its own.
+    for (auto it = keptUsers_.begin(); it != keptUsers_.end();) {
+      const auto& [kept, original] = *it;
+      if (Bytes(kept) == original.second) {
+        ++it;
+        continue;
+      }
+      struct stat st;
+      if (lstat(original.first.c_str(), &st) == 0 && S_ISREG(st.st_mode) && Bytes(original.first) == original.second) {
+        if (!users_.count(original.first)) users_[original.first] = original.second;
+      } else if (!agreedAfterKill_.count(original.first)) {
+        Fault("user file", original.first + " that a stopped pass set aside as " + kept + " is lost");
+      }
+      it = keptUsers_.erase(it);
+    }
     // The user's files are as the user left them.
     for (const auto& [path, bytes] : users_) {
       struct stat st;
@@ -895,6 +947,9 @@ class World {
   std::map<std::string, std::string> slots_;
   std::map<std::string, std::string> initial_;
   std::map<std::string, std::string> users_;  // the user's files and what they hold
+  // The user's files a killed pass set aside: kept name -> their own name and what they hold.
+  std::map<std::string, std::pair<std::string, std::string>> keptUsers_;
+  std::set<std::string> agreedAfterKill_;  // put back, then given up again in a pass that finished
   std::set<std::string> userFolders_;  // folders the user put where files were, and moved folders
   std::set<std::string> madeByUser_;   // folders the user made for a file: they may stay, or go once empty
   std::set<std::string> abandoned_;
@@ -1060,6 +1115,28 @@ const FoundOrder kFoundOrders[] = {
     // Installed again into its folder with the system files elsewhere: the earlier system files
     // stay named by a list.
     {"ReinstallWithAnotherSystemFilesFolder", {"install 1 One shared", "install 1 One own"}},
+    {"ReinstallWithTheEarlierSystemFilesFolderInsideTheProgramFolder",
+     {"install 1 Drive own", "install 1 Drive shared answers=YYNN"}},
+    // The library the user left to the installation removed: DLL-location still names one that remains.
+    {"LibraryLeftToTheInstallationRemoved",
+     {"install 1 One shared answers=YYN", "install 1 Drive shared answers=YNN", "install 1 One own", "remove-entry"}},
+    // The menu folder One made, still used by Two's entry, goes with Two.
+    {"MenuFolderGoesWithTheLastEntryInIt", {"install 1 One own", "install 1 Two own", "remove One"}},
+    // The server edition is registered nowhere: it takes the folder it lies in itself.
+    {"ServerEditionInsideAnInstallationRemovedFirst", {"install 1 One shared", "install 2 Nested shared"}},
+    // Lists of the user's own, moved with their folder, remove nothing and say so.
+    {"UsersOwnListsInAMovedFolder", {"own-list Nested", "move Nested", "remove Nested"}},
+    // A killed pass: the user's file it wrote over comes back when the pass runs again, setup's
+    // own earlier file goes, and its folders are the next pass's to find.
+    {"UsersFileWrittenOverByAKilledPassComesBack", {"add dest/One/vondel", "install 1 One own kill=350"}},
+    {"EarlierFileSetAsideByAKilledPassGoes", {"install 1 One shared", "remove-entry", "install 1 One shared kill=450"}},
+    {"FoldersOfAKilledPass", {"install 1 Drive shared answers=YYYY kill=450"}},
+    {"UsersFolderInAMovedInstallation",
+     {"install 1 Two own answers=YY kill=450", "move Two", "folder dest/Two-moved/DLL/Barcode.dat"}},
+    // Taken back before it wrote the lists, whose kept names were second names of the lists.
+    {"PassTakenBackBeforeItWroteOverTheLists",
+     {"add dest/Two/DLL/Barcode.dat", "install 1 Two own answers=NYNY", "rewrite dest/Two/DLL/Barcode.dat",
+      "install 1 Two shared answers=Y", "repair Two", "install 1 Two shared answers=N disk=1200"}},
 };
 
 void PrintTo(const FoundOrder& order, std::ostream* out) { *out << order.name; }
