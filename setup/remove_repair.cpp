@@ -150,25 +150,26 @@ void HandOverUninstallEntry(const std::vector<KnownInstallation>& others) {
   else WriteUninstallEntry(others.front().program);
 }
 
-// Programs find the library through "DLL-location": when it names the folder just emptied, it
-// names the system-files folder of an installation that remains instead.
-void HandOverLibraryLocation(const RecordedFolders& folders, const std::vector<KnownInstallation>& others) {
+// Programs find the library through "DLL-location": when it names the folder of the
+// installation just removed (or the folder whose library is gone), it names the system-files
+// folder of an installation that remains instead, one that holds its library if any does.
+void HandOverLibraryLocation(const RecordedFolders& folders, const std::vector<KnownInstallation>& others,
+                             bool removed) {
   char location[1001] = {};
   GetPrivateProfileStringA("Barcode", "DLL-location", "", location, sizeof location, kIniFile);
-  if (!*location || folders.system.empty() || FileExists(JoinPath(NativeInstallPath(location), kLibrary))) return;
+  if (!*location || folders.system.empty()) return;
   if (NativeInstallPath(location) != folders.system && !SamePath(location, folders.system)) return;
+  const bool library = FileExists(JoinPath(folders.system, kLibrary));
+  if (library && !removed) return;  // the installation stays, with its library
   for (const KnownInstallation& other : others) {
-    if (!other.system.empty() && FileExists(JoinPath(other.system, kLibrary))) {
-      WritePrivateProfileStringA("Barcode", "DLL-location", other.system.c_str(), kIniFile);
-      return;
-    }
+    if (library && SamePath(other.system, folders.system)) return;  // still another one's folder and library
   }
-  // None has its library (the user left the one it used to the installation just removed): the
-  // location names a remaining installation's folder, where a new installation puts it again.
-  for (const KnownInstallation& other : others) {
-    if (!other.system.empty()) {
-      WritePrivateProfileStringA("Barcode", "DLL-location", other.system.c_str(), kIniFile);
-      return;
+  for (bool withLibrary : {true, false}) {
+    for (const KnownInstallation& other : others) {
+      if (!other.system.empty() && (!withLibrary || FileExists(JoinPath(other.system, kLibrary)))) {
+        WritePrivateProfileStringA("Barcode", "DLL-location", other.system.c_str(), kIniFile);
+        return;
+      }
     }
   }
 }
@@ -412,7 +413,7 @@ void UninstallFromList(const std::string& commandLine) {
     UnregisterInstallation(folders.program);
     if (ownEntry) HandOverUninstallEntry(others);
   }
-  HandOverLibraryLocation(folders, others);
+  HandOverLibraryLocation(folders, others, failed.empty() && installation);
   TellLeftAlone(leftAlone);
   if (!setAside.empty()) {
     const std::string text = FormatText(

@@ -431,7 +431,7 @@ class World {
 
   void Install(const std::vector<std::string>& w) {
     const int edition = w[1] == "2" ? setup::kServerEdition : setup::kLibraryEdition;
-    if (!slots_.count(w[2]) || moved_.count(w[2])) return;
+    if (!slots_.count(w[2]) || moved_.count(w[2]) || InMovedFolder(slots_[w[2]])) return;
     const std::string program = slots_[w[2]];
     const std::string system = w[3] == "shared" ? root_ + "/dest/Shared" : setup::DefaultSystemFilesFolder(program);
     const setup::InstallDirectories dirs{media_, program, system, drive_};
@@ -499,8 +499,9 @@ class World {
       const auto after = Snapshot();
       for (const auto& [path, what] : before) {
         if (IsRecovery(path, after)) continue;
-        if (!after.count(path)) Fault("taken-back pass", "removed " + path);
-        else if (after.at(path) != what) Fault("taken-back pass", "changed " + path);
+        // A hidden temporary or kept name of a killed pass goes, or comes back under its name.
+        if (!after.count(path) && setup::FileNameOf(path)[0] != '.') Fault("taken-back pass", "removed " + path);
+        else if (after.count(path) && after.at(path) != what) Fault("taken-back pass", "changed " + path);
       }
       for (const auto& [path, what] : after) {
         if (!before.count(path) && !IsRecovery(path, after)) Fault("taken-back pass", "left " + path);
@@ -628,6 +629,13 @@ class World {
       if (boxes.Questions() > 0) Fault("removal", "asked a question");
       last = boxes.Last();
     }
+    // A folder setup made that the removal had to leave for the user's files in it is theirs to
+    // keep, also once those files are gone.
+    for (const auto& [path, bytes] : users_) {
+      for (std::string folder = setup::ParentFolder(path); folder.size() > root_.size(); folder = setup::ParentFolder(folder)) {
+        madeByUser_.insert(folder);
+      }
+    }
     if (last.rfind("Removal complete.", 0) == 0) {
       if (!own) {
         // Lists of a moved folder, or a list that is not the removal list: nothing of the
@@ -673,6 +681,8 @@ class World {
     // The entry runs the installation's own setup: it must be there to run.
     const size_t end = command.find('"', 1);
     const std::string program = command[0] == '"' && end != std::string::npos ? command.substr(1, end - 1) : "";
+    // Moved away by the user with its folder, it cannot run: nothing happens.
+    if (IsMoved(setup::ParentFolder(program))) return;
     struct stat st;
     if ((lstat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) && !IsUsers(program)) {
       Fault("entry", "the uninstall entry runs " + program + ", which is gone");
@@ -699,8 +709,6 @@ class World {
   // What the next pass does about an earlier pass that was stopped: a kept name goes (setup's
   // own file) or comes back under its name (the user's).
   bool IsRecovery(const std::string& path, const std::map<std::string, std::string>& now) const {
-    const std::string name = setup::FileNameOf(path);
-    if (name[0] == '.' && name.find(".kept.") != std::string::npos) return true;
     for (const auto& [kept, original] : keptUsers_) {
       const auto at = now.find(original.first);
       if (original.first == path && at != now.end() && at->second == "f" + original.second) return true;
@@ -718,9 +726,17 @@ class World {
     users_[path] = bytes;
   }
 
+  // Where a folder the user moved away was: nothing is made there, so that it can be moved back.
+  bool InMovedFolder(const std::string& path) const {
+    for (const auto& [slot, moved] : moved_) {
+      if (path == slots_.at(slot) || Inside(path, slots_.at(slot))) return true;
+    }
+    return false;
+  }
+
   void Add(const std::string& path) {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0) return;
+    if (lstat(path.c_str(), &st) == 0 || InMovedFolder(path)) return;
     for (std::string folder = setup::ParentFolder(path); !fs::exists(folder); folder = setup::ParentFolder(folder)) {
       madeByUser_.insert(folder);
     }
@@ -740,7 +756,7 @@ class World {
 
   // The user's own folder with their own lists, as if it were an installation.
   void OwnList(const std::string& slot) {
-    if (!slots_.count(slot) || moved_.count(slot) || fs::exists(slots_[slot])) return;
+    if (!slots_.count(slot) || moved_.count(slot) || fs::exists(slots_[slot]) || InMovedFolder(slots_[slot])) return;
     const std::string program = slots_[slot];
     Add(program + "/ReadMe.txt");
     Add(program + "/repair/uninstall.lst");
@@ -870,7 +886,7 @@ class World {
     const std::string entryList = setup::UninstallEntryListPath();
     if (!entryList.empty()) {
       const std::string program = setup::ParentFolder(setup::ParentFolder(entryList));
-      const bool movedAway = fs::exists(program + "-moved") && !fs::exists(program);
+      const bool movedAway = IsMoved(program);
       if (!movedAway && (!model_.count(program) || model_.at(program).edition != setup::kLibraryEdition)) {
         Fault("entry", "the uninstall entry names " + entryList + ", which is no installation's");
       } else if (!movedAway && !setup::FileExists(program + "/setup") && !IsUsers(program + "/setup")) {
@@ -1120,6 +1136,13 @@ const FoundOrder kFoundOrders[] = {
     // The library the user left to the installation removed: DLL-location still names one that remains.
     {"LibraryLeftToTheInstallationRemoved",
      {"install 1 One shared answers=YYN", "install 1 Drive shared answers=YNN", "install 1 One own", "remove-entry"}},
+    // DLL-location named the removed installation's folder, where the user's own library stays,
+    // or a folder that only an earlier pass of a remaining installation used.
+    {"LibraryLocationPastTheUsersOwnLibrary",
+     {"install 1 Two own answers=YYY", "install 1 Drive own", "rewrite C/Barcode/DLL/libbarcode.so", "remove-entry"}},
+    {"LibraryLocationPastAFolderNoInstallationUses",
+     {"install 1 One own", "install 1 Nested shared", "install 1 Nested own answers=Y",
+      "install 1 Drive shared answers=YNY", "remove-entry"}},
     // The menu folder One made, still used by Two's entry, goes with Two.
     {"MenuFolderGoesWithTheLastEntryInIt", {"install 1 One own", "install 1 Two own", "remove One"}},
     // The server edition is registered nowhere: it takes the folder it lies in itself.
