@@ -13,6 +13,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "barcode/frontend/barcode.h"
@@ -163,6 +164,43 @@ TEST(HostLimits, HugeFilesAreTakenForUnreadableOnes) {
     }
     if (file.kept) {
       EXPECT_EQ(fs::file_size(path), kHuge) << file.where;
+    }
+  }
+}
+
+// A registry store within its bound is read in the time of a print, whatever it holds: many
+// keys, many values of one key, a key nested far deeper than a registry goes. The print takes
+// what it needs from the store, and the process ends as it should.
+TEST(HostLimits, RegistryStoreWithinItsBoundIsReadAtOnce) {
+  constexpr size_t kBound = size_t{4} << 20;
+  // The header, head, as many lines as fit and tail: a store of the bound's size.
+  const auto fill = [](const std::string& head, const std::function<std::string(size_t)>& line,
+                       const std::string& tail = "") {
+    std::string text = "QUELLOR REGISTRY 1\n" + head;
+    for (size_t i = 0;; ++i) {
+      const std::string next = line(i);
+      if (text.size() + next.size() + tail.size() > kBound) return text + tail;
+      text += next;
+    }
+  };
+  const struct {
+    const char* name;
+    std::string text;
+  } stores[] = {
+      {"keys", fill("", [](size_t i) { return "[HKEY_CURRENT_USER\\Software\\k" + std::to_string(i) + "]\n"; })},
+      {"values", fill("[HKEY_CURRENT_USER\\Software\\Many]\n",
+                      [](size_t i) { return "\"v" + std::to_string(i) + "\"=dword:00000001\n"; })},
+      {"deep", fill("[HKEY_CURRENT_USER", [](size_t) { return std::string("\\x"); }, "]\n")},
+  };
+  for (const auto& store : stores) {
+    const std::string windows = NewFolder(std::string("store-") + store.name);
+    std::ofstream(windows + "/registry.dat", std::ios::binary) << store.text;
+    ASSERT_LE(fs::file_size(windows + "/registry.dat"), kBound) << store.name;
+    const std::string png = windows + "/page.png";
+    const Outcome r = Bcprint(windows, "--page 100x40 --at 60,400 -o " + Quote(png) + " 'C=128,A=1,H=10,S1=8,d=STORE 7'");
+    EXPECT_EQ(r.status, 0) << store.name << (r.status == 137 ? ": did not return\n" : "\n") << r.out;
+    if (r.status == 0 && HaveReader()) {
+      EXPECT_EQ(Decode(png), "STORE 7") << store.name;
     }
   }
 }
