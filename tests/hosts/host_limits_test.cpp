@@ -282,6 +282,52 @@ TEST(HostLimits, UnloadingFreesWhatTheLibraryKept) {
   EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 }
 
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// With its log switched on, loading, printing and unloading again and again keeps no
+// descriptor: the log is closed with the library. Run in a fresh process of this program with
+// the Windows folder (named by QUELLOR_LOG_CYCLES) whose barcode.ini switches the log on.
+TEST(HostLimits, UnloadingClosesTheLog) {
+  if (const char* windows = std::getenv("QUELLOR_LOG_CYCLES")) {
+    ::setenv("QUELLOR_WINDIR", windows, 1);
+    HDC page = QuellorCreateImageDC(600, 600, 300, 300);
+    int warm = 0;
+    for (int i = 0; i < 60; ++i) {
+      HMODULE module = LoadLibraryA(QUELLOR_BINARY_DIR "/lib/libbarcode.so");
+      ASSERT_NE(module, nullptr);
+      auto print = reinterpret_cast<BarcodePrintProc>(reinterpret_cast<void (*)()>(GetProcAddress(module, "BarcodePrint")));
+      PrintRequestItem item{};
+      const std::string request = "C=128,d=LOG " + std::to_string(i);
+      item.x = 50;
+      item.y = 500;
+      item.text = request.c_str();
+      item.textLength = static_cast<int32_t>(request.size());
+      ASSERT_EQ(print(page, &item), 1) << item.errorText;
+      FreeLibrary(module);
+      if (i == 9) warm = OpenDescriptors();
+    }
+    EXPECT_EQ(OpenDescriptors(), warm) << "50 cycles kept descriptors";
+    DeleteDC(page);
+    return;
+  }
+  const std::string windows = NewFolder("log-cycles");
+  std::ofstream(windows + "/barcode.ini") << "[BarCode]\nLogEnabled=1\nLogFile=" << windows << "/barcode.log\n";
+  char self[PATH_MAX] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const Outcome r = Limited("env QUELLOR_LOG_CYCLES=" + Quote(windows) + " " + Quote(self) +
+                                " --gtest_filter=HostLimits.UnloadingClosesTheLog",
+                            60);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  std::ifstream log(windows + "/barcode.log");
+  std::string first;
+  EXPECT_TRUE(std::getline(log, first)) << "the log was not written";
+}
+
 // ITF-14 holds 14 digits: the 14th given stands in the check digit's place, which the symbol
 // fills with its own (as EAN/UPC data with its check digit); longer data is refused.
 TEST(HostLimits, Itf14TakesFourteenDigitsAndNoMore) {
