@@ -154,13 +154,19 @@ struct Dc : Object {
   bool isSvg = false;
   std::string outputPath;  // PDF/SVG file being written
   FILE* outputFile = nullptr;  // a printer's PDF, while it is written
-  std::string writePath;   // where it is written: a file beside outputPath until it is whole
+  std::string writePath;   // where it is written: a file beside targetPath until it is whole
+  // The file the document becomes: outputPath, or the file a link there names.
+  std::string targetPath;
+  // The target's folder takes no new file: the whole document is written over the target.
+  bool overwriteInPlace = false;
+  bool targetSpoiled = false;  // the overwrite began: a failure leaves the target incomplete
   int writeError = 0;      // errno of the first write that failed
   std::string printerName;  // CUPS destination; empty for "FILE:"
   std::string printerInstance;  // a CUPS instance of it, or empty
   // What the job asks of the queue: the saved options, those the print dialog chose, and those
   // of the DEVMODE, each beating the ones before.
   QuellorPrintOptions savedOptions, dialogOptions, modeOptions;
+  QuellorPrintOptions ownDefaults;  // the printer's own options with their defaults
   std::string filePath;     // the path of a "FILE:" printer
   bool printToFile = false;
   bool inDoc = false, inPage = false;
