@@ -601,24 +601,28 @@ class Session {
       }
     }
     if (!m_failure.empty()) return;
-    int newCodes = 0, changedCodes = 0, removedCodes = 0;
+    // (b) first: what the user sees again when a device type is imported.
+    std::map<std::string, Picture> now;
+    const Picture none;
     for (const auto& [type, config] : touched) {
-      const Picture now = PictureOf(type);
-      // (b) first: what the user sees again when the device type is imported.
-      if (!now.ok) {
+      const Picture& p = now[type] = PictureOf(type);
+      if (!p.ok) {
         std::string why;
-        for (const std::string& w : now.warnings) why += "  " + w + "\n";
+        for (const std::string& w : p.warnings) why += "  " + w + "\n";
         Fail("b: the exported device type does not import", type + ":\n" + why);
         return;
       }
-      const Picture none;
       const Picture& old = was.count(type) ? was.at(type) : none;
-      for (const std::string& w : now.warnings)
+      for (const std::string& w : p.warnings)
         if (!old.warnings.count(w)) Fail("b: the import warns", type + ": " + w);
-      if (now.codes != config->Now())
+      if (p.codes != config->Now())
         Fail("b: the import shows other codes than the user left",
-             type + " shows\n" + Show(now.codes) + "the user left\n" + Show(config->Now()));
-      if (!m_failure.empty()) return;
+             type + " shows\n" + Show(p.codes) + "the user left\n" + Show(config->Now()));
+    }
+    if (!m_failure.empty()) return;
+    int newCodes = 0, changedCodes = 0, removedCodes = 0;
+    for (const auto& [type, config] : touched) {
+      const Picture& old = was.count(type) ? was.at(type) : none;
       if (!before.HoldsDeviceType(type)) continue;
       // (a) row by row: a print control changes only for a code the user changed, and is
       // written only for one.
@@ -641,8 +645,8 @@ class Session {
                  type + ", code " + code->second.first + ":\n" + change);
         }
         if (in1) {
-          const auto code = now.byPrintControl.find(pc);
-          if (code != now.byPrintControl.end() && !come.count(code->second))
+          const auto code = now[type].byPrintControl.find(pc);
+          if (code != now[type].byPrintControl.end() && !come.count(code->second))
             Fail("a: a print control was written for a code the user left alone", type + ", code " + code->second.first + ":\n" + change);
         }
         if (in0 && in1) ++changedCodes;
@@ -658,8 +662,8 @@ class Session {
       }
       for (const auto& [row, pc] : links1) {
         if (links0.count(row)) continue;
-        const auto code = now.byPrintControl.find(pc);
-        if (code == now.byPrintControl.end() || !come.count(code->second))
+        const auto code = now[type].byPrintControl.find(pc);
+        if (code == now[type].byPrintControl.end() || !come.count(code->second))
           Fail("a: a link was written for a code the user left alone", type + ": " + row);
       }
     }
@@ -676,7 +680,10 @@ class Session {
       const size_t start = summary.rfind('\n', at);
       return std::atoi(summary.c_str() + (start == std::string::npos ? 0 : start + 1));
     };
-    if (figure("new") != newCodes || figure("changed") != changedCodes || figure("removed") != removedCodes) {
+    // A code deleted and added again under its print control's name may be counted as removed
+    // and new where SAP sees one changed print control.
+    const int readded = figure("new") - newCodes;
+    if (readded < 0 || figure("changed") + readded != changedCodes || figure("removed") - readded != removedCodes) {
       std::ostringstream detail;
       detail << "the summary counts " << figure("new") << " new, " << figure("changed") << " changed, " << figure("removed")
              << " removed; SAP got " << newCodes << " new, " << changedCodes << " changed, " << removedCodes
@@ -742,7 +749,7 @@ class Session {
 
 const char* const kCodeNames[] = {"C128", "EAN13", "QRCODE", "SBP01", "SBP02", "SBP05", "SBP09",
                                   "SBS01", "CPY1", "CPY2", "PA1", "MYBAR", "CODE1"};
-const char* const kConfigNames[] = {"ZQNEW", "YQNEW", "ZQDEMO", "ZQSHELF", "SWIN"};
+const char* const kConfigNames[] = {"ZQNEW", "YQNEW", "ZQDEMO", "ZQSHELF", "ZQHEX", "SWIN"};
 
 template <typename T>
 const T& Pick(std::mt19937& rng, const std::vector<T>& items) {
@@ -776,9 +783,9 @@ std::string RandomStep(std::mt19937& rng, const Session& session) {
   if (kind < 67) {
     return codes.empty() ? "" : "edit|" + ref(Pick(rng, codes)) + "|" + std::to_string(std::uniform_int_distribution<int>(1, 60)(rng));
   }
-  if (kind < 71) return writable.empty() ? "" : "import|" + Pick(rng, writable)->name + "|" + Pick(rng, std::vector<std::string>{"ZQSHELF", "ZQDEMO", "SWIN"});
+  if (kind < 71) return writable.empty() ? "" : "import|" + Pick(rng, writable)->name + "|" + Pick(rng, std::vector<std::string>{"ZQSHELF", "ZQDEMO", "ZQHEX", "SWIN"});
   if (kind < 74) return "newconfig";
-  if (kind < 77) return "start|" + Pick(rng, std::vector<std::string>{"ZQDEMO", "ZQSHELF", "predefined"});
+  if (kind < 77) return "start|" + Pick(rng, std::vector<std::string>{"ZQDEMO", "ZQSHELF", "ZQHEX", "predefined"});
   return "export";
 }
 
@@ -837,7 +844,7 @@ class SapModelTest : public rfctest::SapSystemTest {
     auto run = [&](const std::string& step) {
       if (session.Failure().empty() && session.Run(step)) steps.push_back(step);
     };
-    run("start|" + Pick(rng, std::vector<std::string>{"ZQDEMO", "ZQDEMO", "ZQSHELF", "predefined"}));
+    run("start|" + Pick(rng, std::vector<std::string>{"ZQDEMO", "ZQDEMO", "ZQSHELF", "ZQHEX", "predefined"}));
     const size_t length = std::uniform_int_distribution<size_t>(2, 14)(rng);
     std::string lastMove;
     for (int attempt = 0; attempt < 100 && steps.size() < length && session.Failure().empty(); ++attempt) {
@@ -897,12 +904,40 @@ class SapModelTest : public rfctest::SapSystemTest {
 // Sequences that failed while the test was written, one per fault, shortest form.
 TEST_F(SapModelTest, FixedSequences) {
   const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
-      {"export with no edit", {"start|ZQDEMO", "export"}},
+      {"an export without an edit leaves the print controls as SAP holds them", {"start|ZQHEX", "export"}},
+      {"the predefined tree, once exported, imports again", {"start|predefined", "export"}},
+      {"a copy is not written over a print control SAP keeps for no code",
+       {"start|ZQDEMO", "new|CURRENT", "rename|CURRENT|CODE1|SBS01", "copy|CURRENT|SBS01|ZQDEMO", "export"}},
+      {"a deleted code leaves no link behind", {"start|ZQSHELF", "delete|ZQSHELF|EAN13", "export"}},
+      {"a moved code leaves no link behind", {"start|ZQSHELF", "move|ZQSHELF|EAN13|CURRENT", "export"}},
+      {"a code added again under a deleted code's name",
+       {"start|ZQDEMO", "delete|ZQDEMO|QRCODE", "new|ZQDEMO", "rename|ZQDEMO|CODE1|QRCODE", "export"}},
+      {"a built-in code moved into a device type comes back under its name",
+       {"start|ZQSHELF", "move|BUILTIN|UPCE|ZQSHELF", "export"}},
+      {"a failed import over CURRENT writes nothing into SAP", {"start|ZQSHELF", "import|CURRENT|SWIN", "export"}},
+      {"a code copied under its own name is counted as new", {"start|ZQSHELF", "copy|BUILTIN|C39|ZQSHELF", "export"}},
+      {"a code copied under its own name is exported beside another configuration's edit",
+       {"start|ZQSHELF", "copy|BUILTIN|C39|ZQSHELF", "import|CURRENT|ZQDEMO", "edit|ZQDEMO|SBP09|20", "export"}},
+      {"a renamed imported code comes back under its new name",
+       {"start|ZQSHELF", "rename|ZQSHELF|EAN13|MYBAR", "export"}},
+      {"an edited decimal height keeps no digit of the old one", {"start|ZQDEMO", "edit|ZQDEMO|SBP05|1"}},
+      {"definitions an import brings are no change", {"start|ZQSHELF", "newconfig", "import|ZNEW|ZQDEMO", "export"}},
+      {"a second export counts nothing again", {"start|ZQSHELF", "new|ZQSHELF", "export", "export"}},
+      {"a code written in this run and renamed moves its print control",
+       {"start|ZQDEMO", "copy|ZQDEMO|C128", "rename|ZQDEMO|Copy of C128|CPY1", "edit|ZQDEMO|CPY1|30", "export",
+        "rename|ZQDEMO|CPY1|CPY2", "export"}},
+      {"a code written in this run, then moved and renamed, is removed where it was written",
+       {"start|ZQDEMO", "delete|CURRENT|PARAMS", "import|CURRENT|ZQSHELF", "copy|ZQDEMO|C128",
+        "rename|ZQDEMO|Copy of C128|CPY1", "export", "move|ZQDEMO|CPY1|ZQSHELF", "rename|ZQSHELF|CPY1|PA1", "export"}},
+      {"a value too long for SAP is stopped before anything is sent", {"start|ZQSHELF", "edit|ZQSHELF|SBP10|51", "export"}},
+      {"an imported device type keeps its name: none SAP lacks", {"start|ZQSHELF", "rename-config|ZQSHELF|ZQNEW", "export"}},
+      {"an imported device type keeps its name: not another one's", {"start|ZQSHELF", "rename-config|ZQSHELF|SWIN", "export"}},
+      {"a code moved out and back is no change", {"start|ZQSHELF", "move|BUILTIN|MSI|CURRENT", "move|CURRENT|MSI|BUILTIN", "export"}},
   };
   for (const auto& [what, steps] : cases) {
     std::string failure;
     Replay(steps, &failure);
-    EXPECT_EQ(failure, "") << what << "\nreplay: " << ReplayList(steps);
+    if (!failure.empty()) ADD_FAILURE() << what << ": " << failure << "replay: " << ReplayList(steps);
   }
 }
 
