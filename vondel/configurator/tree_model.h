@@ -142,8 +142,10 @@ class CConfigTreeElement : public CTreeElement {
   bool ImportFromSap(ITreeView* view, TreeItem item, RfcConnectionRecord& connection, CTreeList* model) override;
   void AddChild(CTreeElement* node) override;
   void RemoveChild(CTreeElement* node) override;
-  // A read-only node keeps its name, as it keeps its codes.
-  bool CanRename() const override { return !IsReadOnly(); }
+  // A read-only node keeps its name, as it keeps its codes; so does a device type SAP holds: under
+  // another name the export would write its codes into another device type, or into one that
+  // SAP does not hold.
+  bool CanRename() const override { return !IsReadOnly() && !ExistsInSap(); }
   bool Rename(const std::string& newName) override;
   bool ValidateName(const std::string& name, std::string& reason) const override;
   bool CanDrop(const CTreeElement* source, bool copy) const override;
