@@ -531,9 +531,13 @@ std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
     if (c->IsDeleted()) continue;
     std::string& text = parts[c];
     add(text, c->GetName());
-    for (const CNamedCodeTreeElement* code : c->NamedCodes()) {
-      add(text, code->GetName());
-      add(text, code->GetEffectiveCode());
+    // The order of the codes is no change: a code moved out and back comes last.
+    std::vector<std::pair<std::string, std::string>> codes;
+    for (const CNamedCodeTreeElement* code : c->NamedCodes()) codes.emplace_back(code->GetName(), code->GetEffectiveCode());
+    std::sort(codes.begin(), codes.end());
+    for (const auto& [name, value] : codes) {
+      add(text, name);
+      add(text, value);
     }
   }
   std::string& text = parts[nullptr];
