@@ -795,6 +795,14 @@ std::string MoveBack(const std::string& move) {
   return "move|" + a[3] + "|" + a[2] + "|" + a[1];
 }
 
+// Every RFC call takes buffers of 100 KB, which the address sanitizer fills and does not hand
+// out again soon: there a sequence costs twenty times as much, and fewer make the default run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultSequences = 60;
+#else
+constexpr int kDefaultSequences = 300;
+#endif
+
 class SapModelTest : public rfctest::SapSystemTest {
  protected:
   void SetUp() override {
@@ -945,7 +953,7 @@ TEST_F(SapModelTest, RandomSequences) {
   const char* seedText = std::getenv("QUELLOR_MODEL_SEED");
   const char* countText = std::getenv("QUELLOR_MODEL_SEQUENCES");
   const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261218u;
-  const int count = countText ? std::atoi(countText) : 300;
+  const int count = countText ? std::atoi(countText) : kDefaultSequences;
   const bool shrink = std::getenv("QUELLOR_MODEL_SHRINK") != nullptr;
   std::set<std::string> reported;
   int steps = 0;
