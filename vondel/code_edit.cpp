@@ -78,13 +78,20 @@ std::vector<std::string> TextsOf(const ParsedList& list, const std::string& unit
   return texts;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The width and height fields show a measure's number only: its unit (or whatever else follows
-// the number) is the stored item's and stays behind the new number.
+// the number) is the stored item's and stays behind the new number. A decimal number is one
+// number: the new one replaces its fraction too.
 std::string WithStoredUnit(const std::string& stored, const std::string& composed) {
   const size_t eq = stored.find('=');
   size_t end = eq + 1;
   if (end < stored.size() && (stored[end] == '+' || stored[end] == '-')) ++end;
-  while (end < stored.size() && stored[end] >= '0' && stored[end] <= '9') ++end;
+  while (end < stored.size() && IsDigit(stored[end])) ++end;
+  if (end + 1 < stored.size() && stored[end] == '.' && IsDigit(stored[end + 1])) {
+    ++end;
+    while (end < stored.size() && IsDigit(stored[end])) ++end;
+  }
   if (end == stored.size()) return composed;
   return composed + stored.substr(end);
 }

@@ -339,9 +339,20 @@ TEST_F(SapTransferTest, ExportFailures) {
          c->SetPrintControls(std::string(40, 'P'), "");
          c->SetEditedCode("C=128,d=");
        }},
-      {"value longer than SAP's field", "", {{summary, IDYES}, {"Print control of ZQDEMO SBP01 not set.", IDOK}}, true,
+      {"value longer than SAP's field", "",
+       {{summary, IDYES}, {refusedC128 + "Its print control SBP01 would hold 80 characters (the value with \"b%\" in "
+                                         "front), but SAP's print-control field holds at most 79.", IDOK}},
+       false,
        [](CTreeList& m, RfcConnectionRecord&) {
          m.Configs().front()->NamedCodes().front()->SetEditedCode("C=128," + std::string(70, 'H') + "d=");
+       }},
+      {"value hex-encoded longer than SAP's field", "",
+       {{summary, IDYES}, {refusedC128 + "Its print control SBP01 would hold 80 characters (the value with \"b%\" in "
+                                         "front, hex-encoded, as it holds a control byte or ends in a blank), but SAP's "
+                                         "print-control field holds at most 79.", IDOK}},
+       false,
+       [](CTreeList& m, RfcConnectionRecord&) {
+         m.Configs().front()->NamedCodes().front()->SetEditedCode("C=128,d=\t" + std::string(29, 'x'));
        }},
       {"tables of the device type missing", "", {{summary, IDYES}, {"device type ZQDEMO could not be read", IDOK}},
        false,

@@ -227,11 +227,46 @@ bool CheckPrintControls(const CConfigTreeElement& config) {
   return true;
 }
 
-void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
-  // SAP pads the plain field with blanks: a value with a control byte, a zero byte or a blank at
-  // its end goes hex-encoded, so that every byte comes back.
+namespace {
+
+// SAP pads the plain field with blanks: a value with a control byte, a zero byte or a blank at
+// its end goes hex-encoded, so that every byte comes back. A value SAP held hex-encoded stays so
+// until the user edits it.
+bool SentHexEncoded(const CNamedCodeTreeElement& code) {
   const std::string& value = code.GetEffectiveCode();
-  const bool hex = HoldsControlByte(value) || (!value.empty() && value.back() == ' ');
+  return HoldsControlByte(value) || (!value.empty() && value.back() == ' ') ||
+         (code.HexInSap() && code.GetEditedCode().empty());
+}
+
+// The characters SAP's print-control field would hold for the code.
+size_t StoredLength(const CNamedCodeTreeElement& code) {
+  const size_t plain = sizeof kValuePrefix - 1 + code.GetEffectiveCode().size();
+  return SentHexEncoded(code) ? 2 * plain : plain;
+}
+
+// SAP refuses the whole program when one value does not fit its field: stop before anything is
+// sent, naming the code, its length and the field's (read from SAP's description of the table).
+bool FitsPrintControlField(const CNamedCodeTreeElement& code, const CConfigTreeElement& config) {
+  const SapTableStructure& s = SapPrintControlTable.Structure();
+  const int field = s.FieldIndex(SapNeutral(202, 11));
+  if (field < 0) return true;
+  const int limit = s.lengths[static_cast<size_t>(field)];
+  const size_t length = StoredLength(code);
+  if (length <= static_cast<size_t>(limit)) return true;
+  const std::string control = ShownName(code.PrintControlName());
+  const std::string reason = SapFormat(202, SentHexEncoded(code) ? 362 : 361, false, "sdd", control.c_str(),
+                                       static_cast<int>(length), limit);
+  Box(SapFormat(202, 75, false, "sss", ShownName(code.GetName()).c_str(), ShownName(config.GetName()).c_str(),
+                reason.c_str()),
+      201, 7, MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+}  // namespace
+
+void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
+  const std::string& value = code.GetEffectiveCode();
+  const bool hex = SentHexEncoded(code);
   batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(code.PrintControlName()).c_str(),
                          "5", hex ? "X" : " "));
   if (hex) {
@@ -271,6 +306,7 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
     if (RefusedBy(batch, config, code)) return false;
   }
   for (const CNamedCodeTreeElement* code : config.NamedCodes()) {
+    if (!FitsPrintControlField(*code, config)) return false;
     WriteExportRows(*code, batch, name);
     if (RefusedBy(batch, config, code)) return false;
   }
@@ -314,6 +350,12 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
     const int figures[3][2] = {{14, counts.newCodes}, {15, counts.changedCodes}, {16, counts.removedCodes}};
     for (const auto& [id, n] : figures)
       if (n > 0) summary = SapFormat(201, id, false, "sd", summary.c_str(), n);
+  }
+  // Work the export leaves behind is named, so that no one takes it for sent.
+  for (const CConfigTreeElement* config : model.Configs()) {
+    if (config->ExportFlag() || config->IsDeleted() || config->NamedCodes().empty() || !model.HasChanges(config))
+      continue;
+    summary += SapFormat(202, 363, false, "s", ShownName(config->GetName()).c_str());
   }
   summary += SapText(201, 190);
   if (Box(summary, 201, 7, MB_YESNO) != IDYES) return true;

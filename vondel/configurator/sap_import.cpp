@@ -164,6 +164,7 @@ CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, cons
   CNamedCodeTreeElement* node = model.Make<CNamedCodeTreeElement>(name);
   node->SetPrintControls(firstPrintControl, secondPrintControl);
   node->SetCode(code);
+  node->SetHexInSap(flag == 'X');
   return node;
 }
 
@@ -207,7 +208,9 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     const CSAPGenericTable& defs = SapBarcodeDefinitionTable;
     // Names are compared and shown without the field's padding.
     const std::string name = WithoutTrailingWhiteSpace(Field(defs, row, 12, 30));
-    if (model) {
+    // A definition the model lists already is not listed again: SAP's definitions are the same
+    // for every device type, and what an import brings is no change of the user's.
+    if (model && !model->FindDefinition(name)) {
       auto* definition = model->Make<CNamedCodeDefinitionTreeElement>(name);
       definition->SetSystem(true);
       DefinitionFields f = definition->Fields();
@@ -225,6 +228,7 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
       definition->SetFields(f);
       definition->text = WithoutTrailingWhiteSpace(Field(defs, row, 24, 40));
       model->AddDefinition(definition);
+      model->MarkUnchanged(definition);
     }
     const int link = SapDeviceBarcodeTable.FindRow(deviceType, name);
     if (link < 0) continue;
@@ -246,6 +250,7 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     std::string refusal;
     CNamedCodeTreeElement* code = NamedCodeFromPrintControl(*owner, control, name, first, second, &refusal);
     if (!refusal.empty()) note(refusal);
+    if (code) code->SetDefinition(name);
     AddCode(config, code, view, item);
     used.insert(first);
     used.insert(second);

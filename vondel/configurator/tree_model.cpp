@@ -10,6 +10,7 @@
 #include "platform/win32.h"
 #include "vondel/configurator/config_text.h"
 #include "vondel/configurator/sap_import.h"
+#include "vondel/configurator/sap_texts.h"
 
 std::map<int, int> TreeImageMap;
 CTreeList* CurrentTreeList = nullptr;
@@ -211,6 +212,7 @@ void CConfigTreeElement::AddChild(CTreeElement* node) {
   if (back != m_departed.end()) {
     // Moved back before any export: as it was.
     code->SetPrintControls(back->second.first, back->second.second);
+    code->SetDefinition(back->second.definition);
     code->SetExistsInSap(back->second.existsInSap);
     code->m_modified = back->second.modified;
     m_departed.erase(back);
@@ -221,6 +223,7 @@ void CConfigTreeElement::AddChild(CTreeElement* node) {
     std::string first = code->FirstPrintControl();
     if (!PrintControlFree(name, code)) first = FreePrintControlName(name, code);
     code->SetPrintControls(first, "");
+    code->SetDefinition("");  // the definition's link stays with the device type it came from
     code->SetExistsInSap(false);
     code->m_modified = true;
   }
@@ -230,8 +233,8 @@ void CConfigTreeElement::RemoveChild(CTreeElement* node) {
   const auto it = std::find(m_namedCodes.begin(), m_namedCodes.end(), node);
   if (it != m_namedCodes.end()) {
     const CNamedCodeTreeElement* code = *it;
-    m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->ExistsInSap(),
-                        code->ModifiedFlag()};
+    m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->Definition(),
+                        code->ExistsInSap(), code->ModifiedFlag()};
     m_namedCodes.erase(it);
   }
   CTreeElement::RemoveChild(node);
@@ -373,6 +376,7 @@ CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem
   copy->SetName(name);
   copy->m_code = m_code;
   copy->m_editedCode = m_editedCode;
+  copy->m_hexInSap = m_hexInSap;  // the same value, kept as SAP keeps it
   CNamedCodeTreeElement* raw = copy.get();
   if (CTreeList* model = Owner() ? Owner() : target->Owner()) model->Adopt(std::move(copy));
   else raw = copy.release();  // a node outside any model lives as long as the program
@@ -390,9 +394,22 @@ std::string CNamedCodeTreeElement::PrintControlName() const {
   return WithoutTrailingBlanks(m_printControl1.empty() ? m_name : m_printControl1);
 }
 
+std::string CNamedCodeTreeElement::NameInSap() const {
+  return m_definition.empty() ? PrintControlName() : m_definition;
+}
+
 bool CNamedCodeTreeElement::Rename(const std::string& newName) {
   const std::string candidate = WithoutTrailingBlanks(newName);
   const auto* config = dynamic_cast<const CConfigTreeElement*>(m_parent);
+  // SAP keeps this name as the definition's, which an export does not write: a new name would
+  // stay here and come back as the old one.
+  if (!m_definition.empty() && !candidate.empty() && candidate != m_name) {
+    const std::string code = ShownName(m_name), definition = ShownName(m_definition),
+                      control = ShownName(PrintControlName());
+    ConfigMessage(SapFormat(202, 360, false, "sss", code.c_str(), definition.c_str(), control.c_str()),
+                  ConfigText(208, 2));
+    return false;
+  }
   std::string reason;
   // Other refusals have their own messages.
   if (!config || !m_printControl1.empty() || !ValidateName(candidate, reason) || config->HasChildNamed(candidate))
@@ -518,7 +535,27 @@ void CTreeList::RefreshTree(ITreeView* view) {
   for (CConfigTreeElement* c : m_configs) c->UpdateTree(view);
 }
 
-std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
+void CTreeList::MarkUnchanged(const CTreeElement* node) {
+  const std::map<const CTreeElement*, std::string> now = Parts();
+  const auto it = now.find(node);
+  if (it != now.end()) m_unchanged[node] = it->second;
+}
+
+bool CTreeList::HasChanges(const CTreeElement* node) const {
+  const std::map<const CTreeElement*, std::string> now = Parts();
+  const auto is = now.find(node);
+  const auto was = m_unchanged.find(node);
+  if (is == now.end() || was == m_unchanged.end()) return is != now.end() || was != m_unchanged.end();
+  return is->second != was->second;
+}
+
+CNamedCodeDefinitionTreeElement* CTreeList::FindDefinition(const std::string& name) const {
+  for (CNamedCodeDefinitionTreeElement* d : m_definitions)
+    if (d->GetName() == name) return d;
+  return nullptr;
+}
+
+std::map<const CTreeElement*, std::string> CTreeList::Parts(bool namesInSap) const {
   // Every field with its length in front, so that no byte of a name or code can pass for a
   // boundary.
   auto add = [](std::string& text, const std::string& field) {
@@ -533,17 +570,17 @@ std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
     add(text, c->GetName());
     // The order of the codes is no change: a code moved out and back comes last.
     std::vector<std::pair<std::string, std::string>> codes;
-    for (const CNamedCodeTreeElement* code : c->NamedCodes()) codes.emplace_back(code->GetName(), code->GetEffectiveCode());
+    for (const CNamedCodeTreeElement* code : c->NamedCodes())
+      codes.emplace_back(namesInSap ? code->NameInSap() : code->GetName(), code->GetEffectiveCode());
     std::sort(codes.begin(), codes.end());
     for (const auto& [name, value] : codes) {
       add(text, name);
       add(text, value);
     }
   }
-  std::string& text = parts[nullptr];
   for (const CNamedCodeDefinitionTreeElement* d : m_definitions) {
+    std::string& text = parts[d];
     const DefinitionFields f = d->Fields();
-    add(text, "D");
     for (const std::string& field :
          {f.name, f.description, f.barcodeType, std::to_string(f.checkDigit), std::to_string(f.height), f.heightUnit,
           std::to_string(f.width), f.widthUnit, std::to_string(f.minChars), std::to_string(f.maxChars),
@@ -554,7 +591,7 @@ std::map<const CTreeElement*, std::string> CTreeList::Parts() const {
 }
 
 void CTreeList::MarkExported(const std::vector<CConfigTreeElement*>& configs) {
-  const std::map<const CTreeElement*, std::string> now = Parts();
+  const std::map<const CTreeElement*, std::string> now = Parts(true);
   for (const CConfigTreeElement* c : configs) {
     const auto it = now.find(c);
     if (it != now.end()) m_unchanged[c] = it->second;

@@ -191,7 +191,7 @@ class CConfigTreeElement : public CTreeElement {
   // What a named code was here when it left: a move back restores it, the export removes the
   // print control it wrote.
   struct Departure {
-    std::string first, second;
+    std::string first, second, definition;
     bool existsInSap = false;
     bool modified = false;
   };
@@ -228,8 +228,17 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   // The print control the export writes: the first print-control name, or the code's own name.
   std::string PrintControlName() const;
   // Refused when the code has no print control of its own and another code of its
-  // configuration writes the print control of the new name.
+  // configuration writes the print control of the new name, and for a code whose name is that
+  // of the SAP barcode definition leading to it (an export writes print controls only).
   bool Rename(const std::string& newName) override;
+  // The SAP barcode definition whose link leads to the code's print control; empty when none.
+  void SetDefinition(const std::string& name) { m_definition = name; }
+  const std::string& Definition() const { return m_definition; }
+  // The name a fresh import from SAP gives the code: its definition's, else its print control's.
+  std::string NameInSap() const;
+  // SAP held the value hex-encoded: an export keeps it so while the user has not edited it.
+  void SetHexInSap(bool flag) { m_hexInSap = flag; }
+  bool HexInSap() const { return m_hexInSap; }
 
   // INamedCode
   std::string EffectiveParameterList() const override { return GetEffectiveCode(); }
@@ -245,6 +254,8 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   std::string m_editedCode;
   std::string m_printControl1;
   std::string m_printControl2;
+  std::string m_definition;
+  bool m_hexInSap = false;
 };
 
 // The fields of a system barcode definition that its properties dialog shows.
@@ -317,14 +328,20 @@ class CTreeList {
   void RefreshTree(ITreeView* view);
 
   // What the user can change, by part: each configuration shown (by node) with its named codes
-  // (names and effective codes), and the definitions' fields (under null). Equal parts, equal
-  // trees.
-  std::map<const CTreeElement*, std::string> Parts() const;
+  // (names and effective codes), and each definition with its fields. Equal parts, equal trees.
+  std::map<const CTreeElement*, std::string> Parts() const { return Parts(false); }
   // The tree as it is now counts as unchanged (the builders mark what they built).
   void MarkUnchanged() { m_unchanged = Parts(); }
+  // The node's part as it is now counts as unchanged (a definition an import brought).
+  void MarkUnchanged(const CTreeElement* node);
+  // The first definition of that name, or null.
+  CNamedCodeDefinitionTreeElement* FindDefinition(const std::string& name) const;
   // True when the user changed the tree since it was marked.
   bool HasChanges() const { return Parts() != m_unchanged; }
-  // The configurations sent to SAP count as unchanged; changes elsewhere still count.
+  // True when the user changed this node's part since it was marked.
+  bool HasChanges(const CTreeElement* node) const;
+  // The configurations sent to SAP count as unchanged, as far as SAP holds them: a code whose
+  // name SAP does not keep still counts as changed. Changes elsewhere still count.
   void MarkExported(const std::vector<CConfigTreeElement*>& configs);
 
   // The built-in tables.
@@ -338,6 +355,9 @@ class CTreeList {
   void KeepConfigFile(int fd) { m_configFile = fd; }
 
  private:
+  // With `namesInSap`, each code under the name a fresh import would give it.
+  std::map<const CTreeElement*, std::string> Parts(bool namesInSap) const;
+
   std::vector<std::unique_ptr<CTreeElement>> m_nodes;
   std::vector<CConfigTreeElement*> m_configs;
   std::vector<CNamedCodeDefinitionTreeElement*> m_definitions;

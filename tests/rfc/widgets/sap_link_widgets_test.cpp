@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -21,6 +24,7 @@
 
 #include "common/translate.h"
 #include "support/test_folders.h"
+#include "support/widget_waits.h"
 #include "vondel/configurator/barcode_tree_ctrl.h"
 #include "vondel/configurator/sap_import.h"
 #include "vondel/configurator/sap_table.h"
@@ -335,6 +339,247 @@ TEST_F(SapLinkWidgets, StartUpDialogsCentredWhileTheMainDialogIsHidden) {
   ModalDialogs script({centred(LogOn(true)), centred(Choose("ZQDEMO"))});
   dialog.OnInitDialog();
   EXPECT_TRUE(script.Done());
+}
+
+// Vondel started on a device type of the sample system, as a user starts it, with the tree's
+// items at hand. The data file may first get rows of its own.
+class SapEdits : public SapLinkWidgets {
+ protected:
+  void Start(const std::string& extraRows = std::string()) {
+    if (!extraRows.empty()) std::ofstream(data_, std::ios::app | std::ios::binary) << extraRows;
+    StartMode = 0;
+    ModalDialogs script({LogOn(true, false), Choose("ZQDEMO")});
+    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_TRUE(script.Done());
+    ASSERT_TRUE(testsupport::WaitForActive(&dialog));
+    tree = Find<CBarcodeTreeCtrl>(&dialog, 169);
+    tree->expandAll();
+  }
+  std::string Data() const {
+    std::ifstream in(data_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // The data file with each field of a row as SAP compares it: without the blanks SAP pads a
+  // field with (an empty hex flag and a blank one are the same).
+  static std::string AsSapHoldsIt(const std::string& text) {
+    std::string out, field;
+    auto endField = [&] {
+      field.erase(field.find_last_not_of(' ') + 1);
+      out += field;
+      field.clear();
+    };
+    for (char c : text) {
+      if (c == '\t' || c == '\n') {
+        endField();
+        out += c;
+      } else {
+        field += c;
+      }
+    }
+    endField();
+    return out;
+  }
+  QTreeWidgetItem* Item(const char* name) { return ItemNamed(tree, name); }
+  void Click(QTreeWidgetItem* item) {
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ASSERT_EQ(tree->currentItem(), item);
+  }
+  CNamedCodeTreeElement* Code(const char* name) {
+    QTreeWidgetItem* item = Item(name);
+    return item ? dynamic_cast<CNamedCodeTreeElement*>(CBarcodeTreeCtrl::GetElement(item)) : nullptr;
+  }
+  // Selects the item, presses F2, types the name and Enter, and waits for the edit to end.
+  void RenameWithF2(QTreeWidgetItem* item, const char* name) {
+    Click(item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    const QModelIndex index = tree->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    ASSERT_NE(editor, nullptr) << "F2 opened no editor";
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !tree->indexWidget(index); })) << "the edit did not end";
+  }
+  // Right-clicks the item and chooses the command of its context menu with the keyboard.
+  void MenuCommand(QTreeWidgetItem* item, int command) {
+    tree->scrollToItem(item);
+    const QPoint pos = tree->visualItemRect(item).center();
+    bool chosen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || chosen) return;
+      chosen = true;
+      EXPECT_TRUE(testsupport::WaitForActive(menu)) << "menu never became active";
+      QAction* action = menu->findChild<QAction*>(QString::number(command));
+      if (!action) {
+        ADD_FAILURE() << "no command " << command << " in menu " << menu->objectName().toStdString();
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(action);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    timer.start(10);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, pos);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, tree->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(tree->viewport(), &event);
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen);
+  }
+  void ClickExport() { QTest::mouseClick(Find<QPushButton>(&dialog, 192), Qt::LeftButton); }
+  // Esc with the answer to "Discard changes?" when one is expected; true when it was asked.
+  bool EscAsks(int answer = IDNO) {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(210, 60), answer);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    return !boxes.Seen().empty();
+  }
+
+  CTestData dialog;
+  CBarcodeTreeCtrl* tree = nullptr;
+};
+
+// A code named after SAP's barcode definition keeps that name: SAP holds it as the definition's,
+// which an export does not write. A rename that was not written to SAP never counts as exported:
+// Esc still asks, unless SAP holds the code under its new name.
+TEST_F(SapEdits, RenameOfAnImportedCodeReachesSapOrStillCounts) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("The named code \"C128\" has the name of SAP's barcode definition C128, which leads to its print "
+                 "control SBP01.");
+    RenameWithF2(Item("C128"), "MYBAR");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(Item("MYBAR"), nullptr);
+  ASSERT_NE(Code("C128"), nullptr);
+  EXPECT_FALSE(Code("C128")->IsModified());
+
+  // SBP09 stands for its own print control: its name is that print control's.
+  {
+    ScriptedBoxes none;
+    RenameWithF2(Item("SBP09"), "MYPC");
+  }
+  ASSERT_NE(Code("MYPC"), nullptr);
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(201, 190), IDYES);
+    boxes.Expect("1 device type exported");
+    ClickExport();
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  const bool written = Data().find("row\tZBCPCTRL\tZQDEMO\tMYPC\t") != std::string::npos;
+  EXPECT_EQ(EscAsks(), !written) << (written ? "SAP holds MYPC" : "SAP does not hold MYPC");
+  EXPECT_EQ(dialog.isVisible(), !written);
+}
+
+// An edit changes in SAP only the bytes the user changed: a decimal height is replaced whole and
+// keeps its unit, a hex-flagged value nobody edited keeps its flag, and a value too long for
+// SAP's print-control field stops the export before anything is sent, naming code, length and
+// limit.
+TEST_F(SapEdits, EditsChangeOnlyWhatTheUserChanged) {
+  const std::string longValue = "b%C=128,B=0,H=20,KB=3,S1=6,T=" + std::string(47, 'x') + ",d=";
+  ASSERT_EQ(longValue.size(), 79u) << "as long as SAP's field holds";
+  ASSERT_NO_FATAL_FAILURE(Start("row\tZBCPCTRL\tZQDEMO\tSBPH\t5\t\tb%C=128,B=0,H=2.5cm,S1=6,d=\n"
+                                "row\tZBCPCTRL\tZQDEMO\tSBPL\t5\t\t" + longValue + "\n"));
+  const std::string before = Data();
+
+  Click(Item("SBPH"));
+  EXPECT_EQ(Find<QLineEdit>(&dialog, 106)->text(), "2") << "the height as the library reads it";
+  TypeInto(&dialog, 106, "3");
+  EXPECT_EQ(Code("SBPH")->GetEffectiveCode(), "C=128,B=0,H=3cm,S1=6,d=");
+
+  Click(Item("SBPL"));
+  TypeInto(&dialog, 106, "200");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(201, 190), IDYES);
+    boxes.Expect("The named code \"SBPL\" of the configuration \"ZQDEMO\" cannot be exported:\nIts print control "
+                 "SBPL would hold 80 characters");
+    ClickExport();
+    ASSERT_TRUE(boxes.AllAnswered());
+    EXPECT_NE(boxes.Seen().back().text.find("holds at most 79."), std::string::npos) << boxes.Seen().back().text;
+  }
+  EXPECT_EQ(Data(), before) << "nothing was sent";
+
+  TypeInto(&dialog, 106, "20");
+  EXPECT_FALSE(Code("SBPL")->IsModified());
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(201, 190), IDYES);
+    boxes.Expect("1 device type exported");
+    ClickExport();
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  // SAP holds what it held, but for the edited height (and the type-1 row, which goes back as
+  // type 5).
+  std::string expected = before;
+  auto replace = [&expected](const std::string& from, const std::string& to) {
+    const size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("SBPH\t5\t\tb%C=128,B=0,H=2.5cm,S1=6,d=", "SBPH\t5\t\tb%C=128,B=0,H=3cm,S1=6,d=");
+  replace("SBP03\t1\t\t\\eb%C=QR", "SBP03\t5\t\tb%C=QR");
+  EXPECT_EQ(AsSapHoldsIt(Data()), AsSapHoldsIt(expected));
+  EXPECT_NE(Data().find("row\tZBCPCTRL\tZQDEMO\tSBP02\t5\tX\t6225433D4531332C423D302C483D32352C53313D342C643D\n"),
+            std::string::npos);
+}
+
+// Definitions an import brings are SAP's, not the user's: listed once, and no reason to ask
+// before leaving once everything was exported.
+TEST_F(SapEdits, ImportedDefinitionsAreListedOnceAndNoChange) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  MenuCommand(Item("ZQDEMO"), kCmdCreateNewConfig);
+  QTreeWidgetItem* created = Item(TheTranslator().GetText(201, 191));
+  ASSERT_NE(created, nullptr);
+  {
+    ScriptedBoxes none;
+    ModalDialogs script({Choose("ZQSHELF")});
+    MenuCommand(created, kCmdImportFromSap);
+    ASSERT_TRUE(script.Done());
+  }
+  ASSERT_EQ(created->text(0), "ZQSHELF");
+
+  QTabBar* tabs = dialog.findChild<QTabBar*>("168");
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  for (const char* name : {"C128", "EAN13", "QRCODE", "DMATRIX"})
+    EXPECT_EQ(tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).size(), 1) << name;
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(201, 190), IDYES);
+    boxes.Expect("2 device types exported");
+    ClickExport();
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_FALSE(EscAsks());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+// A configuration made with "Create New Config" never takes part in an export: the summary says
+// so by name, and its codes still count as work to lose.
+TEST_F(SapEdits, SummaryNamesANewConfigurationThatIsNotExported) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  MenuCommand(Item("ZQDEMO"), kCmdCreateNewConfig);
+  const std::string name = TheTranslator().GetText(201, 191);
+  QTreeWidgetItem* created = Item(name.c_str());
+  ASSERT_NE(created, nullptr);
+  MenuCommand(created, kCmdNewNamedCode);
+  ASSERT_EQ(created->childCount(), 1);
+  const std::string before = Data();
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("The configuration \"" + name + "\" is not exported", IDNO);
+    ClickExport();
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(Data(), before);
+  EXPECT_TRUE(EscAsks(IDYES));
 }
 
 }  // namespace
