@@ -238,9 +238,16 @@ bool SentHexEncoded(const CNamedCodeTreeElement& code) {
          (code.HexInSap() && code.GetEditedCode().empty());
 }
 
+// The print control's type and value for the code: an unedited value as SAP held it, an edited
+// one as type 5 behind "b%".
+char SentType(const CNamedCodeTreeElement& code) { return code.GetEditedCode().empty() ? code.TypeInSap() : '5'; }
+std::string SentValue(const CNamedCodeTreeElement& code) {
+  return (code.GetEditedCode().empty() ? code.PrefixInSap() : std::string(kValuePrefix)) + code.GetEffectiveCode();
+}
+
 // The characters SAP's print-control field would hold for the code.
 size_t StoredLength(const CNamedCodeTreeElement& code) {
-  const size_t plain = sizeof kValuePrefix - 1 + code.GetEffectiveCode().size();
+  const size_t plain = SentValue(code).size();
   return SentHexEncoded(code) ? 2 * plain : plain;
 }
 
@@ -266,16 +273,17 @@ bool FitsPrintControlField(const CNamedCodeTreeElement& code, const CConfigTreeE
 
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
   const std::string& value = code.GetEffectiveCode();
+  const std::string stored = SentValue(code);
   const bool hex = SentHexEncoded(code);
   batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(code.PrintControlName()).c_str(),
-                         "5", hex ? "X" : " "));
+                         std::string(1, SentType(code)).c_str(), hex ? "X" : " "));
   if (hex) {
-    AddLiteralRows(batch, HexEncoded(kValuePrefix + value));
+    AddLiteralRows(batch, HexEncoded(stored));
     return;
   }
   const std::string line = SapFormat(205, 7, true, "s", Quoted(value).c_str());
-  if (line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
-  else AddLiteralRows(batch, kValuePrefix + value);
+  if (stored == kValuePrefix + value && line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
+  else AddLiteralRows(batch, stored);
 }
 
 bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported) {

@@ -151,20 +151,24 @@ CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, cons
   } else {
     return refuse(342, std::string(1, flag));
   }
+  // What stands in front of the code, so that an export writes an unedited value back as it was.
+  std::string prefix;
   if (!type.empty() && type[0] == '1') {
     if (value.compare(0, 2, "\\e") != 0) return refuse(344);
     value.erase(0, 2);
+    prefix = "\\e";
   } else if (type.empty() || type[0] != '5') {
     return refuse(343, type.empty() ? std::string(" ") : type);
   }
-  std::string code;
-  if (value.compare(0, 2, "b%") == 0) code = value.substr(2);
-  else if (value.compare(0, 1, "b") == 0) code = value.substr(1);
-  else return refuse(345);
+  const size_t start = value.compare(0, 2, "b%") == 0 ? 2 : value.compare(0, 1, "b") == 0 ? 1 : 0;
+  if (start == 0) return refuse(345);
+  const std::string code = value.substr(start);
+  prefix += value.substr(0, start);
   CNamedCodeTreeElement* node = model.Make<CNamedCodeTreeElement>(name);
   node->SetPrintControls(firstPrintControl, secondPrintControl);
   node->SetCode(code);
   node->SetHexInSap(flag == 'X');
+  node->SetFormInSap(type[0], prefix);
   return node;
 }
 

@@ -377,6 +377,8 @@ CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem
   copy->m_code = m_code;
   copy->m_editedCode = m_editedCode;
   copy->m_hexInSap = m_hexInSap;  // the same value, kept as SAP keeps it
+  copy->m_typeInSap = m_typeInSap;
+  copy->m_prefixInSap = m_prefixInSap;
   CNamedCodeTreeElement* raw = copy.get();
   if (CTreeList* model = Owner() ? Owner() : target->Owner()) model->Adopt(std::move(copy));
   else raw = copy.release();  // a node outside any model lives as long as the program

@@ -239,6 +239,15 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   // SAP held the value hex-encoded: an export keeps it so while the user has not edited it.
   void SetHexInSap(bool flag) { m_hexInSap = flag; }
   bool HexInSap() const { return m_hexInSap; }
+  // How SAP held the value around the code: the print control's type and the bytes in front of
+  // the code ("b%", "b", or those after the \e of type 1); an export writes an unedited value
+  // back so.
+  void SetFormInSap(char type, const std::string& prefix) {
+    m_typeInSap = type;
+    m_prefixInSap = prefix;
+  }
+  char TypeInSap() const { return m_typeInSap; }
+  const std::string& PrefixInSap() const { return m_prefixInSap; }
 
   // INamedCode
   std::string EffectiveParameterList() const override { return GetEffectiveCode(); }
@@ -256,6 +265,8 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   std::string m_printControl2;
   std::string m_definition;
   bool m_hexInSap = false;
+  char m_typeInSap = '5';
+  std::string m_prefixInSap = "b%";
 };
 
 // The fields of a system barcode definition that its properties dialog shows.
