@@ -514,8 +514,7 @@ TEST_F(SapEdits, EditsChangeOnlyWhatTheUserChanged) {
     ClickExport();
     EXPECT_TRUE(boxes.AllAnswered());
   }
-  // SAP holds what it held, but for the edited height (and the type-1 row, which goes back as
-  // type 5).
+  // SAP holds what it held, but for the edited height; the type-1 row goes back as it was.
   std::string expected = before;
   auto replace = [&expected](const std::string& from, const std::string& to) {
     const size_t at = expected.find(from);
@@ -523,7 +522,6 @@ TEST_F(SapEdits, EditsChangeOnlyWhatTheUserChanged) {
     expected.replace(at, from.size(), to);
   };
   replace("SBPH\t5\t\tb%C=128,B=0,H=2.5cm,S1=6,d=", "SBPH\t5\t\tb%C=128,B=0,H=3cm,S1=6,d=");
-  replace("SBP03\t1\t\t\\eb%C=QR", "SBP03\t5\t\tb%C=QR");
   EXPECT_EQ(AsSapHoldsIt(Data()), AsSapHoldsIt(expected));
   EXPECT_NE(Data().find("row\tZBCPCTRL\tZQDEMO\tSBP02\t5\tX\t6225433D4531332C423D302C483D32352C53313D342C643D\n"),
             std::string::npos);
