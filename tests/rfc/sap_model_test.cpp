@@ -697,8 +697,13 @@ class Session {
   void CheckUnchangedClaim(bool exported) {
     if (!m_failure.empty()) return;
     std::string differs;
+    bool emptyNew = false;  // an empty new configuration holds no work, but may count as a change
     for (const ShadowConfig& c : m_configs) {
       if (c.AsBuilt() && !(c.inSap && c.exportable)) continue;
+      if (!c.exportable && c.builtName.empty() && c.codes.empty()) {
+        emptyNew = true;
+        continue;
+      }
       if (c.exportable && c.inSap) {
         const Picture& p = PictureOf(c.name);
         if (p.ok && p.codes == c.Now()) continue;
@@ -708,7 +713,7 @@ class Session {
     const bool claimsUnchanged = !m_model->HasChanges();
     if (claimsUnchanged && !differs.empty())
       Fail("c: the tree is reported unchanged though it is not what SAP holds", differs);
-    if (exported && !claimsUnchanged && differs.empty())
+    if (exported && !claimsUnchanged && differs.empty() && !emptyNew)
       Fail("c: the tree is reported changed after everything was exported", "");
   }
 
@@ -924,10 +929,14 @@ TEST_F(SapModelTest, FixedSequences) {
        {"start|ZQSHELF", "move|BUILTIN|UPCE|ZQSHELF", "export"}},
       {"a failed import over CURRENT writes nothing into SAP", {"start|ZQSHELF", "import|CURRENT|SWIN", "export"}},
       {"a code copied under its own name is counted as new", {"start|ZQSHELF", "copy|BUILTIN|C39|ZQSHELF", "export"}},
+      {"a code copied under a name SAP cannot take is stopped before anything is sent",
+       {"start|ZQHEX", "copy|BUILTIN|PDF417|BUILTIN", "copy|BUILTIN|Copy of PDF417|ZQHEX", "export"}},
       {"a code copied under its own name is exported beside another configuration's edit",
        {"start|ZQSHELF", "copy|BUILTIN|C39|ZQSHELF", "import|CURRENT|ZQDEMO", "edit|ZQDEMO|SBP09|20", "export"}},
       {"a renamed imported code comes back under its new name",
        {"start|ZQSHELF", "rename|ZQSHELF|EAN13|MYBAR", "export"}},
+      {"a renamed code named after its print control comes back under its new name",
+       {"start|ZQDEMO", "rename|ZQDEMO|SBP05|CPY1", "export"}},
       {"an edited decimal height keeps no digit of the old one", {"start|ZQDEMO", "edit|ZQDEMO|SBP05|1"}},
       {"definitions an import brings are no change", {"start|ZQSHELF", "newconfig", "import|ZNEW|ZQDEMO", "export"}},
       {"a second export counts nothing again", {"start|ZQSHELF", "new|ZQSHELF", "export", "export"}},
@@ -940,12 +949,14 @@ TEST_F(SapModelTest, FixedSequences) {
       {"a value too long for SAP is stopped before anything is sent", {"start|ZQSHELF", "edit|ZQSHELF|SBP10|51", "export"}},
       {"an imported device type keeps its name: none SAP lacks", {"start|ZQSHELF", "rename-config|ZQSHELF|ZQNEW", "export"}},
       {"an imported device type keeps its name: not another one's", {"start|ZQSHELF", "rename-config|ZQSHELF|SWIN", "export"}},
+      {"a new device type under a name SAP holds is stopped before anything is sent",
+       {"start|predefined", "rename-config|ZBARCODE|ZQDEMO", "export"}},
       {"a code moved out and back is no change", {"start|ZQSHELF", "move|BUILTIN|MSI|CURRENT", "move|CURRENT|MSI|BUILTIN", "export"}},
   };
   for (const auto& [what, steps] : cases) {
     std::string failure;
     Replay(steps, &failure);
-    if (!failure.empty()) ADD_FAILURE() << what << ": " << failure << "replay: " << ReplayList(steps);
+    if (!failure.empty()) ADD_FAILURE() << what << ": " << failure << "\nreplay: " << ReplayList(steps);
   }
 }
 
