@@ -142,11 +142,28 @@ struct Pass {
     return true;
   }
 
+  // What an earlier pass put in place and is still as it was stays in the lists while this pass
+  // does not replace it.
+  void KeepEarlierListing(const std::string& path) {
+    struct stat st;
+    if (std::find(owned.begin(), owned.end(), path) != owned.end() && ::lstat(path.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && Unchanged(path)) {
+      Record(path, true);
+    }
+  }
+
   // False only when a required step failed.
   bool Run(const FileStep& step) {
     const std::string& to = step.folder == 'U' ? dirs.program : dirs.system;
     const bool recorded = !step.staysOutsideProgramFolder || LiesInsideUnlinked(JoinPath(to, "x"), dirs.program);
-    if (!Copy(to, step.name, !step.required, step.targetName, recorded, step.required)) return !step.required;
+    if (!Copy(to, step.name, !step.required, step.targetName, recorded, step.required)) {
+      // The user kept their own file: the earlier pass's copy of it in the repair folder stays
+      // listed, so that the removal still takes it.
+      if (step.repairCopy != RepairCopy::kNone) {
+        KeepEarlierListing(JoinPath(JoinPath(dirs.program, kRepairFolder), step.name));
+      }
+      return !step.required;
+    }
     if (step.listed) lists->repair.push_back(std::string(1, step.folder) + " " + step.name);
     if (step.repairCopy == RepairCopy::kNone) return true;
     const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
@@ -192,6 +209,13 @@ bool RunLibraryEdition(Pass& pass) {
   const std::string shortcut = ProgramShortcutPath(target, true);
   if (!shortcut.empty() && shortcut.size() <= kMaxListLine) {
     if (!FileExists(shortcut)) pass.lists->created.push_back(shortcut);
+    // The menu folders the entry needs and that are not there yet, outermost first.
+    std::vector<std::string> missing;
+    for (std::string folder = ParentFolder(shortcut); !folder.empty() && folder != "/" && !FolderExists(folder);
+         folder = ParentFolder(folder)) {
+      missing.insert(missing.begin(), folder);
+    }
+    pass.lists->createdFolders.insert(pass.lists->createdFolders.end(), missing.begin(), missing.end());
     pass.lists->removal.push_back(CreateProgramShortcut(target, "Barcode Testframe", true));
   }
   return true;
@@ -256,6 +280,10 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
     }
     if (ReadListFile(JoinPath(JoinPath(dirs.program, kRepairFolder), kRepairList), &earlier)) {
       pass.ownedContents = RecordedContents(earlier);
+      // Made by the earlier pass into this folder: still the installation's to take away.
+      if (std::find(earlier.begin(), earlier.end(), "U=" + dirs.program) != earlier.end()) {
+        lists->madeFolders = RecordedMadeFolders(earlier);
+      }
     }
   }
   const bool done = edition == kLibraryEdition ? RunLibraryEdition(pass) : RunServerEdition(pass);
@@ -270,6 +298,12 @@ bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallList
   bool listed[2];
   for (int i = 0; i < 2; ++i) listed[i] = FileExists(listFiles[i]);
   if (!FolderExists(repairDir)) lists.createdFolders.push_back(repairDir);
+  for (const std::string& folder : lists.createdFolders) {
+    if (folder != dirs.program && !LiesInsideUnlinked(folder, dirs.program) &&
+        std::find(lists.madeFolders.begin(), lists.madeFolders.end(), folder) == lists.madeFolders.end()) {
+      lists.madeFolders.push_back(folder);
+    }
+  }
   if (!WriteInstallLists(lists, dirs.program, dirs.system)) {
     // Without its lists nothing could ever remove the installation.
     for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,8 @@
 #include "setup/install_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,43 @@ class File {
  private:
   int fd_;
 };
+
+std::string TemporaryPrefix(const std::string& fileName) { return "." + fileName + "."; }
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "<pid>.<n>" of a process that is gone; zero otherwise.
+pid_t GoneProcess(const std::string& suffix) {
+  const size_t dot = suffix.find('.');
+  if (dot == std::string::npos || !AllDigits(suffix.substr(0, dot)) || !AllDigits(suffix.substr(dot + 1))) return 0;
+  const long long pid = std::stoll(suffix.substr(0, dot));
+  if (pid <= 0 || pid == ::getpid() || pid > 0x7fffffff) return 0;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH ? static_cast<pid_t>(pid) : 0;
+}
+
+void RemoveStaleTemporariesIn(int folder, const std::string& fileName) {
+  const int listing = ::dup(folder);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return;
+  }
+  const std::string prefix = TemporaryPrefix(fileName);
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat st;
+    if (name.rfind(prefix, 0) == 0 && GoneProcess(name.substr(prefix.size())) &&
+        ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      stale.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) ::unlinkat(folder, name.c_str(), 0);
+}
 
 unsigned& TemporaryCounter() {
   static unsigned counter = 0;
@@ -157,10 +196,11 @@ bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir,
     return false;
   }
   const std::string targetFile = FileNameOf(target);
+  RemoveStaleTemporariesIn(folder.get(), targetFile);
   std::string temporary;
   File out(-1);
   for (int attempt = 0; out.get() < 0 && attempt < 100; ++attempt) {
-    temporary = "." + targetFile + "." + std::to_string(::getpid()) + "." + std::to_string(TemporaryCounter()++);
+    temporary = TemporaryPrefix(targetFile) + std::to_string(::getpid()) + "." + std::to_string(TemporaryCounter()++);
     out = File(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0 && errno != EEXIST) break;
   }
@@ -190,6 +230,11 @@ bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir,
     return false;
   }
   return true;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  File folder(OpenRealFolder(ParentFolder(path)));
+  if (folder.get() >= 0) RemoveStaleTemporariesIn(folder.get(), FileNameOf(path));
 }
 
 bool ReadFileContent(const std::string& path, std::string* content, int* error) {

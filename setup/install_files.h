@@ -24,6 +24,10 @@ bool EnsureTargetDirectory(const std::string& dir, std::vector<std::string>* cre
 // True when the file is gone or never was; a file that cannot be deleted shows a message.
 bool DeleteExistingFile(const std::string& path);
 
+// Deletes the hidden temporaries (".<name>.<pid>.<n>") that a copy to path killed half-way left
+// beside it: only regular files of this user whose process is gone.
+void RemoveStaleTemporaries(const std::string& path);
+
 // What a file holds, as the lists record it: its size and its SHA-256 ("160 0a1b..."). False
 // (with errno's value in error) when it cannot be read as a regular file; a link is not followed.
 bool ReadFileContent(const std::string& path, std::string* content, int* error = nullptr);

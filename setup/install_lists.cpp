@@ -43,6 +43,7 @@ bool WriteInstallLists(const InstallLists& lists, const std::string& programDir,
   std::vector<std::string> repairLines = {"D=" + systemDir, "U=" + programDir};
   repairLines.insert(repairLines.end(), lists.repair.begin(), lists.repair.end());
   for (const auto& [path, content] : lists.contents) repairLines.push_back("C " + content + " " + path);
+  for (const std::string& folder : lists.madeFolders) repairLines.push_back("F " + folder);
   bool written = WriteLines(repairList, repairLines);
   if (!lists.removal.empty()) {
     std::vector<std::string> lines = lists.removal;
@@ -82,6 +83,14 @@ bool ReadListFile(const std::string& path, std::vector<std::string>* lines) {
     start = end + 1;
   }
   return true;
+}
+
+std::vector<std::string> RecordedMadeFolders(const std::vector<std::string>& repairLines) {
+  std::vector<std::string> folders;
+  for (const std::string& line : repairLines) {
+    if (line.rfind("F /", 0) == 0) folders.push_back(line.substr(2));
+  }
+  return folders;
 }
 
 std::map<std::string, std::string> RecordedContents(const std::vector<std::string>& repairLines) {

@@ -20,6 +20,9 @@ struct InstallLists {
   // pass takes away again.
   std::vector<std::string> created;
   std::vector<std::string> createdFolders;
+  // The folders outside the program folder that passes into it made (the drive's folder, a menu
+  // folder, a system-files folder elsewhere): the removal takes them away again when empty.
+  std::vector<std::string> madeFolders;
   // What each file of the removal list held when it was put in place (ContentRecordOf): a file
   // the user has rewritten since is not the installation's any more.
   std::map<std::string, std::string> contents;
@@ -27,14 +30,18 @@ struct InstallLists {
 
 // Creates the repair folder and writes repair.lst ("D=" and the system-files folder, "U=" and
 // the program folder, then its lines, then one "C <size> <sha-256> <path>" line per recorded
-// content, which a repair of an earlier setup ignores) and, when it holds lines, uninstall.lst (its lines, both
-// list paths and "-r " with the program folder). False when a list could not be written whole.
+// content and one "F <folder>" line per made folder, which a repair of an earlier setup ignores)
+// and, when it holds lines, uninstall.lst (its lines, both list paths and "-r " with the program
+// folder). False when a list could not be written whole.
 bool WriteInstallLists(const InstallLists& lists, const std::string& programDir, const std::string& systemDir);
 
 // The lines of a list without their line ends (a carriage return before the line feed goes
 // too). False when the file cannot be opened, is no regular file (a named pipe would wait for
 // a writer) or holds a line longer than kMaxListLine.
 bool ReadListFile(const std::string& path, std::vector<std::string>* lines);
+
+// The "F" lines of a repair list: the folders outside the program folder its passes made.
+std::vector<std::string> RecordedMadeFolders(const std::vector<std::string>& repairLines);
 
 // The "C" lines of a repair list: path -> content record. Lists of earlier setups have none.
 std::map<std::string, std::string> RecordedContents(const std::vector<std::string>& repairLines);

@@ -1,5 +1,8 @@
 #include "setup/installations.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/win32.h"
 #include "setup/install_lists.h"
 #include "setup/install_names.h"
@@ -27,13 +30,49 @@ bool ReadInstallation(const std::string& programDir, KnownInstallation* found) {
     if (line.rfind("U=", 0) == 0) own = NativeInstallPath(line.substr(2)) == programDir;
     if (line.rfind("D=", 0) == 0) found->system = NativeInstallPath(line.substr(2));
   }
+  found->contents = RecordedContents(repair);
   for (const std::string& line : removal) {
     if (!line.empty() && line[0] == '/') found->files.insert(NativeInstallPath(line));
   }
   return own;
 }
 
+// Replaces the list through its real folder with a new file that follows no link.
+bool RewriteList(const std::string& path, const std::vector<std::string>& lines) {
+  const int folder = OpenRealFolder(ParentFolder(path));
+  if (folder < 0) return false;
+  const std::string name = FileNameOf(path), temporary = "." + name + "." + std::to_string(::getpid()) + ".handover";
+  const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool written = fd >= 0;
+  if (written) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    written = ::close(fd) == 0 && written;
+    written = written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
+    if (!written) ::unlinkat(folder, temporary.c_str(), 0);
+  }
+  ::close(folder);
+  return written;
+}
+
 }  // namespace
+
+void HandOverContent(const KnownInstallation& installation, const std::string& path, const std::string& content) {
+  const std::string repairList = JoinPath(JoinPath(installation.program, kRepairFolder), kRepairList);
+  std::vector<std::string> lines;
+  if (!ReadListFile(repairList, &lines)) return;
+  bool found = false;
+  for (std::string& line : lines) {
+    if (line.rfind("C ", 0) != 0) continue;
+    const auto records = RecordedContents({line});
+    if (records.size() == 1 && records.begin()->first == path) {
+      line = "C " + content + " " + path;
+      found = true;
+    }
+  }
+  if (found) RewriteList(repairList, lines);
+}
 
 void RegisterInstallation(const std::string& programDir) {
   HKEY key = nullptr;

@@ -3,6 +3,7 @@
 // still uses, and points the uninstall entry and "DLL-location" at one that remains.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct KnownInstallation {
   std::string program;          // its program folder
   std::string system;           // its system-files folder ("D=" of its repair list)
   std::set<std::string> files;  // what its removal list names
+  std::map<std::string, std::string> contents;  // what they held when put in place ("C" lines)
 };
 
 // One value per installation in the registry store: the program folder and its removal list.
@@ -24,6 +26,11 @@ void UnregisterInstallation(const std::string& programDir);
 // The registered installations, and the one the uninstall entry names, except the one in
 // ownProgram; each only while its lists can be read and record it in its own folder.
 std::vector<KnownInstallation> OtherInstallations(const std::string& ownProgram);
+
+// A file that installation keeps after another one that wrote over it (with the user's consent)
+// is removed: its record in installation's repair list becomes what the file holds now, so that
+// its own removal takes the file as its own.
+void HandOverContent(const KnownInstallation& installation, const std::string& path, const std::string& content);
 
 // The first of them whose removal list names path; null when none does.
 const KnownInstallation* InstallationListing(const std::vector<KnownInstallation>& installations,

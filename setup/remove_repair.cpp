@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/win32.h"
@@ -38,6 +40,8 @@ bool IsSystemFileName(const std::string& name) {
 struct RecordedFolders {
   std::string program;  // the folder whose repair folder holds the list; empty when it is none
   std::string system;   // "D=" of the repair list
+  std::string moved;    // the program folder the lists record when they now lie in another one
+  std::vector<std::string> made;  // the folders outside the program folder that setup made for it
   std::map<std::string, std::string> contents;  // what the files held when they were put in place
 
   explicit RecordedFolders(const std::string& listPath) {
@@ -52,10 +56,12 @@ struct RecordedFolders {
         if (line.rfind("D=", 0) == 0) system = NativeInstallPath(line.substr(2));
       }
       contents = RecordedContents(lines);
+      made = RecordedMadeFolders(lines);
     }
     // The list's own folder is the program folder only when it is the one recorded.
     if (recordedProgram.empty()) program = ResolvedPath(listProgram);
     else if (SamePath(recordedProgram, listProgram)) program = recordedProgram;
+    else moved = recordedProgram;
     // The root or a folder of the system, also when reached through a link, is never a recorded
     // folder, whatever a list says.
     if (!program.empty() && IsSystemFolder(program)) program.clear();
@@ -70,6 +76,11 @@ struct RecordedFolders {
       return true;
     }
     return IsShortcut(path);
+  }
+
+  // The list a removal of this installation runs: the one in its own repair folder.
+  bool IsOwnRemovalList(const std::string& listPath) const {
+    return !program.empty() && SamePath(listPath, JoinPath(JoinPath(program, kRepairFolder), kRemovalList));
   }
 
   bool IsShortcut(const std::string& path) const {
@@ -130,12 +141,28 @@ void HandOverLibraryLocation(const RecordedFolders& folders, const std::vector<K
   }
 }
 
-// Runs the recorded print server's own removal and waits for it.
-void RunServerRemoval(const std::string& program, const RecordedFolders& folders) {
+// A file this installation wrote over while another one listed it stays with that one, which
+// now keeps what this one put there.
+void HandOverWrittenOver(const std::string& path, const RecordedFolders& folders,
+                         const std::vector<KnownInstallation>& others) {
+  const auto mine = folders.contents.find(path);
+  std::string content;
+  if (mine == folders.contents.end() || !ReadFileContent(path, &content) || content != mine->second) return;
+  for (const KnownInstallation& other : others) {
+    const auto theirs = other.contents.find(path);
+    if (other.files.count(path) && theirs != other.contents.end() && theirs->second != content) {
+      HandOverContent(other, path, content);
+    }
+  }
+}
+
+// Runs the recorded print server's own removal and waits for it; false when there is none to run.
+bool RunServerRemoval(const std::string& program, const RecordedFolders& folders) {
   if (folders.program.empty() || !SamePath(program, JoinPath(folders.program, kPrintServer)) || !IsRegularFile(program)) {
-    return;
+    return false;
   }
   WaitForProgram(StartProgram(program, {"-u"}));
+  return true;
 }
 
 // The installation's folders, each only when nothing else is left in it (a link is no folder
@@ -146,6 +173,26 @@ void RemoveEmptyFolders(const RecordedFolders& folders) {
   ::rmdir(folders.program.c_str());
 }
 
+// The folders setup made outside the program folder, innermost first, each when empty; only
+// those on the way to the installation's folders or its menu entry, whatever a list says.
+void RemoveEmptyMadeFolders(const RecordedFolders& folders) {
+  std::vector<std::string> ways = {folders.program, folders.system};
+  for (bool allUsers : {true, false}) {
+    ways.push_back(ParentFolder(ProgramShortcutPath(JoinPath(folders.program, kTestProgram), allUsers)));
+  }
+  std::vector<std::string> made = folders.made;
+  std::sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& folder : made) {
+    if (folder.empty() || folder[0] != '/' || IsSystemFolder(folder)) continue;
+    for (const std::string& way : ways) {
+      if (!way.empty() && (way == folder || way.rfind(folder + "/", 0) == 0)) {
+        ::rmdir(folder.c_str());
+        break;
+      }
+    }
+  }
+}
+
 std::string ListPath(const std::string& commandLine, const char* fallback) {
   const std::string path = ListPathFromCommandLine(commandLine);
   return NativeInstallPath(path.empty() ? fallback : path);
@@ -153,6 +200,36 @@ std::string ListPath(const std::string& commandLine, const char* fallback) {
 
 void CannotReadList(const std::string& listPath) {
   const std::string text = FormatText("%s\nis missing or is no list of an installation. Nothing was changed.", listPath);
+  MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
+}
+
+// Lists moved with their folder name files where the folder was: acting on them would miss
+// everything here and might reach what now stands there.
+bool TellMoved(const std::string& listPath, const RecordedFolders& folders, const char* removal) {
+  if (folders.moved.empty()) return false;
+  const std::string here = ParentFolder(ParentFolder(listPath));
+  const std::string verb = std::string(removal) == "removal" ? "removed" : "repaired";
+  const std::string text =
+      FormatText("Nothing was %s.\nThe lists in %s record the installation in another folder: %s\n", verb,
+                 JoinPath(here, kRepairFolder), folders.moved) +
+      FormatText("The installation folder was moved or copied since it was installed. Move it back there and run the "
+                 "%s again, or install Quellor into this folder from the installation media and then run the %s.",
+                 removal, removal);
+  MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
+  return true;
+}
+
+// A list that is not the installation's own removal list and named nothing of it.
+void TellNothingRemoved(const std::string& listPath, const RecordedFolders& folders) {
+  const std::string own = JoinPath(JoinPath(folders.program, kRepairFolder), kRemovalList);
+  const std::string text =
+      folders.program.empty()
+          ? FormatText("Nothing was removed.\n%s\nnames no file of an installation: it is no list in the repair folder "
+                       "of one.\nTo remove an installation, run setup -U <program folder>/repair/uninstall.lst",
+                       listPath)
+          : FormatText("Nothing was removed.\n%s\nis not the removal list of the installation in %s and names none of "
+                       "its files.\nTo remove that installation, run setup -U %s",
+                       listPath, folders.program, own);
   MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
 }
 
@@ -172,20 +249,33 @@ void UninstallFromList(const std::string& commandLine) {
     return;
   }
   const RecordedFolders folders(listPath);
+  if (TellMoved(listPath, folders, "removal")) return;
+  const bool ownList = folders.IsOwnRemovalList(listPath);
   const std::vector<KnownInstallation> others = OtherInstallations(folders.program);
   const std::string repairList = JoinPath(ParentFolder(listPath), kRepairList);
+  // The program the uninstall entry runs: without it the entry cannot run the removal again.
+  const std::string installer = folders.program.empty() ? std::string() : JoinPath(folders.program, kInstaller);
   std::vector<std::string> leftAlone, changed, failed, lastly;
+  bool namedOurs = false;  // the list named something of the installation that is still there
   const auto remove = [&](const std::string& path) {
     if (!folders.Allows(path)) {
       if (Exists(path)) leftAlone.push_back(path);
       return;
     }
+    RemoveStaleTemporaries(path);  // of a copy killed half-way
+    if (InstallationListing(others, path)) {
+      HandOverWrittenOver(path, folders, others);
+      return;  // still used
+    }
     struct stat st;
-    if (InstallationListing(others, path) || ::lstat(path.c_str(), &st) != 0) return;  // still used, or gone
+    if (::lstat(path.c_str(), &st) != 0) return;  // gone
+    namedOurs = true;
     const auto recorded = folders.contents.find(path);
     std::string content;
-    if (recorded != folders.contents.end() && S_ISREG(st.st_mode) &&
-        (!ReadFileContent(path, &content) || content != recorded->second)) {
+    // What stands there now and is no regular file (a folder the user made under the name) is
+    // not the file installed, and neither is a file rewritten since.
+    if (!S_ISREG(st.st_mode) ||
+        (recorded != folders.contents.end() && (!ReadFileContent(path, &content) || content != recorded->second))) {
       changed.push_back(path);  // the user's now
       return;
     }
@@ -198,18 +288,23 @@ void UninstallFromList(const std::string& commandLine) {
   for (const std::string& line : lines) {
     const std::string rest = line.size() > 3 ? line.substr(3) : std::string();
     if (line.rfind("-c ", 0) == 0) {
-      RunServerRemoval(NativeInstallPath(rest), folders);
+      namedOurs = RunServerRemoval(NativeInstallPath(rest), folders) || namedOurs;
     } else if (line.rfind("-d ", 0) == 0) {
       remove(NativeInstallPath(rest));
       break;
     } else if (line.rfind("-r ", 0) == 0 && line.size() > 8) {
       removeFolders = !folders.program.empty() && SamePath(NativeInstallPath(rest), folders.program);
+      namedOurs = namedOurs || removeFolders;
       break;
     } else if (!line.empty()) {
       const std::string path = NativeInstallPath(line);
       // What lets the removal run again goes last, and only when everything else went.
-      if (SamePath(path, listPath) || SamePath(path, repairList) || folders.IsShortcut(path)) lastly.push_back(path);
-      else remove(path);
+      if (SamePath(path, listPath) || SamePath(path, repairList) || folders.IsShortcut(path) ||
+          (!installer.empty() && SamePath(path, installer))) {
+        lastly.push_back(path);
+      } else {
+        remove(path);
+      }
     }
   }
   if (failed.empty()) {
@@ -220,14 +315,19 @@ void UninstallFromList(const std::string& commandLine) {
       else remove(path);
     }
   }
-  if (failed.empty()) {
+  // Only the installation's own removal list removes the installation: another list (its repair
+  // list given by mistake) leaves it registered and its entry in place.
+  if (failed.empty() && ownList) {
     if (removeFolders) RemoveEmptyFolders(folders);
-    if (!folders.program.empty()) UnregisterInstallation(folders.program);
+    RemoveEmptyMadeFolders(folders);
+    UnregisterInstallation(folders.program);
     if (ownEntry) HandOverUninstallEntry(others);
   }
   HandOverLibraryLocation(folders, others);
   TellLeftAlone(leftAlone);
-  if (!failed.empty()) {
+  if (!ownList && !namedOurs) {
+    TellNothingRemoved(listPath, folders);
+  } else if (!failed.empty()) {
     const std::string text = FormatText(
         "Removal incomplete. These files could not be deleted:%s\nThe uninstall entry and the menu entry stay, so that "
         "the removal can run again once they can be deleted.",
@@ -255,6 +355,16 @@ void RepairFromList(const std::string& commandLine) {
   }
   const std::string repairDir = ParentFolder(listPath);
   const RecordedFolders folders(listPath);
+  if (TellMoved(listPath, folders, "repair")) return;
+  // A repair puts back only what the removal takes again, and leaves a file alone that another
+  // installation took over with the user's consent and that still holds what it installed.
+  std::vector<std::string> removalLines;
+  std::set<std::string> removed;
+  const bool removalKnown = ReadListFile(JoinPath(repairDir, kRemovalList), &removalLines);
+  for (const std::string& line : removalLines) {
+    if (!line.empty() && line[0] == '/') removed.insert(NativeInstallPath(line));
+  }
+  const std::vector<KnownInstallation> others = OtherInstallations(folders.program);
   std::vector<std::string> leftAlone, notRestored;
   std::string systemDir, programDir;
   for (const std::string& line : lines) {
@@ -274,7 +384,23 @@ void RepairFromList(const std::string& commandLine) {
       // A file that still holds what was installed needs nothing.
       const auto recorded = folders.contents.find(target);
       std::string content, copyContent;
-      if (recorded != folders.contents.end() && ReadFileContent(target, &content) && content == recorded->second) {
+      struct stat st;
+      if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // A folder, link or pipe the user put under the name is theirs now.
+        notRestored.push_back(target + ": something else stands there now and was kept (it is no regular file)");
+        continue;
+      }
+      const bool readable = ReadFileContent(target, &content);
+      if (recorded != folders.contents.end() && readable && content == recorded->second) continue;
+      if (const KnownInstallation* other = InstallationListing(others, target)) {
+        const auto theirs = other->contents.find(target);
+        if (readable && theirs != other->contents.end() && content == theirs->second) continue;
+      }
+      if (removalKnown && !removed.count(target)) {
+        if (::lstat(target.c_str(), &st) != 0) {
+          notRestored.push_back(target + ": it was left to another installation, and this one's removal would not take "
+                                         "it away again");
+        }
         continue;
       }
       int error = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <cstdlib>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "setup/install_editions.h"
 #include "setup/install_settings.h"
+#include "setup/installations.h"
 #include "setup/remove_repair.h"
 #include "setup/setup_mode.h"
 #include "setup_test_support.h"
@@ -43,6 +45,14 @@ std::string IniValue(const char* section, const char* key) {
   char value[1000] = {};
   GetPrivateProfileStringA(section, key, "(none)", value, sizeof value, "Barcode.ini");
   return std::string("[") + section + "] " + key + "=" + value + "\n";
+}
+
+bool Registered(const std::string& programDir) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, setup::kInstallationsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool found = RegQueryValueExA(key, programDir.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
 }
 
 class InstallTest : public SetupTest {
@@ -487,13 +497,42 @@ TEST_F(InstallTest, NamedPipesInTheInstallationNeitherBlockRepairNorRemoval) {
   EXPECT_FALSE(fs::exists(program + "/vondel"));
   EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
 
+}
+
+// What stands where a listed file was and is no regular file any more (a folder the user made
+// under the name, a named pipe, a link) is not the installation's: a repair keeps it and says so,
+// the removal keeps it, names it as it names a changed file, and completes.
+TEST_F(InstallTest, WhatIsNoRegularFileWhereAListedFileWasIsKeptByRepairAndRemoval) {
+  InstallLibraryEdition();
+  Spit(root + "/elsewhere/target", "the link's target");
+  fs::remove(program + "/vondel");
+  fs::create_directories(program + "/vondel/mine");
   fs::remove(program + "/ReadMe.txt");
   ASSERT_EQ(mkfifo((program + "/ReadMe.txt").c_str(), 0644), 0);
+  fs::remove(system + "/libbarcode.so");
+  fs::create_symlink(root + "/elsewhere/target", system + "/libbarcode.so");
+  {
+    ScriptedBoxes boxes;
+    const std::string kept = ": something else stands there now and was kept (it is no regular file)";
+    boxes.Expect("Repair incomplete. These files could not be restored:\n" + program + "/vondel" + kept + "\n" + program +
+                 "/ReadMe.txt" + kept + "\n" + system + "/libbarcode.so" + kept);
+    setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+  }
   ScriptedBoxes boxes;
-  boxes.Expect("Removal complete.");
+  boxes.Expect("Removal complete.\nThese files were changed since they were installed and were kept:\n" + program +
+               "/vondel\n" + program + "/ReadMe.txt\n" + system + "/libbarcode.so");
   setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(program + "/ReadMe.txt")));
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_TRUE(fs::is_directory(program + "/vondel/mine"));
+  EXPECT_TRUE(fs::is_fifo(program + "/ReadMe.txt"));
+  EXPECT_TRUE(fs::is_symlink(system + "/libbarcode.so"));
+  EXPECT_EQ(Slurp(root + "/elsewhere/target"), "the link's target");
+  EXPECT_FALSE(fs::exists(program + "/repair")) << "the rest went";
   EXPECT_FALSE(setup::UninstallEntryExists());
+  EXPECT_FALSE(Registered(program));
 }
 
 // A file the user rewrote after the installation is the user's: a second pass asks before it
@@ -519,7 +558,8 @@ TEST_F(InstallTest, AFileTheUserRewroteIsAskedAboutByAReinstallAndKeptByTheRemov
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_EQ(Slurp(program + "/ReadMe.txt"), "my notes\n");
   EXPECT_EQ(Slurp(program + "/repair/vondel"), own);
-  EXPECT_FALSE(fs::exists(program + "/vondel"));
+  EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/ReadMe.txt", "dest/Barcode/repair/vondel"}))
+      << "the first pass's copy of ReadMe.txt in the repair folder went too";
   EXPECT_FALSE(fs::exists(system));
   EXPECT_FALSE(setup::UninstallEntryExists());
 }
@@ -592,28 +632,31 @@ TEST_F(InstallTest, AForgedSystemFilesFolderOpensOnlyOurNamesToTheRemoval) {
   else unsetenv("HOME");
 }
 
-// A removal that cannot delete every file (here folders stand where files are expected, which
-// not even root can delete as files) keeps what lets it run again and says so in one box.
+// A removal that cannot delete every file keeps what lets it run again, the program the uninstall
+// entry runs among it, and says so in one box.
 TEST_F(InstallTest, ARemovalThatCannotDeleteEverythingKeepsWhatLetsItRunAgain) {
   InstallLibraryEdition();
   const std::string list = program + "/repair/uninstall.lst";
   const std::string shortcut = root + "/common-share/applications/vondel.desktop";
   const std::vector<std::string> stuck = {program + "/vondel", program + "/repair/vondel", system + "/libbarcode.so"};
+  Undeletable undeletable;
   for (const std::string& file : stuck) {
-    fs::remove(file);
-    fs::create_directories(file + "/busy");
+    if (!undeletable.Add(file)) GTEST_SKIP() << "no file can be made undeletable here";
   }
   {
     ScriptedBoxes boxes;
-    boxes.Expect("Removal incomplete. These files could not be deleted:\n" + stuck[0] + ": Is a directory\n" + stuck[1] +
-                 ": Is a directory\n" + stuck[2] + ": Is a directory\nThe uninstall entry and the menu entry stay");
+    boxes.Expect("Removal incomplete. These files could not be deleted:\n" + stuck[0] + ": ");
     setup::UninstallFromList("-U " + list);
     EXPECT_TRUE(boxes.AllAnswered());
-    EXPECT_EQ(boxes.Seen().size(), 1u);
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    for (const std::string& file : stuck) EXPECT_NE(boxes.Seen()[0].text.find(file + ": "), std::string::npos) << file;
+    EXPECT_NE(boxes.Seen()[0].text.find("The uninstall entry and the menu entry stay"), std::string::npos);
   }
   EXPECT_TRUE(setup::UninstallEntryExists());
+  EXPECT_TRUE(Registered(program));
   for (const std::string& kept : {shortcut, list, program + "/repair/repair.lst"}) EXPECT_TRUE(fs::exists(kept)) << kept;
-  for (const std::string& file : stuck) fs::remove_all(file);
+  EXPECT_EQ(Slurp(program + "/setup"), Slurp(media + "/setup")) << "the uninstall entry's program can run again";
+  undeletable.Release();
   ScriptedBoxes boxes;
   boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + list);
@@ -621,6 +664,80 @@ TEST_F(InstallTest, ARemovalThatCannotDeleteEverythingKeepsWhatLetsItRunAgain) {
   EXPECT_FALSE(fs::exists(program));
   EXPECT_FALSE(fs::exists(shortcut));
   EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+// Only the installation's own removal list removes it. Another list (its repair list given by
+// mistake, or a copy of its removal list elsewhere) that removes nothing of it says so and why,
+// and leaves it installed and registered.
+TEST_F(InstallTest, AListThatIsNotTheInstallationsRemovalListRemovesNothingAndSaysWhy) {
+  InstallLibraryEdition();
+  const std::string own = program + "/repair/uninstall.lst", copy = root + "/copy/uninstall.lst";
+  Spit(copy, Slurp(own));
+  const struct {
+    std::string list;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {program + "/repair/repair.lst",
+       {"Nothing was removed.\n" + program + "/repair/repair.lst\nis not the removal list of the installation in " +
+        program + " and names none of its files.\nTo remove that installation, run setup -U " + own}},
+      {copy,
+       {"These files were left alone", "Nothing was removed.\n" + copy +
+                                           "\nnames no file of an installation: it is no list in the repair folder of one."}},
+  };
+  const std::vector<std::string> installed = InstalledFiles();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    ScriptedBoxes boxes;
+    for (const std::string& box : c.boxes) boxes.Expect(box);
+    setup::UninstallFromList("-U " + c.list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().size(), c.boxes.size());
+    EXPECT_EQ(InstalledFiles(), installed);
+    EXPECT_TRUE(setup::UninstallEntryExists());
+    EXPECT_TRUE(Registered(program));
+  }
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + own);
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(Registered(program));
+}
+
+// An installation folder moved elsewhere: its lists record the old folder, so removal and repair
+// do nothing, say so and how to go on; moved back, it is removed as usual.
+TEST_F(InstallTest, AfterTheInstallationFolderWasMovedRemovalAndRepairSayWhyTheyDidNothing) {
+  InstallLibraryEdition();
+  const std::string moved = root + "/dest/Moved";
+  fs::rename(program, moved);
+  fs::remove(moved + "/vondel");
+  const auto filesBelow = [](const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> before = filesBelow(moved);
+  for (const char* what : {"removal", "repair"}) {
+    SCOPED_TRACE(what);
+    ScriptedBoxes boxes;
+    boxes.Expect(std::string("Nothing was ") + (what == std::string("removal") ? "removed" : "repaired") +
+                 ".\nThe lists in " + moved + "/repair record the installation in another folder: " + program +
+                 "\nThe installation folder was moved or copied since it was installed. Move it back there and run the " +
+                 what + " again");
+    if (what == std::string("removal")) setup::UninstallFromList("-U " + moved + "/repair/uninstall.lst");
+    else setup::RepairFromList("-U " + moved + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(filesBelow(moved), before);
+    EXPECT_TRUE(setup::UninstallEntryExists());
+    EXPECT_TRUE(Registered(program));
+  }
+  fs::rename(moved, program);
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(fs::exists(program));
 }
 
 // However many lines name paths outside the installation, the box names each once and stays
@@ -673,6 +790,162 @@ TEST_F(InstallTest, AFolderSwappedForALinkWhileAQuestionIsOpenReceivesNothing) {
   EXPECT_EQ(Slurp(target + "/vondel"), "the target's own");
   EXPECT_EQ(Slurp(root + "/moved/libbarcode.so"), "my own library");
   swap = nullptr;
+}
+
+// A copy killed half-way leaves its hidden temporary beside the target; the next pass and the
+// removal take those of processes that are gone, and leave a running copy's alone.
+TEST_F(InstallTest, TemporariesOfAKilledCopyGoWithTheNextPassOrTheRemoval) {
+  InstallLibraryEdition();
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  const auto leave = [&](const std::string& folder, const std::string& name, const std::string& pid) {
+    const std::string path = folder + "/." + name + "." + pid + ".0";
+    Spit(path, "half a copy");
+    return path;
+  };
+  const std::string running = leave(system, "Barcode.dat", "1");
+  std::vector<std::string> stale = {leave(system, "libbarcode.so", gone), leave(program, "vondel", gone),
+                                    leave(program + "/repair", "vondel", gone)};
+  {
+    ScriptedBoxes boxes;
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+  }
+  for (const std::string& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(running)) << "another process may still be writing it";
+  fs::remove(running);
+  stale = {leave(system, "libbarcode.so", gone), leave(program, "ReadMe.txt", gone),
+           leave(program + "/repair", "libplatform.so", gone)};
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(fs::exists(program));
+}
+
+// The folders setup made outside the program folder for an installation (the drive's folder,
+// the menu folders) go with its removal when empty, also after a second pass made none; a menu
+// folder that was there before stays.
+TEST_F(InstallTest, FoldersSetupMadeOutsideTheProgramFolderGoWithTheRemoval) {
+  const std::string drive = root + "/C";
+  program = drive + "/Barcode";
+  system = program + "/DLL";
+  dirs = {media, program, system, drive};
+  for (bool menuFolderThere : {false, true}) {
+    SCOPED_TRACE(menuFolderThere);
+    if (menuFolderThere) fs::create_directories(root + "/common-share/applications");
+    InstallLibraryEdition();
+    ASSERT_TRUE(fs::exists(root + "/common-share/applications/vondel.desktop"));
+    {
+      ScriptedBoxes boxes;
+      InstallLists lists;
+      ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+      ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+    }
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+    EXPECT_FALSE(fs::exists(drive));
+    EXPECT_EQ(fs::exists(root + "/common-share/applications"), menuFolderThere);
+    EXPECT_EQ(fs::exists(root + "/common-share"), menuFolderThere);
+  }
+}
+
+// Two installations share a system-files folder. A repair of one restores no file that its
+// removal does not take (one left to the other), and does not write back over a file the user
+// let the other take over; so the last removal leaves nothing behind and calls nothing changed.
+TEST_F(InstallTest, ARepairInASharedSystemFilesFolderLeavesTheOtherInstallationsFiles) {
+  InstallLibraryEdition();
+  const std::string second = root + "/dest/Second", newer = root + "/newer";
+  fs::copy(media, newer);
+  Spit(newer + "/libbarcode.s_", FileBytes("newer library", 400, "4.1.4.0"));
+  InstallDirectories secondDirs{newer, second, system, {}};
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + second + "?");
+    boxes.Expect(system + "/libbarcode.so\nbelongs to the installation of Quellor in " + program + ". Write over it?",
+                 IDYES);
+    if (!setup::ComputerNameIsServerName()) {
+      boxes.Expect(system + "/libsaplpdxt.so\nbelongs to the installation of Quellor in " + program + ". Write over it?",
+                   IDYES);
+    }
+    boxes.Expect(system + "/Barcode.dat\nbelongs to the installation of Quellor in " + program + " too.", IDNO);
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, secondDirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, secondDirs, lists, false));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Repair complete.");
+    setup::RepairFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(newer + "/libbarcode.s_")) << "the second's, as the user let it";
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  ASSERT_FALSE(fs::exists(system + "/Barcode.dat")) << "it was the first's alone";
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Repair incomplete. These files could not be restored:\n" + system +
+                 "/Barcode.dat: it was left to another installation");
+    setup::RepairFromList("-U " + second + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_FALSE(fs::exists(system + "/Barcode.dat"));
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + second + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].text, "Removal complete.");
+  // The second's copy of the library under its second name stays, as it lies outside its program folder.
+  EXPECT_EQ(InstalledFiles(), setup::ComputerNameIsServerName() ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"dest/Barcode/DLL/libsaplpdxt.so"});
+}
+
+// A file the second installation wrote over with the user's consent stays for the first when
+// the second is removed, and is then the first's: its removal takes it without calling it changed.
+TEST_F(InstallTest, AFileTakenOverByAnotherInstallationIsHandedBackWhenThatOneIsRemoved) {
+  InstallLibraryEdition();
+  const std::string second = root + "/dest/Second", newer = root + "/newer";
+  fs::copy(media, newer);
+  Spit(newer + "/libbarcode.s_", FileBytes("newer library", 400, "4.1.4.0"));
+  InstallDirectories secondDirs{newer, second, system, {}};
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + second + "?");
+    boxes.Expect(system + "/libbarcode.so\nbelongs to the installation of Quellor in " + program + ". Write over it?",
+                 IDYES);
+    if (!setup::ComputerNameIsServerName()) boxes.Expect(system + "/libsaplpdxt.so\nbelongs", IDNO);
+    boxes.Expect(system + "/Barcode.dat\nbelongs to the installation of Quellor in " + program + " too.", IDYES);
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, secondDirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, secondDirs, lists, false));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  for (const std::string& programDir : {second, program}) {
+    SCOPED_TRACE(programDir);
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal complete.");
+    setup::UninstallFromList("-U " + programDir + "/repair/uninstall.lst");
+    EXPECT_TRUE(boxes.AllAnswered());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text, "Removal complete.");
+    if (programDir == second) {
+      EXPECT_EQ(Slurp(system + "/libbarcode.so"), Slurp(newer + "/libbarcode.s_")) << "the first still uses it";
+    }
+  }
+  EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
 }
 
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {

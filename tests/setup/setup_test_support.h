@@ -2,13 +2,19 @@
 // store, XDG folders, media and destinations) and the installation media built from fixtures.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "setup/file_version.h"
 #include "vondel/vondel_test_support.h"
@@ -38,6 +44,42 @@ inline std::string FileBytes(const std::string& tag, size_t size = 160, const st
   bytes.resize(std::max(size, bytes.size()), '.');
   return bytes;
 }
+
+// Files that nobody can delete while it lives: immutable where the file system and our rights
+// allow it (root), else in a folder made read-only (anyone else).
+class Undeletable {
+ public:
+  ~Undeletable() { Release(); }
+  bool Add(const std::string& path) {
+    if (SetImmutable(path, true)) {
+      m_immutable.push_back(path);
+      return true;
+    }
+    const std::string folder = fs::path(path).parent_path().string();
+    if (geteuid() == 0 || ::chmod(folder.c_str(), 0555) != 0) return false;
+    m_readOnly.push_back(folder);
+    return true;
+  }
+  void Release() {
+    for (const std::string& path : m_immutable) SetImmutable(path, false);
+    for (const std::string& folder : m_readOnly) ::chmod(folder.c_str(), 0755);
+    m_immutable.clear();
+    m_readOnly.clear();
+  }
+
+ private:
+  static bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+  }
+  std::vector<std::string> m_immutable, m_readOnly;
+};
 
 class SetupTest : public ::testing::Test {
  protected:

@@ -26,6 +26,7 @@
 #include "setup/install_settings.h"
 #include "setup/installations.h"
 #include "setup/process_start.h"
+#include "setup/remove_repair.h"
 #include "setup/setup_app.h"
 #include "setup/setup_background.h"
 #include "setup/setup_dialogs.h"
@@ -381,7 +382,7 @@ TEST_F(InstalledSetupWidgets, StartedFromTheUninstallEntryBesideMediaItCanRepair
 }
 
 // Without "ProgramFiles" the offered folder lies on drive C, whose folder is made only when
-// something is installed there: cancelling the destination dialog leaves none.
+// something is installed there: cancelling the destination dialog leaves none. Once made, it
 TEST_F(SetupWidgets, TheDriveFolderIsMadeOnlyWhenSomethingIsInstalledThere) {
   MakeLibraryMedia();
   unsetenv("ProgramFiles");
@@ -405,6 +406,12 @@ TEST_F(SetupWidgets, TheDriveFolderIsMadeOnlyWhenSomethingIsInstalledThere) {
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_EQ(Slurp(offered + "/DLL/libbarcode.so"), Slurp(media + "/libbarcode.s_"));
+  // and goes with the removal, as does the menu folder setup made.
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + offered + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(fs::exists(drive));
+  EXPECT_FALSE(fs::exists(root + "/common-share"));
 }
 
 TEST_F(SetupWidgets, BrowseButtonsPutTheChosenFolderIntoTheirField) {
@@ -510,6 +517,25 @@ class SetupMedia : public SetupTest {
     testsupport::RunCommand("ZXingReader -noscale " + Quote(png), &read);
     EXPECT_NE(read.find("Text:       \"" + data + "\""), std::string::npos) << read;
     fs::remove_all(elsewhere);
+  }
+
+  // Runs the installed setup with the command line as the uninstall entry runs it, choosing
+  // `choice`; every message box is answered with its default button. The boxes' texts, one a line.
+  std::string RunInstalledSetup(const std::string& programDir, const std::string& commandLine, const char* choice) {
+    const std::string elsewhere = root + "/elsewhere", record = root + "/boxes.txt";
+    fs::create_directories(elsewhere);
+    fs::remove(record);
+    std::string out;
+    const int status = testsupport::RunCommand(
+        "cd " + Quote(elsewhere) + " && QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=" + Quote(SETUP_PLUGIN_DIR) +
+            " QT_QPA_GENERIC_PLUGINS=dialogdriver QUELLOR_DRIVE_CHOICE=" + choice + " QUELLOR_DRIVE_RECORD=" +
+            Quote(record) + " " + Quote(programDir + "/setup") + " " + commandLine,
+        &out);
+    EXPECT_EQ(status, 0) << out;
+    const std::string boxes = Slurp(record);
+    fs::remove(record);
+    fs::remove(elsewhere);
+    return boxes;
   }
 
   void InstallFromMedia() {
@@ -648,6 +674,43 @@ class TwoInstallations : public SetupMedia {
 TEST_F(TwoInstallations, WithTheirOwnSystemFilesFoldersLeaveEachOtherWorking) { InstallTwoAndRemoveThem(false); }
 
 TEST_F(TwoInstallations, SharingTheSystemFilesFolderLeaveEachOtherWorking) { InstallTwoAndRemoveThem(true); }
+
+// The entry's program given the repair list instead of the removal list removes nothing, says so
+// and leaves the installation registered, so that it is still removed and handed over properly.
+TEST_F(SetupMedia, TheRepairListGivenToRemoveRemovesNothingAndSaysWhichListDoes) {
+  InstallFromMedia();
+  const std::string removalList = program + "/repair/uninstall.lst", repairList = program + "/repair/repair.lst";
+  EXPECT_EQ(RunInstalledSetup(program, "-U " + repairList, "choiceRemove"),
+            "Nothing was removed.\n" + repairList + "\nis not the removal list of the installation in " + program +
+                " and names none of its files.\nTo remove that installation, run setup -U " + removalList + "\n");
+  EXPECT_TRUE(fs::exists(program + "/vondel"));
+  EXPECT_EQ(setup::UninstallEntryListPath(), removalList);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, setup::kInstallationsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExA(key, program.c_str(), nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS) << "still registered";
+  RegCloseKey(key);
+  EXPECT_EQ(RunInstalledSetup(program, "-U " + removalList, "choiceRemove"), "Removal complete.\n");
+  EXPECT_FALSE(fs::exists(program));
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+// A removal through the uninstall entry that cannot finish leaves the entry's program in place,
+// so that the entry's command runs the removal again once the files can be deleted.
+TEST_F(SetupMedia, AnIncompleteRemovalCanRunAgainFromTheUninstallEntry) {
+  InstallFromMedia();
+  const std::string command = setup::UninstallEntryCommand(), list = program + "/repair/uninstall.lst";
+  ASSERT_EQ(command, "\"" + program + "/setup\" -U " + list);
+  Undeletable undeletable;
+  if (!undeletable.Add(system + "/libbarcode.so")) GTEST_SKIP() << "no file can be made undeletable here";
+  const std::string boxes = RunInstalledSetup(program, "-U " + list, "choiceRemove");
+  EXPECT_EQ(boxes.rfind("Removal incomplete. These files could not be deleted:\n" + system + "/libbarcode.so: ", 0), 0u)
+      << boxes;
+  undeletable.Release();
+  EXPECT_EQ(setup::UninstallEntryCommand(), command);
+  EXPECT_EQ(RunInstalledSetup(program, "-U " + list, "choiceRemove"), "Removal complete.\n");
+  EXPECT_FALSE(fs::exists(program));
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
 
 // The uninstall entry's command is how a user repairs: the installed setup starts and repairs
 // also when the platform library of the installation is damaged.
