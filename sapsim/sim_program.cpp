@@ -110,7 +110,8 @@ bool Parse(const std::vector<std::string>& lines, std::vector<Statement>& statem
 const std::map<std::string, size_t>& Forms() {
   static const std::map<std::string, size_t> forms = {
       {"BEGIN_EXPORT", 0}, {"REPORT_RESULT", 0}, {"DT_BEGIN", 0}, {"DT_ATTR", 2}, {"DT_TEXT", 1},
-      {"DT_CREATE", 1},    {"DT_END", 0},        {"DT_SELECT", 1}, {"PC", 5}, {"PC_DELETE", 2}};
+      {"DT_CREATE", 1},    {"DT_END", 0},        {"DT_SELECT", 1}, {"PC", 5}, {"PC_DELETE", 2},
+      {"BC_LINK", 4},      {"BC_UNLINK", 2}};
   return forms;
 }
 
@@ -206,6 +207,10 @@ class Run {
     } else if (form == "PC_DELETE") {
       if (!DeletePrintControl(args[0], args[1]))
         return Fail("Print control of " + args[0] + " " + args[1] + " not deleted.", output);
+    } else if (form == "BC_LINK") {
+      if (!SetLink(args)) return Fail("Barcode " + args[1] + " of " + args[0] + " not linked.", output);
+    } else if (form == "BC_UNLINK") {
+      if (!DeleteLink(args[0], args[1])) return Fail("Barcode " + args[1] + " of " + args[0] + " not unlinked.", output);
     }
     return true;
   }
@@ -310,6 +315,57 @@ class Run {
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
     if (rows.size() != before) {
       ++m_removed;
+      m_changed = true;
+    }
+    return true;
+  }
+
+  bool HasRow(const char* table, const char* keyField, const std::string& key, const char* nameField,
+              const std::string& name) {
+    const SimTable* t = Table(table);
+    if (!t) return false;
+    for (size_t r = 0; r < t->rows.size(); ++r)
+      if ((!keyField || Field(*t, r, keyField) == key) && Field(*t, r, nameField) == name) return true;
+    return false;
+  }
+
+  // The link of a barcode definition to the device type's print controls: set in its first row
+  // (the one a reader finds), or added. The definition and the first print control must exist,
+  // as the table's foreign keys demand.
+  bool SetLink(const std::vector<std::string>& args) {
+    SimTable* links = Table(kLinkTable);
+    const std::string& type = args[0];
+    if (!links || type != m_selected || !DeviceTypeExists(type)) return false;
+    for (const std::string& a : args)
+      if (!Printable(a)) return false;
+    if (args[1].empty() || args[2].empty() || static_cast<int>(args[1].size()) > FieldLength(links, "BARCODE") ||
+        static_cast<int>(args[2].size()) > FieldLength(links, "PRINTCTRL1") ||
+        static_cast<int>(args[3].size()) > FieldLength(links, "PRINTCTRL2"))
+      return false;
+    if (!HasRow(kDefinitionTable, nullptr, "", "BARCODE", args[1]) ||
+        !HasRow(kPrintControlTable, "PATYPE", type, "PRINTCTRL", args[2]))
+      return false;
+    const std::map<std::string, std::string> values = {
+        {"PATYPE", type}, {"BARCODE", args[1]}, {"PRINTCTRL1", args[2]}, {"PRINTCTRL2", args[3]}};
+    bool found = false;
+    for (size_t r = 0; r < links->rows.size() && !found; ++r) {
+      if (Field(*links, r, "PATYPE") != type || Field(*links, r, "BARCODE") != args[1]) continue;
+      for (const auto& [field, value] : values) links->rows[r][static_cast<size_t>(links->FieldIndex(field))] = value;
+      found = true;
+    }
+    if (!found) AddRow(*links, values);
+    m_changed = true;
+    return true;
+  }
+
+  // Every link of the definition to the device type; one that is not there counts as deleted.
+  bool DeleteLink(const std::string& type, const std::string& definition) {
+    SimTable* links = Table(kLinkTable);
+    if (!links || type != m_selected || !DeviceTypeExists(type)) return false;
+    auto& rows = links->rows;
+    for (size_t r = rows.size(); r-- > 0;) {
+      if (Field(*links, r, "PATYPE") != type || Field(*links, r, "BARCODE") != definition) continue;
+      rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
       m_changed = true;
     }
     return true;

@@ -1,6 +1,7 @@
 // Remote program runs of the simulated system. It understands the few statements the
 // configurator's export writes: REPORT, INCLUDE of the export forms, WRITE of a literal, the
-// selection events and PERFORM of the export forms with literal arguments; literals joined by
+// selection events and PERFORM of the export forms (device types, print controls and the links
+// of barcode definitions to them) with literal arguments; literals joined by
 // "&" (also across lines) are one literal. Anything else is a syntax error, as a real system
 // would refuse a program it cannot generate.
 #pragma once
@@ -26,5 +27,7 @@ ProgramResult RunProgram(SimSystem& system, const std::vector<std::string>& line
 inline constexpr const char* kDeviceTypeTable = "TSP0A";
 inline constexpr const char* kAttributeTable = "TSP0B";
 inline constexpr const char* kPrintControlTable = "ZBCPCTRL";
+inline constexpr const char* kLinkTable = "ZBCDEVBC";
+inline constexpr const char* kDefinitionTable = "ZBCDEF";
 
 }  // namespace sapsim

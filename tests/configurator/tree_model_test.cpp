@@ -210,8 +210,9 @@ TEST(Removal, ACodeThatLeavesItsDeviceTypeIsRemovedThere) {
   Fixture f;
   f.a->SetExistsInSap(true);
   f.b->SetExistsInSap(true);
-  for (CNamedCodeTreeElement* code : {f.x, f.y, f.z}) code->SetExistsInSap(true);
   f.y->SetPrintControls("SBP01", "SBS01");
+  f.y->SetDefinition("C128");  // imported through the link of definition C128
+  for (CNamedCodeTreeElement* code : {f.x, f.y, f.z}) code->SetExistsInSap(true);
   auto* added = f.Code(f.a, "NEW", "C=39");
   added->OnDelete(nullptr, nullptr);  // never in SAP
   EXPECT_FALSE(f.a->IsModified());
@@ -223,13 +224,14 @@ TEST(Removal, ACodeThatLeavesItsDeviceTypeIsRemovedThere) {
   EXPECT_EQ(f.a->DeletedPrintControl(*f.y), "SBP01");
   EXPECT_TRUE(f.b->IsModified());
   EXPECT_FALSE(f.y->ExistsInSap()) << "new in B";
-  EXPECT_EQ(f.y->FirstPrintControl(), "SBP01");
-  EXPECT_EQ(f.y->SecondPrintControl(), "") << "the second print control was A's";
+  EXPECT_EQ(f.y->PrintControlName(), "Y") << "written under its name where it arrives";
+  EXPECT_FALSE(f.y->IsLinked()) << "the link was A's";
   f.b->RemoveChild(f.y);  // and back
   f.a->AddChild(f.y);
   EXPECT_FALSE(f.a->IsModified());
   EXPECT_FALSE(f.b->IsModified());
   EXPECT_TRUE(f.y->ExistsInSap());
+  EXPECT_EQ(f.y->PrintControlName(), "SBP01");
   EXPECT_EQ(f.y->SecondPrintControl(), "SBS01");
 
   f.x->OnDelete(nullptr, nullptr);
@@ -242,22 +244,15 @@ TEST(Removal, ACodeThatLeavesItsDeviceTypeIsRemovedThere) {
 }
 
 // Two current codes of a configuration never write one print control, nor one that SAP keeps
-// for no named code: a moved code gets a free one, a rename to such a name is refused.
-TEST(PrintControls, MovesTakeAFreeOneAndRenamesAreRefused) {
+// for no named code: a rename, a copy or a move to such a name is refused, a new code takes
+// another name.
+TEST(PrintControls, NamesThatWouldOverwriteOneAreRefused) {
   Fixture f;
-  f.b->SetSapPrintControls({"SBP01", "SBS01"});
-  f.z->SetPrintControls("SBP01", "");
-  f.x->SetPrintControls("SBP01", "SBS01");
-  f.a->RemoveChild(f.x);
-  f.b->AddChild(f.x);
-  EXPECT_EQ(f.x->PrintControlName(), "SBP02");
-  // A code without a print control of its own is written under its name.
-  f.Code(f.b, "W", "C=39")->SetPrintControls("Y", "");
-  f.a->RemoveChild(f.y);
-  f.b->AddChild(f.y);
-  EXPECT_EQ(f.y->PrintControlName(), "Y01");
-  EXPECT_EQ(f.b->FreePrintControlName("P64", nullptr), "P64");
-
+  f.b->SetExistsInSap(true);
+  f.b->SetSapPrintControls({"SBP01", "SBS01", "CODE1"});
+  f.z->SetPrintControls("SBP01", "SBS01");
+  f.z->SetDefinition("EAN13");
+  f.z->SetExistsInSap(true);
   auto* fresh = f.Code(f.b, "NEW", "C=39");
   struct Case {
     const char* name;
@@ -266,7 +261,6 @@ TEST(PrintControls, MovesTakeAFreeOneAndRenamesAreRefused) {
   };
   const Case cases[] = {
       {"SBP01", false, "\"SBP01\" is the print control that the named code \"Z\" writes to SAP"},
-      {"SBP02", false, "\"SBP02\" is the print control that the named code \"X\" writes to SAP"},
       {"SBS01", false, "\"SBS01\" is a print control that SAP holds for this device type"},
       {"SBP05", true, nullptr},
   };
@@ -276,10 +270,67 @@ TEST(PrintControls, MovesTakeAFreeOneAndRenamesAreRefused) {
     EXPECT_EQ(fresh->Rename(c.name), c.renamed) << c.name;
     EXPECT_TRUE(boxes.AllAnswered()) << c.name;
   }
-  // A code with a print control of its own keeps it under any name.
-  ScriptedBoxes none;
-  EXPECT_TRUE(f.z->Rename("SBS01"));
-  EXPECT_TRUE(none.Seen().empty());
+  // A copy and a move meet the same rule; the message names why.
+  auto* kept = f.Code(f.a, "SBS01", "C=25I");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("\"SBS01\" is a print control that SAP holds for this device type");
+    EXPECT_EQ(kept->CopyTo(nullptr, nullptr, f.b), nullptr);
+    boxes.Expect("\"SBS01\" is a print control that SAP holds for this device type");
+    EXPECT_FALSE(f.b->TakesChild(*kept, kept->GetName()));
+    boxes.Expect("\"SBP05\" is the print control that the named code \"SBP05\" writes to SAP");
+    EXPECT_FALSE(f.b->TakesChild(*kept, "SBP05"));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_FALSE(f.b->HasChildNamed("SBS01"));
+  EXPECT_TRUE(f.a->TakesChild(*kept, "SBS01")) << "a configuration SAP holds nothing for";
+  // A print control that a code leaves is free for another.
+  f.z->OnDelete(nullptr, nullptr);
+  EXPECT_FALSE(f.b->KeepsForeignPrintControl("SBP01"));
+  EXPECT_EQ(f.b->PrintControlsDeletedByExport(), std::set<std::string>{"SBP01"});
+  // A new code skips CODE1, which SAP keeps.
+  struct Host : INamedCodeHost {
+    void ShowNamedCode(INamedCode*, const std::string&, const std::string&) override {}
+    std::string CurrentParameters() const override { return "C=39"; }
+    void NamesChanged() override {}
+  } host;
+  NamedCodeHost = &host;
+  f.b->OnNewNamedCode(nullptr, nullptr);
+  NamedCodeHost = nullptr;
+  EXPECT_TRUE(f.b->HasChildNamed("CODE2"));
+  EXPECT_FALSE(f.b->HasChildNamed("CODE1"));
+  // A code linked to a definition writes the link's print control.
+  auto* linked = f.Code(f.b, "C128", "C=128");
+  linked->SetPrintControls("P64", "");
+  linked->SetDefinition("C128");
+  EXPECT_EQ(linked->PrintControlName(), "P64");
+  EXPECT_EQ(f.Code(f.b, "P", "C=39")->PrintControlName(), "P");
+}
+
+// The export links a code named like one of SAP's definitions when it writes it anew; one SAP
+// holds as it is keeps its links as they are, unless the device type would have none left.
+TEST(PrintControls, CodesLinkedByTheExport) {
+  Fixture f;
+  const std::set<std::string> definitions = {"C128", "DMATRIX", "EAN13"};
+  f.b->SetExistsInSap(true);
+  auto* held = f.Code(f.b, "DMATRIX", "C=DM");  // a print control of that name, no link
+  held->SetExistsInSap(true);
+  auto names = [&] {
+    std::vector<std::string> linked;
+    for (const CNamedCodeTreeElement* c : f.b->CodesLinkedByExport(definitions)) linked.push_back(c->GetName());
+    return linked;
+  };
+  EXPECT_EQ(names(), std::vector<std::string>{"DMATRIX"}) << "else no link would be left";
+  auto* linked = f.Code(f.b, "EAN13", "C=E13");
+  linked->SetPrintControls("SBP02", "");
+  linked->SetDefinition("EAN13");
+  linked->SetExistsInSap(true);
+  EXPECT_TRUE(names().empty());
+  f.Code(f.b, "C128", "C=128");  // new
+  f.Code(f.b, "Q", "C=QR");      // no definition of that name
+  EXPECT_EQ(names(), std::vector<std::string>{"C128"});
+  EXPECT_TRUE(f.b->ImportsAfterExport(definitions));
+  EXPECT_FALSE(f.a->ImportsAfterExport(definitions)) << "X and Y: no definition's name";
 }
 
 // After an export the configurations sent count as unchanged; a change elsewhere still counts.

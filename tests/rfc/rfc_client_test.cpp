@@ -342,6 +342,37 @@ TEST_F(SapSystemTest, FieldDeclaredAfterRowsTakesValues) {
   EXPECT_NE(rfctest::ReadFile(data_).find("row\tZBCPCTRL\tZQDEMO\tSBP01\t5\t \tb%C=39,d=\n"), std::string::npos);
 }
 
+// Links of a device type's barcode definitions: set in the definition's first row or added, and
+// removed; as SAP's keys demand, only to a definition and a print control that exist.
+TEST_F(SapSystemTest, LinkStatements) {
+  const std::string before = rfctest::ReadFile(data_);
+  auto run = [&](const std::string& statement) {
+    const std::string program = "REPORT ZT.\nINCLUDE ZQBCFORM.\nSTART-OF-SELECTION.\nPERFORM DT_SELECT USING 'ZQDEMO'.\n" +
+                                statement + "\n";
+    char output[300];
+    int size = sizeof output;
+    EXPECT_EQ(RunRemoteProgram(record_, program.c_str(), output, &size), kRemoteRunOk);
+    return std::string(output, static_cast<size_t>(size));
+  };
+  for (const char* refused : {"PERFORM BC_LINK USING 'ZQDEMO' 'NODEF' 'SBP09' ''.",      // no such definition
+                              "PERFORM BC_LINK USING 'ZQDEMO' 'DMATRIX' 'NOPC' ''.",     // no such print control
+                              "PERFORM BC_LINK USING 'ZQSHELF' 'DMATRIX' 'SBP02' ''.",   // not the selected type
+                              "PERFORM BC_UNLINK USING 'ZQSHELF' 'EAN13'."}) {
+    EXPECT_NE(run(refused).find("link"), std::string::npos) << refused;
+    EXPECT_EQ(rfctest::ReadFile(data_), before) << refused;
+  }
+  EXPECT_EQ(run("PERFORM BC_LINK USING 'ZQDEMO' 'C128' 'SBP09' ''."), "");
+  std::string expected = before;
+  const std::string link = "ZQDEMO\tC128\tSBP01\tSBS01";
+  expected.replace(expected.find(link), link.size(), "ZQDEMO\tC128\tSBP09\t");
+  EXPECT_EQ(rfctest::ReadFile(data_), expected);
+  EXPECT_EQ(run("PERFORM BC_LINK USING 'ZQDEMO' 'DMATRIX' 'SBP09' 'SBS01'."), "");
+  EXPECT_NE(rfctest::ReadFile(data_).find("row\tZBCDEVBC\tZQDEMO\tDMATRIX\tSBP09\tSBS01\n"), std::string::npos);
+  EXPECT_EQ(run("PERFORM BC_UNLINK USING 'ZQDEMO' 'DMATRIX'."), "");
+  EXPECT_EQ(run("PERFORM BC_UNLINK USING 'ZQDEMO' 'DMATRIX'."), "") << "one that is not there counts as removed";
+  EXPECT_EQ(rfctest::ReadFile(data_), expected);
+}
+
 TEST_F(SapSystemTest, RemoteExecutionCheck) {
   std::string reason;
   EXPECT_TRUE(CheckRemoteExecution(record_, reason));

@@ -291,15 +291,14 @@ TEST_F(SapTransferTest, NewDeviceTypeIsCreatedOnceAndReimported) {
   const std::vector<std::string> second = JournaledProgramLines();
   EXPECT_EQ(std::find(second.begin(), second.end(), "PERFORM DT_BEGIN."), second.end());
 
+  // Its codes named like SAP's definitions are linked to them, so it imports again with every
+  // code under its name.
   auto imported = ImportAtStartUp("ZTEST");
-  EXPECT_FALSE(imported);  // no definition names its print controls ...
-  CTreeList list;
-  CConfigTreeElement* target = list.Make<CConfigTreeElement>("Config");
-  list.AddConfig(target);
-  choices_ = {"ZTEST"};
-  ForgetTables();
-  target->ImportFromSap(nullptr, nullptr, record_, &list);
-  EXPECT_EQ(target->NamedCodes().size(), config->NamedCodes().size());  // ... but every code came back
+  ASSERT_TRUE(imported);
+  std::vector<std::string> names = CodeNames(imported->Configs().front()), left = CodeNames(config);
+  std::sort(names.begin(), names.end());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(names, left);
 }
 
 // Every way an export stops or fails; nothing is sent unless the row says so.
@@ -537,11 +536,12 @@ TEST_F(SapTransferTest, ExportedTreeComesBackExactly) {
   EXPECT_EQ(std::count(second.begin(), second.end(), "PERFORM PC_DELETE USING 'ZQDEMO' 'SBP09'."), 0);
 }
 
-// The print-control rows SAP holds, each field without the blanks SAP pads it with, sorted.
-std::vector<std::string> PrintControlRows(const std::string& data) {
+// The print-control rows (or another table's) SAP holds, each field without the blanks SAP pads
+// it with, sorted.
+std::vector<std::string> PrintControlRows(const std::string& data, const std::string& table = "ZBCPCTRL") {
   std::vector<std::string> rows;
   for (const std::string& line : rfctest::Lines(data)) {
-    if (line.rfind("row\tZBCPCTRL\t", 0) != 0) continue;
+    if (line.rfind("row\t" + table + "\t", 0) != 0) continue;
     std::string row, field;
     std::stringstream fields(line);
     while (std::getline(fields, field, '\t')) row += field.substr(0, field.find_last_not_of(' ') + 1) + "|";
@@ -622,22 +622,24 @@ TEST_F(SapTransferTest, RoundTripKeepsEveryPrintControl) {
   outside->SetCode("C=39,B=0,d=");
   current->AddChild(outside);
   added->OnDelete(nullptr, nullptr);
-  auto* copy = static_cast<CNamedCodeTreeElement*>(outside->CopyTo(nullptr, nullptr, config));
-  ASSERT_EQ(copy->GetName(), "P64");
   {
     ScriptedBoxes boxes;
-    boxes.Expect("The named codes \"C128\" and \"P64\" of the configuration \"ZQRT\" would both write the print control P64");
-    EXPECT_FALSE(ExportTreeToSap(*model, record_));
+    boxes.Expect("\"P64\" is the print control that the named code \"C128\" writes to SAP");
+    EXPECT_EQ(outside->CopyTo(nullptr, nullptr, config), nullptr);
     EXPECT_TRUE(boxes.AllAnswered());
-    EXPECT_FALSE(ProgramSent());
   }
-  ASSERT_TRUE(copy->Rename("P65"));
+  ASSERT_TRUE(outside->Rename("P65"));
+  auto* copy = static_cast<CNamedCodeTreeElement*>(outside->CopyTo(nullptr, nullptr, config));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetName(), "P65");
 
-  // QRCODE moves to ZQSHELF, where its print control SBP04 belongs to another code.
+  // QRCODE moves to ZQSHELF: written there under its name and linked to its definition, its
+  // print control and link removed from ZQRT.
   CNamedCodeTreeElement* moved = Code(config, "QRCODE");
+  ASSERT_TRUE(shelf->TakesChild(*moved, "QRCODE"));
   config->RemoveChild(moved);
   shelf->AddChild(moved);
-  EXPECT_EQ(moved->PrintControlName(), "SBP01") << "a print control free in ZQSHELF";
+  EXPECT_EQ(moved->PrintControlName(), "QRCODE");
   EXPECT_TRUE(config->IsModified());
   EXPECT_TRUE(shelf->IsModified());
   {
@@ -652,17 +654,24 @@ TEST_F(SapTransferTest, RoundTripKeepsEveryPrintControl) {
   std::vector<std::string> expected = PrintControlRows(before);
   expected.erase(std::find(expected.begin(), expected.end(), "row|ZBCPCTRL|ZQRT|SBP04|5|X|6225433D3132382C47533D1D20|"));
   expected.push_back("row|ZBCPCTRL|ZQRT|P65|5||b%C=39,B=0,d=|");
-  expected.push_back("row|ZBCPCTRL|ZQSHELF|SBP01|5|X|6225433D3132382C47533D1D20|");
+  expected.push_back("row|ZBCPCTRL|ZQSHELF|QRCODE|5|X|6225433D3132382C47533D1D20|");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(PrintControlRows(rfctest::ReadFile(data_)), expected);
+  std::vector<std::string> links = PrintControlRows(before, "ZBCDEVBC");
+  links.erase(std::find(links.begin(), links.end(), "row|ZBCDEVBC|ZQRT|QRCODE|SBP04|SBS01|"));
+  links.push_back("row|ZBCDEVBC|ZQSHELF|QRCODE|QRCODE|");
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(PrintControlRows(rfctest::ReadFile(data_), "ZBCDEVBC"), links);
 
   // Every byte comes back.
   std::unique_ptr<CTreeList> again;
   {
     ScriptedBoxes boxes;
-    boxes.Expect("Barcode definition QRCODE: its print control SBP04 is not in SAP.");
+    boxes.Expect("Rows of the device type ZQRT in SAP were not imported.");  // the bad rows only
     again = ImportAtStartUp("ZQRT");
     ASSERT_TRUE(again);
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text.find("QRCODE"), std::string::npos) << boxes.Seen()[0].text;
   }
   CConfigTreeElement* back = again->Configs().front();
   EXPECT_EQ(CodeNames(back), (std::vector<std::string>{"C128", "EAN13", "SBP03", "P65"}));
@@ -673,8 +682,61 @@ TEST_F(SapTransferTest, RoundTripKeepsEveryPrintControl) {
   again->AddConfig(shelfBack);
   choices_ = {"ZQSHELF"};
   ASSERT_TRUE(shelfBack->ImportFromSap(nullptr, nullptr, record_, again.get()));
-  EXPECT_EQ(CodeNames(shelfBack), (std::vector<std::string>{"EAN13", "SBP04", "SBP01"}));
-  EXPECT_EQ(Code(shelfBack, "SBP01")->GetCode(), gs);
+  EXPECT_EQ(CodeNames(shelfBack), (std::vector<std::string>{"EAN13", "QRCODE", "SBP04"}));
+  EXPECT_EQ(Code(shelfBack, "QRCODE")->GetCode(), gs);
+}
+
+// Two runs one after the other on one device type: a code the first run wrote is imported by the
+// second under its print control's name; renamed and moved there, it leaves ZQDEMO under the
+// name SAP holds it by. A definition's code deleted and added again under its name is linked
+// again. Each device type then imports as the second run left it.
+TEST_F(SapTransferTest, TwoRunsOnOneDeviceType) {
+  {
+    auto first = ImportAtStartUp("ZQDEMO");
+    ASSERT_TRUE(first);
+    CConfigTreeElement* demo = first->Configs().front();
+    auto* copy = static_cast<CNamedCodeTreeElement*>(Code(demo, "SBP09")->CopyTo(nullptr, nullptr, demo));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->Rename("CPY1"));
+    ASSERT_TRUE(ExportConfirmed(*first, "1 device type exported"));
+  }
+  ForgetTables();
+  auto second = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(second);
+  CConfigTreeElement* demo = second->Configs().front();
+  CConfigTreeElement* shelf = second->Configs()[1];
+  choices_ = {"ZQSHELF"};
+  ASSERT_TRUE(shelf->ImportFromSap(nullptr, nullptr, record_, second.get()));
+  shelf->RemoveChild(shelf->NamedCodes().front());  // the parameters' code, never in SAP
+  CNamedCodeTreeElement* cpy = Code(demo, "CPY1");
+  ASSERT_NE(cpy, nullptr);
+  ASSERT_TRUE(cpy->Rename("CPY2"));
+  ASSERT_TRUE(shelf->TakesChild(*cpy, "CPY2"));
+  demo->RemoveChild(cpy);
+  shelf->AddChild(cpy);
+  Code(demo, "QRCODE")->OnDelete(nullptr, nullptr);
+  auto* again = second->Make<CNamedCodeTreeElement>("NEWQR");
+  again->SetCode("C=QR,S1=6,d=");
+  demo->AddChild(again);
+  ASSERT_TRUE(again->Rename("QRCODE"));
+  std::ofstream(journal_, std::ios::trunc).close();
+  ASSERT_TRUE(ExportConfirmed(*second, "2 device types exported"));
+  const std::vector<std::string> program = JournaledProgramLines();
+  for (const char* line : {"PERFORM PC_DELETE USING 'ZQDEMO' 'CPY1'.", "PERFORM PC_DELETE USING 'ZQDEMO' 'SBP03'.",
+                           "PERFORM BC_UNLINK USING 'ZQDEMO' 'QRCODE'.",
+                           "PERFORM BC_LINK USING 'ZQDEMO' 'QRCODE' 'QRCODE' ''.",
+                           "PERFORM PC USING 'ZQSHELF' 'CPY2' '5' ' '"})
+    EXPECT_EQ(std::count(program.begin(), program.end(), line), 1) << line;
+  ForgetTables();
+  auto third = ImportAtStartUp("ZQDEMO");
+  ASSERT_TRUE(third);
+  EXPECT_EQ(CodeNames(third->Configs().front()), (std::vector<std::string>{"C128", "EAN13", "QRCODE", "SBP09"}));
+  EXPECT_EQ(Code(third->Configs().front(), "QRCODE")->GetCode(), "C=QR,S1=6,d=");
+  CConfigTreeElement* shelfBack = third->Configs()[1];
+  choices_ = {"ZQSHELF"};
+  ASSERT_TRUE(shelfBack->ImportFromSap(nullptr, nullptr, record_, third.get()));
+  EXPECT_EQ(CodeNames(shelfBack), (std::vector<std::string>{third->Configs()[1]->NamedCodes().front()->GetName(),
+                                                            "EAN13", "CPY2"}));
 }
 
 // Vondel keeps the SAP tables of its last import until it ends; they are deleted at exit, after
@@ -691,10 +753,12 @@ TEST_F(SapTransferTest, TablesKeptToTheEndAreDeletedAtExit) {
 TEST_F(SapTransferTest, OnlyModifiedConfigurationsWhenAnyIs) {
   auto model = ImportAtStartUp("ZQDEMO");
   ASSERT_TRUE(model);
-  // The parameter configuration is not export-flagged; flag it as a device type that exists.
+  // The parameter configuration is not export-flagged; a device type imported into it is.
   CConfigTreeElement* shelf = model->Configs()[1];
-  ASSERT_TRUE(shelf->Rename("ZQSHELF"));
-  shelf->SetExistsInSap(true);
+  choices_ = {"ZQSHELF"};
+  ASSERT_TRUE(shelf->ImportFromSap(nullptr, nullptr, record_, model.get()));
+  shelf->RemoveChild(shelf->NamedCodes().front());  // the parameters' code, never in SAP
+  ASSERT_TRUE(shelf->ExportFlag());
   // Nothing modified: every export-flagged configuration is sent.
   ASSERT_TRUE(ExportConfirmed(*model, "2 device types exported"));
   // One modified: only that one.

@@ -465,7 +465,8 @@ bool CBarcodeTreeCtrl::MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParen
   if (!node) return false;
   CTreeElement* oldParent = node->GetParent();
   bool moved = false;
-  if (oldParent && target && oldParent != target && !target->HasChildNamed(node->GetName())) {
+  if (oldParent && target && oldParent != target && !target->HasChildNamed(node->GetName()) &&
+      target->TakesChild(*node, node->GetName())) {
     oldParent->RemoveChild(node);
     target->AddChild(node);
     node->InsertIntoTree(this, newParent);

@@ -1,6 +1,7 @@
 #include "vondel/configurator/sap_export.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "common/log.h"
@@ -175,6 +176,10 @@ bool CountChanges(const CNamedCodeTreeElement& code, const CConfigTreeElement& c
     if (config.DeletesFromSap(code)) ++counts.removedCodes;
   } else if (!code.ExistsInSap()) {
     ++counts.newCodes;
+  } else if (code.SapPrintControl() != code.PrintControlName()) {
+    // Renamed since it was written: its print control moves.
+    ++counts.newCodes;
+    ++counts.removedCodes;
   } else if (code.IsModified()) {
     ++counts.changedCodes;
   }
@@ -202,6 +207,25 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts) {
     }
   }
   return result;
+}
+
+void CountSentCodes(const CConfigTreeElement& config, ExportCounts& counts) {
+  if (!config.ExportFlag()) return;
+  if (!config.ExistsInSap()) {
+    counts.newDeviceType = true;
+    return;
+  }
+  for (const CNamedCodeTreeElement* code : config.NamedCodes())
+    if (!code->ExistsInSap() || code->SapPrintControl() != code->PrintControlName()) ++counts.newCodes;
+}
+
+bool CheckImportsAgain(const CConfigTreeElement& config, const std::set<std::string>& definitions) {
+  if (!config.ExportFlag() || config.ImportsAfterExport(definitions)) return true;
+  std::string names;
+  for (const std::string& name : definitions) names += (names.empty() ? "" : ", ") + ShownName(name);
+  Box(SapFormat(202, 338, false, "ss", ShownName(config.GetName()).c_str(), names.c_str()), 202, 74,
+      MB_OK | MB_ICONSTOP);
+  return false;
 }
 
 bool CheckPrintControls(const CConfigTreeElement& config) {
@@ -286,7 +310,8 @@ void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, c
   else AddLiteralRows(batch, stored);
 }
 
-bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported) {
+bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported,
+                      const std::set<std::string>& definitions) {
   if (config.Description().empty()) config.SetDescription(SapNeutral(202, 31));
   if (!config.ExportFlag() || (!force && !config.IsModified())) return true;
   const std::string& name = config.GetName();
@@ -309,13 +334,24 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
   batch.AddRow(SapFormat(202, 71, true, "s", Quoted(name).c_str()));
   if (RefusedBy(batch, config, nullptr)) return false;
   // Deleted first: a current code that took over the print control's name writes it again.
-  for (const CNamedCodeTreeElement* code : config.CodesDeletedFromSap()) {
-    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(config.DeletedPrintControl(*code)).c_str()));
-    if (RefusedBy(batch, config, code)) return false;
+  for (const std::string& control : config.PrintControlsDeletedByExport()) {
+    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(control).c_str()));
+    if (RefusedBy(batch, config, nullptr)) return false;
+  }
+  // No link may lead to a print control that is gone, nor find a code under a name it left.
+  for (const std::string& definition : config.LinksDeletedByExport()) {
+    batch.AddRow(SapFormat(205, 14, true, "ss", Quoted(name).c_str(), Quoted(definition).c_str()));
+    if (RefusedBy(batch, config, nullptr)) return false;
   }
   for (const CNamedCodeTreeElement* code : config.NamedCodes()) {
     if (!FitsPrintControlField(*code, config)) return false;
     WriteExportRows(*code, batch, name);
+    if (RefusedBy(batch, config, code)) return false;
+  }
+  // After its print control: SAP links only to a print control it holds.
+  for (const CNamedCodeTreeElement* code : config.CodesLinkedByExport(definitions)) {
+    batch.AddRow(SapFormat(205, 13, true, "ssss", Quoted(name).c_str(), Quoted(code->GetName()).c_str(),
+                           Quoted(code->PrintControlName()).c_str(), ""));
     if (RefusedBy(batch, config, code)) return false;
   }
   ++exported;
@@ -341,14 +377,24 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
     Box(SapFormat(201, 11, false, "s", reason.c_str()), 201, 7, MB_OK);
     return false;
   }
+  std::set<std::string> definitions;
+  if (!ReadSapDefinitionNames(connection, definitions)) {
+    Box(SapText(202, 337) + WithLastError(connection, 9, 10), 201, 7, MB_OK | MB_ICONSTOP);
+    return false;
+  }
   ExportCounts counts;
   bool checked = true;
   for (CConfigTreeElement* config : model.Configs()) checked = CheckExport(*config, counts) && checked;
   // A named code that failed its check would be sent under a name SAP cannot take.
   if (!checked) return false;
+  // With none modified every export-flagged configuration is sent as it is.
+  if (counts.modified == 0)
+    for (CConfigTreeElement* config : model.Configs()) CountSentCodes(*config, counts);
   // Only the configurations that are sent: with none modified, every export-flagged one.
   for (CConfigTreeElement* config : model.Configs())
-    if ((counts.modified == 0 || config->IsModified()) && !CheckPrintControls(*config)) return false;
+    if ((counts.modified == 0 || config->IsModified()) &&
+        (!CheckPrintControls(*config) || !CheckImportsAgain(*config, definitions)))
+      return false;
 
   std::string summary = SapFormat(201, 12, false, "dsds", counts.count, Plural(counts.count), counts.modified,
                                   Plural(counts.modified));
@@ -374,7 +420,7 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   std::vector<CConfigTreeElement*> included;
   for (CConfigTreeElement* config : model.Configs()) {
     const bool takesPart = config->ExportFlag() && (force || config->IsModified());
-    if (!ExportConfigRows(*config, batch, force, exported)) return false;
+    if (!ExportConfigRows(*config, batch, force, exported, definitions)) return false;
     if (takesPart) included.push_back(config);
   }
   const bool sent = batch.Send();
@@ -384,7 +430,7 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   if (sent) {
     // What was sent now exists in SAP: a second export must not create it again, nor count or
     // delete removed print controls again; and closing Vondel loses none of it.
-    for (CConfigTreeElement* config : included) config->MarkExported();
+    for (CConfigTreeElement* config : included) config->MarkExported(definitions);
     model.MarkExported(included);
     Box(SapFormat(201, 17, false, "ds", exported, Plural(exported)), 201, 7, MB_OK);
   } else {

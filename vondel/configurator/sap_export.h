@@ -3,6 +3,7 @@
 // print controls of their named codes.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,20 @@ bool CheckExport(const CConfigTreeElement& config, ExportCounts& counts);
 // Counts one named code ever added to the configuration: new (not in SAP), changed (in SAP and
 // modified) or removed (in SAP, deleted from this configuration).
 bool CountChanges(const CNamedCodeTreeElement& code, const CConfigTreeElement& config, ExportCounts& counts);
+// Counts an export-flagged configuration that is sent unmodified: a new device type, or the
+// codes whose print controls SAP does not hold.
+void CountSentCodes(const CConfigTreeElement& config, ExportCounts& counts);
+// False when the device type could not be imported again after the export: no code of it
+// stands for, or is linked to, one of SAP's barcode definitions (a message says so).
+bool CheckImportsAgain(const CConfigTreeElement& config, const std::set<std::string>& definitions);
 // False when two named codes of an export-flagged configuration would write one print control,
 // or one would overwrite a print control SAP keeps for no named code (a message names them).
 bool CheckPrintControls(const CConfigTreeElement& config);
 // Adds the configuration's program lines (the removal of the print controls of its deleted
-// codes included); false stops the export (a message names the configuration and the code).
-bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported);
+// codes and of the links that lead to them, and links of codes named like one of SAP's
+// definitions, included); false stops the export (a message names the configuration and the code).
+bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported,
+                      const std::set<std::string>& definitions);
 // The program lines of a named code: its print control, then its value. A value with a control
 // byte or a blank at its end goes hex-encoded with the hex flag; one too long for a line goes on
 // over continuation lines.

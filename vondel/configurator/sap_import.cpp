@@ -122,6 +122,15 @@ bool LoadSapTables(RfcConnectionRecord& connection, const std::string& deviceTyp
          HasFields(connection, SapPrintControlTable, true, {8, 9, 11, 29});
 }
 
+bool ReadSapDefinitionNames(RfcConnectionRecord& connection, std::set<std::string>& names) {
+  if (!LoadTable(connection, SapBarcodeDefinitionTable, 5, "") ||
+      !HasFields(connection, SapBarcodeDefinitionTable, false, {12}))
+    return false;
+  for (int row = 0; row < SapBarcodeDefinitionTable.GetRowCount(); ++row)
+    names.insert(WithoutTrailingWhiteSpace(Field(SapBarcodeDefinitionTable, row, 12, 30)));
+  return true;
+}
+
 CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, const std::string& name,
                                                  const std::string& firstPrintControl,
                                                  const std::string& secondPrintControl, std::string* refusal) {
@@ -197,12 +206,14 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
   // A definition linked twice: the search finds its first link only.
   const SapTableStructure& links = SapDeviceBarcodeTable.Structure();
   std::map<std::string, int> linkCount;
+  std::map<std::string, std::string> linkFirst;  // every link SAP holds, as the search finds it
   for (int row = 0; row < SapDeviceBarcodeTable.GetRowCount(); ++row) {
     std::string definition(static_cast<size_t>(links.lengths[1]) + 1, '\0');
     SapDeviceBarcodeTable.GetFieldByName(row, links.names[1], definition.data(), links.lengths[1] + 1);
     definition.resize(std::char_traits<char>::length(definition.c_str()));
-    if (++linkCount[WithoutTrailingWhiteSpace(definition)] == 2)
-      note(SapFormat(kModule, 347, false, "s", WithoutTrailingWhiteSpace(definition).c_str()));
+    definition = WithoutTrailingWhiteSpace(definition);
+    if (++linkCount[definition] == 2) note(SapFormat(kModule, 347, false, "s", definition.c_str()));
+    linkFirst.emplace(definition, WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, row, 25, 20)));
   }
 
   bool success = false;
@@ -275,9 +286,15 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     used.insert(name);
   }
   config.SetSapPrintControls(held);
-  // A configuration that keeps another name must not be exported under it as this device type.
-  if (config.GetName() == deviceType || config.Rename(deviceType)) {
+  config.SetSapLinks(linkFirst);
+  // A configuration that keeps another name must not be exported under it as this device type;
+  // nor one whose import failed, which holds what it held before under the device type's name.
+  const bool renamed = config.GetName() == deviceType || config.Rename(deviceType);
+  if (renamed && success) {
     config.SetExistsInSap(true);
+  } else if (renamed) {
+    config.SetExistsInSap(false);
+    config.SetExportFlag(false);
   } else {
     const bool wasExported = config.ExportFlag();
     config.SetExistsInSap(false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ extern CSAPGenericTable SapPrintControlTable;
 
 // Makes sure the three tables hold the rows for the device type.
 bool LoadSapTables(RfcConnectionRecord& connection, const std::string& deviceType);
+// The names of SAP's barcode definitions (the definitions table, read once per run); false
+// when it cannot be read.
+bool ReadSapDefinitionNames(RfcConnectionRecord& connection, std::set<std::string>& names);
 
 // The named code a print-control row of SapPrintControlTable stands for (owned by the model),
 // or null when the row holds no code; `refusal` then gets the line that names the row and says

@@ -181,8 +181,11 @@ void CConfigTreeElement::OnDelete(ITreeView*, TreeItem) {
 void CConfigTreeElement::OnNewNamedCode(ITreeView* view, TreeItem item) {
   if (!NamedCodeHost || IsReadOnly()) return;
   std::string name;
-  for (int i = 1; i <= 9999 && (name.empty() || HasChildNamed(name)); ++i) name = FormatText(201, 199, i);
-  if (HasChildNamed(name)) return;
+  // A new code writes the print control of its name: not one that another code writes or that
+  // SAP keeps here.
+  auto taken = [this](const std::string& n) { return n.empty() || HasChildNamed(n) || !PrintControlFree(n, nullptr); };
+  for (int i = 1; i <= 9999 && taken(name); ++i) name = FormatText(201, 199, i);
+  if (taken(name)) return;
   CTreeList* model = Owner() ? Owner() : CurrentTreeList;
   auto node = std::make_unique<CNamedCodeTreeElement>();
   CNamedCodeTreeElement* code = node.get();
@@ -213,17 +216,15 @@ void CConfigTreeElement::AddChild(CTreeElement* node) {
     // Moved back before any export: as it was.
     code->SetPrintControls(back->second.first, back->second.second);
     code->SetDefinition(back->second.definition);
-    code->SetExistsInSap(back->second.existsInSap);
+    code->m_existsInSap = back->second.existsInSap;
+    code->m_sapPrintControl = back->second.sapPrintControl;
     code->m_modified = back->second.modified;
     m_departed.erase(back);
   } else if (movedIn) {
-    // A new code of this device type, under a print control that no other code writes here;
-    // the second print control belonged to the device type it came from.
-    const std::string name = code->PrintControlName();
-    std::string first = code->FirstPrintControl();
-    if (!PrintControlFree(name, code)) first = FreePrintControlName(name, code);
-    code->SetPrintControls(first, "");
-    code->SetDefinition("");  // the definition's link stays with the device type it came from
+    // A new code of this device type, written under its name (TakesChild saw it free); its
+    // print controls and its definition's link stay with the device type it came from.
+    code->SetPrintControls("", "");
+    code->SetDefinition("");
     code->SetExistsInSap(false);
     code->m_modified = true;
   }
@@ -234,7 +235,7 @@ void CConfigTreeElement::RemoveChild(CTreeElement* node) {
   if (it != m_namedCodes.end()) {
     const CNamedCodeTreeElement* code = *it;
     m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->Definition(),
-                        code->ExistsInSap(), code->ModifiedFlag()};
+                        code->ExistsInSap(), code->ModifiedFlag(), code->SapPrintControl()};
     m_namedCodes.erase(it);
   }
   CTreeElement::RemoveChild(node);
@@ -266,6 +267,22 @@ bool CConfigTreeElement::CanDrop(const CTreeElement* source, bool) const {
   return !IsReadOnly() && dynamic_cast<const CNamedCodeTreeElement*>(source) != nullptr;
 }
 
+bool CConfigTreeElement::TakesChild(const CTreeElement& node, const std::string& name) const {
+  const auto* code = dynamic_cast<const CNamedCodeTreeElement*>(&node);
+  if (!code) return true;
+  // Back where it left before any export: it stands for its print control again.
+  if (m_departed.count(code) && code->WasRemovedFrom(*this)) return true;
+  if (const CNamedCodeTreeElement* writer = PrintControlWriter(name, code)) {
+    ConfigMessage(FormatText(202, 331, ShownName(name), ShownName(writer->GetName())), ConfigText(208, 2));
+    return false;
+  }
+  if (KeepsForeignPrintControl(name)) {
+    ConfigMessage(FormatText(202, 332, ShownName(name)), ConfigText(208, 2));
+    return false;
+  }
+  return true;
+}
+
 bool CConfigTreeElement::GetTextColor(uint32_t& colour) const {
   colour = RGB(0, 0, 255);
   return true;
@@ -284,8 +301,7 @@ bool CConfigTreeElement::DeletesFromSap(const CNamedCodeTreeElement& code) const
 
 std::string CConfigTreeElement::DeletedPrintControl(const CNamedCodeTreeElement& code) const {
   const auto it = m_departed.find(&code);
-  if (it == m_departed.end()) return std::string();
-  return WithoutTrailingBlanks(it->second.first.empty() ? code.GetName() : it->second.first);
+  return it == m_departed.end() ? std::string() : it->second.sapPrintControl;
 }
 
 const CNamedCodeTreeElement* CConfigTreeElement::PrintControlWriter(const std::string& name,
@@ -296,36 +312,90 @@ const CNamedCodeTreeElement* CConfigTreeElement::PrintControlWriter(const std::s
 }
 
 bool CConfigTreeElement::KeepsForeignPrintControl(const std::string& name) const {
-  if (!m_sapPrintControls.count(name) || PrintControlWriter(name, nullptr)) return false;
-  // The print control of a code deleted here is removed first: it is free to take.
-  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap())
-    if (DeletedPrintControl(*c) == name) return false;
-  return true;
+  if (!m_existsInSap || !m_sapPrintControls.count(name)) return false;
+  // A current code that stands for it in SAP writes it again or deletes it.
+  for (const CNamedCodeTreeElement* c : m_namedCodes)
+    if (c->ExistsInSap() && c->SapPrintControl() == name) return false;
+  return !PrintControlsLeft().count(name);
 }
 
 bool CConfigTreeElement::PrintControlFree(const std::string& name, const CNamedCodeTreeElement* code) const {
   return !PrintControlWriter(name, code) && !KeepsForeignPrintControl(name);
 }
 
-std::string CConfigTreeElement::FreePrintControlName(const std::string& base, const CNamedCodeTreeElement* code) const {
-  if (!base.empty() && PrintControlFree(base, code)) return base;
-  // The base without its number, numbered anew (SBP01 gives SBP02, ...), as long as a code name.
-  std::string stem = base.substr(0, base.find_last_not_of("0123456789") + 1);
-  if (stem.empty()) stem = "PC";
-  for (int n = 1; n <= 999; ++n) {
-    const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
-    const std::string name = stem.substr(0, kMaxNameLength - std::min(number.size(), kMaxNameLength)) + number;
-    if (PrintControlFree(name, code)) return name;
-  }
-  return std::string();
+std::set<std::string> CConfigTreeElement::PrintControlsLeft() const {
+  std::set<std::string> deleted;
+  if (!m_existsInSap) return deleted;
+  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap()) deleted.insert(DeletedPrintControl(*c));
+  // A code written under its name and renamed since: its print control moves.
+  for (const CNamedCodeTreeElement* c : m_namedCodes)
+    if (c->ExistsInSap() && !c->SapPrintControl().empty() && c->SapPrintControl() != c->PrintControlName())
+      deleted.insert(c->SapPrintControl());
+  deleted.erase(std::string());
+  return deleted;
 }
 
-void CConfigTreeElement::MarkExported() {
+std::set<std::string> CConfigTreeElement::PrintControlsDeletedByExport() const {
+  std::set<std::string> deleted = PrintControlsLeft();
+  // One that a current code writes again is overwritten, not deleted.
+  for (const CNamedCodeTreeElement* c : m_namedCodes) deleted.erase(c->PrintControlName());
+  return deleted;
+}
+
+std::vector<std::string> CConfigTreeElement::LinksDeletedByExport() const {
+  std::vector<std::string> links;
+  if (!m_existsInSap) return links;
+  const std::set<std::string> deleted = PrintControlsLeft();
+  std::set<std::string> leaving;  // links of codes that left
+  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap())
+    if (const auto it = m_departed.find(c); it != m_departed.end() && !it->second.definition.empty())
+      leaving.insert(it->second.definition);
+  for (const auto& [definition, first] : m_sapLinks) {
+    bool kept = false;  // a current code stands for it
+    for (const CNamedCodeTreeElement* c : m_namedCodes) kept = kept || c->Definition() == definition;
+    if (!kept && (deleted.count(first) || leaving.count(definition))) links.push_back(definition);
+  }
+  return links;
+}
+
+std::vector<const CNamedCodeTreeElement*> CConfigTreeElement::CodesLinkedByExport(
+    const std::set<std::string>& definitions) const {
+  std::vector<const CNamedCodeTreeElement*> candidates, linked;
+  bool anyLinked = false;
+  for (const CNamedCodeTreeElement* c : m_namedCodes) {
+    anyLinked = anyLinked || c->IsLinked();
+    if (c->IsLinked() || !definitions.count(c->GetName())) continue;
+    const bool held = std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
+                                  [&](const CNamedCodeTreeElement* o) { return o->Definition() == c->GetName(); });
+    const bool twice = std::any_of(candidates.begin(), candidates.end(),
+                                   [&](const CNamedCodeTreeElement* o) { return o->GetName() == c->GetName(); });
+    if (held || twice) continue;
+    candidates.push_back(c);
+    // A print control SAP holds as it is keeps its links as they are.
+    if (!c->ExistsInSap() || c->SapPrintControl() != c->PrintControlName()) linked.push_back(c);
+  }
+  // Unless the device type would have no link left at all, which no import could read.
+  if (!anyLinked && linked.empty() && !candidates.empty()) linked.push_back(candidates.front());
+  return linked;
+}
+
+bool CConfigTreeElement::ImportsAfterExport(const std::set<std::string>& definitions) const {
+  return std::any_of(m_namedCodes.begin(), m_namedCodes.end(), [](const CNamedCodeTreeElement* c) { return c->IsLinked(); }) ||
+         !CodesLinkedByExport(definitions).empty();
+}
+
+void CConfigTreeElement::MarkExported(const std::set<std::string>& definitions) {
+  const std::vector<const CNamedCodeTreeElement*> linked = CodesLinkedByExport(definitions);
+  for (const std::string& name : PrintControlsDeletedByExport()) m_sapPrintControls.erase(name);
+  for (const std::string& definition : LinksDeletedByExport()) m_sapLinks.erase(definition);
   SetExistsInSap(true);
-  // Print controls of codes that left are gone; those of the current codes are there now.
-  for (const CNamedCodeTreeElement* c : CodesDeletedFromSap()) m_sapPrintControls.erase(DeletedPrintControl(*c));
   m_departed.clear();
   for (CNamedCodeTreeElement* c : m_namedCodes) {
+    if (std::find(linked.begin(), linked.end(), c) != linked.end()) {
+      c->SetPrintControls(c->PrintControlName(), "");
+      c->SetDefinition(c->GetName());
+      m_sapLinks[c->GetName()] = c->PrintControlName();
+    }
     c->SetExistsInSap(true);
     m_sapPrintControls.insert(c->PrintControlName());
   }
@@ -371,6 +441,7 @@ CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem
   if (!target) return nullptr;
   std::string name = m_name;
   MakeUniqueName(name, target);
+  if (!target->TakesChild(*this, name)) return nullptr;
   auto copy = std::make_unique<CNamedCodeTreeElement>();
   CopyBaseInto(*copy);
   copy->SetName(name);
@@ -393,7 +464,13 @@ void CNamedCodeTreeElement::OnDelete(ITreeView*, TreeItem) {
 }
 
 std::string CNamedCodeTreeElement::PrintControlName() const {
-  return WithoutTrailingBlanks(m_printControl1.empty() ? m_name : m_printControl1);
+  return WithoutTrailingBlanks(IsLinked() && !m_printControl1.empty() ? m_printControl1 : m_name);
+}
+
+void CNamedCodeTreeElement::SetExistsInSap(bool flag) {
+  CTreeElement::SetExistsInSap(flag);
+  m_sapPrintControl = flag ? PrintControlName() : std::string();
+  if (!flag) m_definition.clear();
 }
 
 std::string CNamedCodeTreeElement::NameInSap() const {
@@ -414,7 +491,7 @@ bool CNamedCodeTreeElement::Rename(const std::string& newName) {
   }
   std::string reason;
   // Other refusals have their own messages.
-  if (!config || !m_printControl1.empty() || !ValidateName(candidate, reason) || config->HasChildNamed(candidate))
+  if (!config || IsLinked() || !ValidateName(candidate, reason) || config->HasChildNamed(candidate))
     return CTreeElement::Rename(newName);
   if (const CNamedCodeTreeElement* writer = config->PrintControlWriter(candidate, this)) {
     ConfigMessage(FormatText(202, 331, ShownName(candidate), ShownName(writer->GetName())), ConfigText(208, 2));

@@ -70,6 +70,9 @@ class CTreeElement {
   virtual bool ValidateName(const std::string& name, std::string& reason) const;
   virtual bool CanDrag(bool /*copy*/) const { return false; }
   virtual bool CanDrop(const CTreeElement* /*source*/, bool /*copy*/) const { return false; }
+  // False when the node may not arrive here under that name by a copy or a move; a message
+  // says why.
+  virtual bool TakesChild(const CTreeElement& /*node*/, const std::string& /*name*/) const { return true; }
   virtual void InsertIntoTree(ITreeView* view, TreeItem parent);
   // Colours as 0x00BBGGRR; false keeps the control's default.
   virtual bool GetTextColor(uint32_t& colour) const;
@@ -149,6 +152,8 @@ class CConfigTreeElement : public CTreeElement {
   bool Rename(const std::string& newName) override;
   bool ValidateName(const std::string& name, std::string& reason) const override;
   bool CanDrop(const CTreeElement* source, bool copy) const override;
+  // A named code arrives under a name only when its print control would overwrite none here.
+  bool TakesChild(const CTreeElement& node, const std::string& name) const override;
   bool GetTextColor(uint32_t& colour) const override;
   // Modified when any of its named codes is, or when a named code that exists in SAP was
   // deleted from it; its own flag does not count.
@@ -162,17 +167,29 @@ class CConfigTreeElement : public CTreeElement {
 
   // The print controls SAP holds for this device type, as its last import read them.
   void SetSapPrintControls(std::set<std::string> names) { m_sapPrintControls = std::move(names); }
+  // SAP's links of this device type: barcode definition to its first print control.
+  void SetSapLinks(std::map<std::string, std::string> links) { m_sapLinks = std::move(links); }
   // The current named code other than `except` that writes the print control, or null.
   const CNamedCodeTreeElement* PrintControlWriter(const std::string& name, const CNamedCodeTreeElement* except) const;
   // A print control SAP holds here that no named code stands for (a second print control, a
-  // row the import refused): writing it would overwrite what SAP keeps.
+  // row the import refused) and that the export does not delete: writing it would overwrite
+  // what SAP keeps.
   bool KeepsForeignPrintControl(const std::string& name) const;
   // True when `code` may write the print control without overwriting another one.
   bool PrintControlFree(const std::string& name, const CNamedCodeTreeElement* code) const;
-  // `base` when free for `code`, else a free name made from it; empty when none is.
-  std::string FreePrintControlName(const std::string& base, const CNamedCodeTreeElement* code) const;
+  // The print controls the export deletes here: those of codes that left, and those a code
+  // stood for under a name it no longer has.
+  std::set<std::string> PrintControlsDeletedByExport() const;
+  // The barcode definitions whose links the export removes: they lead to a deleted print control.
+  std::vector<std::string> LinksDeletedByExport() const;
+  // The codes the export links to the barcode definition of their name, so that an import
+  // finds them under that name: named like one of SAP's definitions, which no current code
+  // stands for here, and written anew; one SAP holds as it is only when no link would be left.
+  std::vector<const CNamedCodeTreeElement*> CodesLinkedByExport(const std::set<std::string>& definitions) const;
+  // The import of the device type needs a definition that leads to a print control.
+  bool ImportsAfterExport(const std::set<std::string>& definitions) const;
   // After a successful export: the configuration and its codes are what SAP holds.
-  void MarkExported();
+  void MarkExported(const std::set<std::string>& definitions);
   void UpdateTree(ITreeView* view) override;
   void SetExistsInSap(bool flag) override;
 
@@ -188,15 +205,20 @@ class CConfigTreeElement : public CTreeElement {
   bool m_deleted = false;
   std::string m_description;
   std::vector<CNamedCodeTreeElement*> m_namedCodes;
+  // The print controls SAP holds here for codes that left or for a name a code no longer has,
+  // including those a current code writes again.
+  std::set<std::string> PrintControlsLeft() const;
   // What a named code was here when it left: a move back restores it, the export removes the
   // print control it wrote.
   struct Departure {
     std::string first, second, definition;
     bool existsInSap = false;
     bool modified = false;
+    std::string sapPrintControl;
   };
   std::map<const CNamedCodeTreeElement*, Departure> m_departed;
   std::set<std::string> m_sapPrintControls;
+  std::map<std::string, std::string> m_sapLinks;
 };
 
 // One barcode setup of a device type.
@@ -225,15 +247,22 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   }
   const std::string& FirstPrintControl() const { return m_printControl1; }
   const std::string& SecondPrintControl() const { return m_printControl2; }
-  // The print control the export writes: the first print-control name, or the code's own name.
+  // The print control the export writes: the first print-control name of a code that stands
+  // for a definition's link in SAP, else the code's own name (an import finds it by that name).
   std::string PrintControlName() const;
-  // Refused when the code has no print control of its own and another code of its
-  // configuration writes the print control of the new name, and for a code whose name is that
-  // of the SAP barcode definition leading to it (an export writes print controls only).
+  // Refused when the code's print control follows its name and another code of its
+  // configuration writes the print control of the new name, or SAP keeps it for none, and for a
+  // code whose name is that of the SAP barcode definition leading to it (an export writes print
+  // controls only).
   bool Rename(const std::string& newName) override;
+  // In SAP: the code stands for the print control it had then (its SAP print control).
+  void SetExistsInSap(bool flag) override;
+  const std::string& SapPrintControl() const { return m_sapPrintControl; }
   // The SAP barcode definition whose link leads to the code's print control; empty when none.
+  // Set before SetExistsInSap.
   void SetDefinition(const std::string& name) { m_definition = name; }
   const std::string& Definition() const { return m_definition; }
+  bool IsLinked() const { return !m_definition.empty(); }
   // The name a fresh import from SAP gives the code: its definition's, else its print control's.
   std::string NameInSap() const;
   // SAP held the value hex-encoded: an export keeps it so while the user has not edited it.
@@ -267,6 +296,7 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   bool m_hexInSap = false;
   char m_typeInSap = '5';
   std::string m_prefixInSap = "b%";
+  std::string m_sapPrintControl;
 };
 
 // The fields of a system barcode definition that its properties dialog shows.

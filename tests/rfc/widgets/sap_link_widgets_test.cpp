@@ -16,7 +16,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -113,6 +116,13 @@ ModalDialogs::Step Choose(const char* deviceType) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
             ClickOk(dialog);
           }};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
@@ -311,6 +321,292 @@ TEST_F(SapLinkWidgets, RefusedRowsAreNamedAndAFailedImportSaysWhy) {
   EXPECT_EQ(other->text(0).toStdString(), name);
   EXPECT_EQ(title->text().toStdString(), name + " - " + code->text(0).toStdString());
   EXPECT_GT(other->childCount(), 0) << "the codes it held stay";
+}
+
+// Two device types of our own whose rows an export writes back byte for byte (plain values, the
+// hex flag a blank), inserted where the stand-in writes its rows, so that a data file no export
+// changed stays the same bytes.
+const char* const kLinkRows[][2] = {
+    {"TSP0A", "ZQLNK\tQuellor link test\nrow\tTSP0A\tZQLNK2\tQuellor link test 2"},
+    {"ZBCDEVBC", "ZQLNK\tC128\tSBP01\tSBS01\nrow\tZBCDEVBC\tZQLNK\tEAN13\tSBP02\tSBS01\n"
+                 "row\tZBCDEVBC\tZQLNK\tQRCODE\tSBP03\tSBS01\nrow\tZBCDEVBC\tZQLNK2\tEAN13\tSBP02\tSBS01"},
+    {"ZBCPCTRL", "ZQLNK\tSBP01\t5\t \tb%C=128,H=20,d=\nrow\tZBCPCTRL\tZQLNK\tSBP02\t5\t \tb%C=E13,H=20,d=\n"
+                 "row\tZBCPCTRL\tZQLNK\tSBP03\t5\t \tb%C=QR,S1=4,d=\nrow\tZBCPCTRL\tZQLNK\tSBS01\t5\t \tb\n"
+                 "row\tZBCPCTRL\tZQLNK\tSBP09\t5\t \tb%C=39,H=15,d=\nrow\tZBCPCTRL\tZQLNK2\tSBP02\t5\t \tb%C=E13,d=\n"
+                 "row\tZBCPCTRL\tZQLNK2\tSBS01\t5\t \tb"},
+};
+
+// Vondel started on ZQLNK, edited through the tree as a user does, and exported; the stand-in's
+// data file is compared byte for byte before and after.
+class SapEditWidgets : public SapLinkWidgets {
+ protected:
+  void SetUp() override {
+    SapLinkWidgets::SetUp();
+    std::string data = ReadData();
+    for (const auto& [table, rows] : kLinkRows) {
+      const std::string last = "row\t" + std::string(table) + "\t";
+      const size_t at = data.find('\n', data.rfind(last)) + 1;
+      data.insert(at, last + rows + "\n");
+    }
+    std::ofstream(data_, std::ios::binary | std::ios::trunc) << data;
+  }
+  void TearDown() override {
+    dialog_.reset();
+    SapLinkWidgets::TearDown();
+  }
+  std::string ReadData() const {
+    std::ifstream in(data_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // A start in mode 0 on the device type, or in mode 1 on the predefined values.
+  void Start(const char* deviceType) {
+    StartMode = deviceType ? 0 : 1;
+    dialog_ = std::make_unique<CTestData>();
+    if (deviceType) {
+      ModalDialogs script({LogOn(true, false), Choose(deviceType)});
+      dialog_->OnInitDialog();
+      ASSERT_TRUE(script.Done());
+    } else {
+      dialog_->OnInitDialog();
+      dialog_->SetSapHost("sapsim");
+      dialog_->SetSapClient("100");
+      dialog_->SetSapUser("DEMO");
+      dialog_->SetSapSystemName("QSM");
+    }
+    dialog_->SetSapPassword("demo1234");
+    dialog_->resize(1400, 900);
+    dialog_->show();
+    tree_ = Find<CBarcodeTreeCtrl>(dialog_.get(), 169);
+    tree_->expandAll();
+  }
+  QTreeWidgetItem* Item(const char* name, const char* parent = nullptr) {
+    for (QTreeWidgetItem* item : tree_->findItems(name, Qt::MatchExactly | Qt::MatchRecursive))
+      if (!parent || (item->parent() && item->parent()->text(0) == parent)) return item;
+    return nullptr;
+  }
+  QPoint At(QTreeWidgetItem* item) {
+    tree_->scrollToItem(item);
+    return tree_->visualItemRect(item).center();
+  }
+  void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+             Qt::KeyboardModifiers modifiers) {
+    QWidget* w = tree_->viewport();
+    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
+    QApplication::sendEvent(w, &event);
+  }
+  // Drags the item onto the other, with Ctrl for a copy.
+  void Drag(QTreeWidgetItem* from, QTreeWidgetItem* to, bool ctrl) {
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    const QPoint a = At(from);
+    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, mods);
+    Mouse(QEvent::MouseMove, a + QPoint(0, 12), Qt::NoButton, Qt::LeftButton, mods);
+    ASSERT_TRUE(tree_->Dragging());
+    const QPoint b = At(to);
+    Mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, mods);
+    Mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, mods);
+    tree_->expandAll();
+  }
+  // Selects the item, F2, the new name and Enter.
+  void RenameWithF2(QTreeWidgetItem* item, const char* name) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(tree_->viewport(), Qt::LeftButton, {}, At(item));
+    ASSERT_EQ(tree_->currentItem(), item);
+    QTest::keyClick(tree_, Qt::Key_F2);
+    const QModelIndex index = tree_->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree_->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree_->indexWidget(index); }));
+  }
+  // A command of the item's context menu, as the menu hands it to the tree.
+  void ContextCommand(QTreeWidgetItem* item, void (CBarcodeTreeCtrl::*command)()) {
+    ASSERT_NE(item, nullptr);
+    ContextElement = CBarcodeTreeCtrl::GetElement(item);
+    ContextItem = item;
+    (tree_->*command)();
+    tree_->expandAll();
+  }
+  // "Export to SAP", confirmed; the summary.
+  std::string Export(const char* outcome) {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(201, 190), IDYES);
+    boxes.Expect(outcome);
+    QTest::mouseClick(Find<QPushButton>(dialog_.get(), 192), Qt::LeftButton);
+    EXPECT_TRUE(boxes.AllAnswered()) << outcome;
+    return boxes.Seen().empty() ? std::string() : boxes.Seen().front().text;
+  }
+  std::vector<std::string> Children(const char* config) {
+    std::vector<std::string> names;
+    QTreeWidgetItem* item = Item(config);
+    for (int i = 0; item && i < item->childCount(); ++i) names.push_back(item->child(i)->text(0).toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // A fresh start on the device type shows these codes, with no box.
+  void ExpectImported(const char* deviceType, std::vector<std::string> names) {
+    dialog_.reset();
+    SapBarcodeDefinitionTable.Clear();
+    SapDeviceBarcodeTable.Clear();
+    SapPrintControlTable.Clear();
+    ScriptedBoxes boxes;
+    Start(deviceType);
+    EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen().front().text;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Children(deviceType), names) << deviceType;
+  }
+  static std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  }
+
+  std::unique_ptr<CTestData> dialog_;
+  CBarcodeTreeCtrl* tree_ = nullptr;
+};
+
+// A copy or a move of a code named like a print control SAP keeps for no code (SBS01, the
+// second print control of ZQLNK's links) is refused with the reason, like such a rename; SAP
+// keeps SBS01.
+TEST_F(SapEditWidgets, CopyOrMoveOntoAKeptPrintControlIsRefused) {
+  Start("ZQLNK");
+  const std::string before = ReadData();
+  const std::string current = TheTranslator().GetText(201, 2, true);
+  RenameWithF2(Item(std::string(TheTranslator().GetText(201, 3, true)).c_str(), current.c_str()), "SBS01");
+  for (bool ctrl : {true, false}) {
+    ScriptedBoxes boxes;
+    boxes.Expect("\"SBS01\" is a print control that SAP holds for this device type");
+    Drag(Item("SBS01", current.c_str()), Item("ZQLNK"), ctrl);
+    EXPECT_TRUE(boxes.AllAnswered()) << (ctrl ? "copy" : "move");
+    EXPECT_EQ(Item("SBS01", "ZQLNK"), nullptr);
+    EXPECT_NE(Item("SBS01", current.c_str()), nullptr);
+  }
+  const std::string summary = Export("1 device type exported");
+  EXPECT_EQ(summary.find("new named code"), std::string::npos) << summary;
+  EXPECT_EQ(ReadData(), before);
+}
+
+// Deleting and moving codes deletes their print controls and the links that lead to them; a
+// moved code is linked where it arrives. Both device types import again as the user left them,
+// and an export that would leave one no import can read is refused with the reason.
+TEST_F(SapEditWidgets, DeleteAndMoveTakeTheirLinksAlong) {
+  Start("ZQLNK");
+  const std::string current = TheTranslator().GetText(201, 2, true);
+  {
+    ModalDialogs choose({Choose("ZQLNK2")});
+    ContextCommand(Item(current.c_str()), &CBarcodeTreeCtrl::OnImportFromSap);
+    ASSERT_TRUE(choose.Done());
+  }
+  ASSERT_NE(Item("ZQLNK2"), nullptr);
+  RenameWithF2(Item(std::string(TheTranslator().GetText(201, 3, true)).c_str(), "ZQLNK2"), "PARAMS");
+  ContextCommand(Item("PARAMS", "ZQLNK2"), &CBarcodeTreeCtrl::OnDelete);  // never in SAP
+  const std::string before = ReadData();
+  Drag(Item("QRCODE", "ZQLNK"), Item("ZQLNK2"), false);
+  ASSERT_NE(Item("QRCODE", "ZQLNK2"), nullptr);
+  ContextCommand(Item("C128", "ZQLNK"), &CBarcodeTreeCtrl::OnDelete);
+  const std::string summary = Export("2 device types exported");
+  EXPECT_NE(summary.find("1 new named code"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("2 removed named code"), std::string::npos) << summary;
+  std::string expected = before;
+  for (const char* gone : {"row\tZBCDEVBC\tZQLNK\tC128\tSBP01\tSBS01\n", "row\tZBCDEVBC\tZQLNK\tQRCODE\tSBP03\tSBS01\n",
+                           "row\tZBCPCTRL\tZQLNK\tSBP01\t5\t \tb%C=128,H=20,d=\n",
+                           "row\tZBCPCTRL\tZQLNK\tSBP03\t5\t \tb%C=QR,S1=4,d=\n"})
+    expected = Replaced(expected, gone, "");
+  expected = Replaced(expected, "row\tZBCDEVBC\tZQLNK2\tEAN13\tSBP02\tSBS01\n",
+                      "row\tZBCDEVBC\tZQLNK2\tEAN13\tSBP02\tSBS01\nrow\tZBCDEVBC\tZQLNK2\tQRCODE\tQRCODE\t\n");
+  expected = Replaced(expected, "row\tZBCPCTRL\tZQLNK2\tSBS01\t5\t \tb\n",
+                      "row\tZBCPCTRL\tZQLNK2\tSBS01\t5\t \tb\nrow\tZBCPCTRL\tZQLNK2\tQRCODE\t5\t \tb%C=QR,S1=4,d=\n");
+  EXPECT_EQ(ReadData(), expected);
+
+  // EAN13 is the last code linked to a definition: without it ZQLNK could not be imported.
+  ContextCommand(Item("EAN13", "ZQLNK"), &CBarcodeTreeCtrl::OnDelete);
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("After this export the device type ZQLNK could not be imported again");
+    QTest::mouseClick(Find<QPushButton>(dialog_.get(), 192), Qt::LeftButton);
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_EQ(ReadData(), expected);
+  ExpectImported("ZQLNK", {"EAN13", "SBP09"});
+  ExpectImported("ZQLNK2", {"EAN13", "QRCODE"});
+}
+
+// "Import from SAP..." of a device type that has no linked definition fails: the configuration
+// leaves the export, which then sends nothing to SWIN and counts only what it sends.
+TEST_F(SapEditWidgets, FailedImportLeavesTheExport) {
+  Start("ZQLNK");
+  const std::string before = ReadData();
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(200, 6));
+    ModalDialogs choose({Choose("SWIN")});
+    ContextCommand(Item(std::string(TheTranslator().GetText(201, 2, true)).c_str()), &CBarcodeTreeCtrl::OnImportFromSap);
+    ASSERT_TRUE(choose.Done());
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  const std::string summary = Export("1 device type exported");
+  EXPECT_NE(summary.find("1 configuration will be exported"), std::string::npos) << summary;
+  EXPECT_EQ(ReadData(), before);
+}
+
+// A code written to SAP in this run follows its name: a rename moves its print control, and a
+// rename and a move after that delete it where it was written.
+TEST_F(SapEditWidgets, RenamesAndMovesAfterAnExportMoveThePrintControl) {
+  Start("ZQLNK");
+  const std::string current = TheTranslator().GetText(201, 2, true);
+  {
+    ModalDialogs choose({Choose("ZQLNK2")});
+    ContextCommand(Item(current.c_str()), &CBarcodeTreeCtrl::OnImportFromSap);
+    ASSERT_TRUE(choose.Done());
+  }
+  RenameWithF2(Item(std::string(TheTranslator().GetText(201, 3, true)).c_str(), "ZQLNK2"), "PARAMS");
+  ContextCommand(Item("PARAMS", "ZQLNK2"), &CBarcodeTreeCtrl::OnDelete);
+  const std::string before = ReadData();
+  Drag(Item("SBP09", "ZQLNK"), Item("ZQLNK"), true);
+  RenameWithF2(Item("Copy of SBP09", "ZQLNK"), "CPY1");
+  Export("1 device type exported");
+  const std::string cpy1 = "row\tZBCPCTRL\tZQLNK\tCPY1\t5\t \tb%C=39,H=15,d=\n";
+  const std::string last = "row\tZBCPCTRL\tZQLNK2\tSBS01\t5\t \tb\n";  // new rows follow the table's last
+  const std::string withCpy1 = Replaced(before, last, last + cpy1);
+  EXPECT_EQ(ReadData(), withCpy1);
+
+  RenameWithF2(Item("CPY1", "ZQLNK"), "CPY2");
+  std::string summary = Export("1 device type exported");
+  EXPECT_NE(summary.find("1 new named code"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("1 removed named code"), std::string::npos) << summary;
+  const std::string cpy2 = "row\tZBCPCTRL\tZQLNK\tCPY2\t5\t \tb%C=39,H=15,d=\n";
+  EXPECT_EQ(ReadData(), Replaced(withCpy1, cpy1, cpy2));
+
+  RenameWithF2(Item("CPY2", "ZQLNK"), "PA1");
+  Drag(Item("PA1", "ZQLNK"), Item("ZQLNK2"), false);
+  summary = Export("2 device types exported");
+  EXPECT_NE(summary.find("1 new named code"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("1 removed named code"), std::string::npos) << summary;
+  const std::string pa1 = "row\tZBCPCTRL\tZQLNK2\tPA1\t5\t \tb%C=39,H=15,d=\n";
+  EXPECT_EQ(ReadData(), Replaced(withCpy1, cpy1, pa1));
+  ExpectImported("ZQLNK", {"C128", "EAN13", "QRCODE", "SBP09"});
+  ExpectImported("ZQLNK2", {"EAN13", "PA1"});
+}
+
+// A device type this program creates (the predefined values renamed) is announced as such and
+// imports again with every code under its name; nothing else in SAP changes.
+TEST_F(SapEditWidgets, CreatedDeviceTypeImportsAgain) {
+  Start(nullptr);
+  const std::string before = ReadData();
+  const std::string first = TheTranslator().GetText(201, 1, true);
+  const std::vector<std::string> codes = Children(first.c_str());
+  RenameWithF2(Item(first.c_str()), "ZQNEW");
+  const std::string summary = Export("1 device type exported");
+  EXPECT_NE(summary.find(TheTranslator().GetText(201, 13)), std::string::npos) << summary;
+  std::string others;
+  for (const std::string& line : Lines(ReadData()))
+    if (line.find("\tZQNEW\t") == std::string::npos) others += line + "\n";
+  EXPECT_EQ(others, before);
+  ExpectImported("ZQNEW", codes);
 }
 
 // At start-up "SAP Connection Data" and "Select a Device Type" open before the main dialog is
