@@ -681,9 +681,10 @@ class Session {
       return std::atoi(summary.c_str() + (start == std::string::npos ? 0 : start + 1));
     };
     // A code deleted and added again under its print control's name may be counted as removed
-    // and new where SAP sees one changed print control.
+    // and new where SAP sees one changed print control, or none when the value is the same.
     const int readded = figure("new") - newCodes;
-    if (readded < 0 || figure("changed") + readded != changedCodes || figure("removed") - readded != removedCodes) {
+    const int rewritten = changedCodes - figure("changed");
+    if (readded < 0 || rewritten < 0 || rewritten > readded || figure("removed") - readded != removedCodes) {
       std::ostringstream detail;
       detail << "the summary counts " << figure("new") << " new, " << figure("changed") << " changed, " << figure("removed")
              << " removed; SAP got " << newCodes << " new, " << changedCodes << " changed, " << removedCodes
@@ -952,6 +953,19 @@ TEST_F(SapModelTest, FixedSequences) {
       {"a new device type under a name SAP holds is stopped before anything is sent",
        {"start|predefined", "rename-config|ZBARCODE|ZQDEMO", "export"}},
       {"a code moved out and back is no change", {"start|ZQSHELF", "move|BUILTIN|MSI|CURRENT", "move|CURRENT|MSI|BUILTIN", "export"}},
+      {"a code a configuration held before its import is exported beside another configuration's edit",
+       {"start|ZQSHELF", "import|CURRENT|ZQDEMO", "edit|ZQSHELF|SBP11|30", "export"}},
+      {"a code copied under its own name into the predefined configuration is exported with it",
+       {"start|predefined", "newconfig", "import|ZNEW|ZQDEMO", "rename|ZQDEMO|SBP09|MYBAR", "copy|ZQDEMO|MYBAR|ZBARCODE",
+        "export"}},
+      {"a device type the predefined tree made in an earlier run is not created again",
+       {"start|predefined", "export", "start|predefined", "export"}},
+      {"an import over a configuration that holds only what SAP holds is no change",
+       {"start|ZQDEMO", "delete|CURRENT|PARAMS", "import|CURRENT|ZQSHELF", "edit|ZQDEMO|SBP09|20", "export"}},
+      {"a definition's link written anew keeps the second print control SAP's link had",
+       {"start|ZQSHELF", "delete|ZQSHELF|EAN13", "new|ZQSHELF", "rename|ZQSHELF|CODE1|EAN13", "export"}},
+      {"a code deleted and added again as it was is counted so, and SAP keeps its print control",
+       {"start|ZQHEX", "new|ZQHEX", "export", "delete|ZQHEX|CODE1", "new|ZQHEX", "export"}},
   };
   for (const auto& [what, steps] : cases) {
     std::string failure;

@@ -1,6 +1,7 @@
 #include "vondel/configurator/sap_export.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -265,8 +266,29 @@ bool SentHexEncoded(const CNamedCodeTreeElement& code) {
 // The print control's type and value for the code: an unedited value as SAP held it, an edited
 // one as type 5 behind "b%".
 char SentType(const CNamedCodeTreeElement& code) { return code.GetEditedCode().empty() ? code.TypeInSap() : '5'; }
-std::string SentValue(const CNamedCodeTreeElement& code) {
-  return (code.GetEditedCode().empty() ? code.PrefixInSap() : std::string(kValuePrefix)) + code.GetEffectiveCode();
+std::string SentPrefix(const CNamedCodeTreeElement& code) {
+  return code.GetEditedCode().empty() ? code.PrefixInSap() : std::string(kValuePrefix);
+}
+std::string SentValue(const CNamedCodeTreeElement& code) { return SentPrefix(code) + code.GetEffectiveCode(); }
+
+// After the send: SAP holds the code as it went, so that the next export writes it back so.
+void RecordSentForm(CNamedCodeTreeElement& code) {
+  const bool hex = SentHexEncoded(code);
+  const char type = SentType(code);
+  const std::string prefix = SentPrefix(code);
+  code.SetHexInSap(hex);
+  code.SetFormInSap(type, prefix);
+}
+
+// A configuration the export would create as a new device type under a name SAP holds: SAP
+// refuses the whole program. Stop before, and say so.
+bool CheckNewDeviceTypeName(const CConfigTreeElement& config, const std::vector<std::string>& deviceTypes) {
+  if (!config.ExportFlag() || config.ExistsInSap() ||
+      std::find(deviceTypes.begin(), deviceTypes.end(), config.GetName()) == deviceTypes.end())
+    return true;
+  const std::string name = ShownName(config.GetName());
+  Box(SapFormat(202, 364, false, "ss", name.c_str(), name.c_str()), 202, 74, MB_OK | MB_ICONSTOP);
+  return false;
 }
 
 // The characters SAP's print-control field would hold for the code.
@@ -349,9 +371,10 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
     if (RefusedBy(batch, config, code)) return false;
   }
   // After its print control: SAP links only to a print control it holds.
+  std::map<const CNamedCodeTreeElement*, std::string> seconds = config.LinkSecondPrintControls(definitions);
   for (const CNamedCodeTreeElement* code : config.CodesLinkedByExport(definitions)) {
     batch.AddRow(SapFormat(205, 13, true, "ssss", Quoted(name).c_str(), Quoted(code->GetName()).c_str(),
-                           Quoted(code->PrintControlName()).c_str(), ""));
+                           Quoted(code->PrintControlName()).c_str(), Quoted(seconds[code]).c_str()));
     if (RefusedBy(batch, config, code)) return false;
   }
   ++exported;
@@ -393,7 +416,8 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   // Only the configurations that are sent: with none modified, every export-flagged one.
   for (CConfigTreeElement* config : model.Configs())
     if ((counts.modified == 0 || config->IsModified()) &&
-        (!CheckPrintControls(*config) || !CheckImportsAgain(*config, definitions)))
+        (!CheckNewDeviceTypeName(*config, names) || !CheckPrintControls(*config) ||
+         !CheckImportsAgain(*config, definitions)))
       return false;
 
   std::string summary = SapFormat(201, 12, false, "dsds", counts.count, Plural(counts.count), counts.modified,
@@ -430,7 +454,10 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   if (sent) {
     // What was sent now exists in SAP: a second export must not create it again, nor count or
     // delete removed print controls again; and closing Vondel loses none of it.
-    for (CConfigTreeElement* config : included) config->MarkExported(definitions);
+    for (CConfigTreeElement* config : included) {
+      for (CNamedCodeTreeElement* code : config->NamedCodes()) RecordSentForm(*code);
+      config->MarkExported(definitions);
+    }
     model.MarkExported(included);
     Box(SapFormat(201, 17, false, "ds", exported, Plural(exported)), 201, 7, MB_OK);
   } else {

@@ -130,6 +130,11 @@ class CTreeElement {
 
 class CNamedCodeTreeElement;
 
+// A link of a device type in SAP: the print controls a barcode definition leads to.
+struct SapLink {
+  std::string first, second;
+};
+
 // One SAP device type.
 class CConfigTreeElement : public CTreeElement {
  public:
@@ -167,8 +172,8 @@ class CConfigTreeElement : public CTreeElement {
 
   // The print controls SAP holds for this device type, as its last import read them.
   void SetSapPrintControls(std::set<std::string> names) { m_sapPrintControls = std::move(names); }
-  // SAP's links of this device type: barcode definition to its first print control.
-  void SetSapLinks(std::map<std::string, std::string> links) { m_sapLinks = std::move(links); }
+  // SAP's links of this device type, by barcode definition.
+  void SetSapLinks(std::map<std::string, SapLink> links) { m_sapLinks = std::move(links); }
   // The current named code other than `except` that writes the print control, or null.
   const CNamedCodeTreeElement* PrintControlWriter(const std::string& name, const CNamedCodeTreeElement* except) const;
   // A print control SAP holds here that no named code stands for (a second print control, a
@@ -186,6 +191,11 @@ class CConfigTreeElement : public CTreeElement {
   // finds them under that name: named like one of SAP's definitions, which no current code
   // stands for here, and written anew; one SAP holds as it is only when no link would be left.
   std::vector<const CNamedCodeTreeElement*> CodesLinkedByExport(const std::set<std::string>& definitions) const;
+  // The second print controls of the links the export writes (by code; none for most): a
+  // second print control that only removed links named goes to a new link, its own
+  // definition's first, so that the next import does not take it for a code.
+  std::map<const CNamedCodeTreeElement*, std::string> LinkSecondPrintControls(
+      const std::set<std::string>& definitions) const;
   // The import of the device type needs a definition that leads to a print control.
   bool ImportsAfterExport(const std::set<std::string>& definitions) const;
   // After a successful export: the configuration and its codes are what SAP holds.
@@ -218,7 +228,7 @@ class CConfigTreeElement : public CTreeElement {
   };
   std::map<const CNamedCodeTreeElement*, Departure> m_departed;
   std::set<std::string> m_sapPrintControls;
-  std::map<std::string, std::string> m_sapLinks;
+  std::map<std::string, SapLink> m_sapLinks;
 };
 
 // One barcode setup of a device type.
@@ -258,6 +268,9 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   // In SAP: the code stands for the print control it had then (its SAP print control).
   void SetExistsInSap(bool flag) override;
   const std::string& SapPrintControl() const { return m_sapPrintControl; }
+  // After a successful export: SAP holds the code as it is, which is its stored value now and
+  // no longer a change (its form in SAP is set before).
+  void MarkExported();
   // The SAP barcode definition whose link leads to the code's print control; empty when none.
   // Set before SetExistsInSap.
   void SetDefinition(const std::string& name) { m_definition = name; }
