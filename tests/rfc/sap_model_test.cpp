@@ -635,6 +635,9 @@ class Session {
         const auto r0 = rows0.find(pc), r1 = rows1.find(pc);
         const bool in0 = r0 != rows0.end(), in1 = r1 != rows1.end();
         if (in0 && in1 && r0->second == r1->second) continue;
+        // The second print control of a removed link that no link names any more goes with it:
+        // the next import would show it as a code.
+        if (in0 && !in1 && !old.byPrintControl.count(pc) && SecondOfRemovedLink(before, after, type, pc)) continue;
         const std::string change = (in0 ? "  - " + r0->second + "\n" : "") + (in1 ? "  + " + r1->second + "\n" : "");
         if (in0) {
           const auto code = old.byPrintControl.find(pc);
@@ -691,6 +694,16 @@ class Session {
              << " removed print controls. The summary:\n" << summary;
       Fail("a: the summary counts other changes than SAP got", detail.str());
     }
+  }
+
+  static bool SecondOfRemovedLink(const SapRows& before, const SapRows& after, const std::string& type,
+                                  const std::string& pc) {
+    auto names = [&](const SapRows& s, bool second) {
+      for (const auto& r : s.rows)
+        if (r[0] == "ZBCDEVBC" && r.size() > 4 && r[1] == type && (r[4] == pc || (!second && r[3] == pc))) return true;
+      return false;
+    };
+    return names(before, true) && !names(after, false);
   }
 
   // (c): a tree reported unchanged is what SAP holds, or as the program built it; after an
@@ -964,6 +977,8 @@ TEST_F(SapModelTest, FixedSequences) {
        {"start|ZQDEMO", "delete|CURRENT|PARAMS", "import|CURRENT|ZQSHELF", "edit|ZQDEMO|SBP09|20", "export"}},
       {"a definition's link written anew keeps the second print control SAP's link had",
        {"start|ZQSHELF", "delete|ZQSHELF|EAN13", "new|ZQSHELF", "rename|ZQSHELF|CODE1|EAN13", "export"}},
+      {"a second print control no link names any more goes with the last link that named it",
+       {"start|ZQSHELF", "copy|BUILTIN|DMATRIX|ZQSHELF", "export", "delete|ZQSHELF|EAN13", "export"}},
       {"a code deleted and added again as it was is counted so, and SAP keeps its print control",
        {"start|ZQHEX", "new|ZQHEX", "export", "delete|ZQHEX|CODE1", "new|ZQHEX", "export"}},
   };

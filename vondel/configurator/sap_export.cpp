@@ -365,6 +365,10 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
     batch.AddRow(SapFormat(205, 14, true, "ss", Quoted(name).c_str(), Quoted(definition).c_str()));
     if (RefusedBy(batch, config, nullptr)) return false;
   }
+  for (const std::string& control : config.SecondPrintControlsDeletedByExport(definitions)) {
+    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(control).c_str()));
+    if (RefusedBy(batch, config, nullptr)) return false;
+  }
   for (const CNamedCodeTreeElement* code : config.NamedCodes()) {
     if (!FitsPrintControlField(*code, config)) return false;
     WriteExportRows(*code, batch, name);

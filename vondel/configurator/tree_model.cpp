@@ -359,10 +359,9 @@ std::vector<std::string> CConfigTreeElement::LinksDeletedByExport() const {
 }
 
 std::map<const CNamedCodeTreeElement*, std::string> CConfigTreeElement::LinkSecondPrintControls(
-    const std::set<std::string>& definitions) const {
+    const std::set<std::string>& definitions, std::vector<std::string>* leftOver) const {
   std::map<const CNamedCodeTreeElement*, std::string> seconds;
   const std::vector<const CNamedCodeTreeElement*> linked = CodesLinkedByExport(definitions);
-  if (linked.empty()) return seconds;
   // The second print controls that the links the export removes leave to no link: SAP holds
   // them, no code writes them, and no link that stays names them.
   const std::vector<std::string> removed = LinksDeletedByExport();
@@ -397,7 +396,15 @@ std::map<const CNamedCodeTreeElement*, std::string> CConfigTreeElement::LinkSeco
     seconds[c] = orphans.front();
     orphans.erase(orphans.begin());
   }
+  if (leftOver) *leftOver = orphans;
   return seconds;
+}
+
+std::vector<std::string> CConfigTreeElement::SecondPrintControlsDeletedByExport(
+    const std::set<std::string>& definitions) const {
+  std::vector<std::string> leftOver;
+  LinkSecondPrintControls(definitions, &leftOver);
+  return leftOver;
 }
 
 std::vector<const CNamedCodeTreeElement*> CConfigTreeElement::CodesLinkedByExport(
@@ -428,7 +435,9 @@ bool CConfigTreeElement::ImportsAfterExport(const std::set<std::string>& definit
 
 void CConfigTreeElement::MarkExported(const std::set<std::string>& definitions) {
   const std::vector<const CNamedCodeTreeElement*> linked = CodesLinkedByExport(definitions);
-  std::map<const CNamedCodeTreeElement*, std::string> seconds = LinkSecondPrintControls(definitions);
+  std::vector<std::string> leftOver;
+  std::map<const CNamedCodeTreeElement*, std::string> seconds = LinkSecondPrintControls(definitions, &leftOver);
+  for (const std::string& name : leftOver) m_sapPrintControls.erase(name);
   for (const std::string& name : PrintControlsDeletedByExport()) m_sapPrintControls.erase(name);
   for (const std::string& definition : LinksDeletedByExport()) m_sapLinks.erase(definition);
   SetExistsInSap(true);

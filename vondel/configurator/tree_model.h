@@ -193,9 +193,13 @@ class CConfigTreeElement : public CTreeElement {
   std::vector<const CNamedCodeTreeElement*> CodesLinkedByExport(const std::set<std::string>& definitions) const;
   // The second print controls of the links the export writes (by code; none for most): a
   // second print control that only removed links named goes to a new link, its own
-  // definition's first, so that the next import does not take it for a code.
+  // definition's first, so that the next import does not take it for a code. `leftOver` gets
+  // those that no new link takes.
   std::map<const CNamedCodeTreeElement*, std::string> LinkSecondPrintControls(
-      const std::set<std::string>& definitions) const;
+      const std::set<std::string>& definitions, std::vector<std::string>* leftOver = nullptr) const;
+  // The second print controls that only links the export removes named and that no new link
+  // takes: they go with those links, as the next import would show them as codes.
+  std::vector<std::string> SecondPrintControlsDeletedByExport(const std::set<std::string>& definitions) const;
   // The import of the device type needs a definition that leads to a print control.
   bool ImportsAfterExport(const std::set<std::string>& definitions) const;
   // After a successful export: the configuration and its codes are what SAP holds.

@@ -653,6 +653,25 @@ TEST_F(SapEditWidgets, LinkWrittenAnewKeepsItsSecondPrintControl) {
   ExpectImported("ZQLNK2", {"EAN13"});
 }
 
+// The last link that named a second print control goes: the print control goes with it, so
+// that no import shows it as a code; every other row stays.
+TEST_F(SapEditWidgets, SecondPrintControlGoesWithTheLastLinkThatNamedIt) {
+  Start("ZQLNK2");
+  ContextCommand(Item("ZQLNK2"), &CBarcodeTreeCtrl::OnNewNamedCode);
+  QTreeWidgetItem* created = Item("CODE1", "ZQLNK2");
+  ASSERT_NE(created, nullptr);
+  RenameWithF2(created, "QRCODE");
+  Export("1 device type exported");
+  const std::string before = ReadData();
+  ContextCommand(Item("EAN13", "ZQLNK2"), &CBarcodeTreeCtrl::OnDelete);
+  Export("1 device type exported");
+  std::string expected = Replaced(before, "row\tZBCDEVBC\tZQLNK2\tEAN13\tSBP02\tSBS01\n", "");
+  expected = Replaced(expected, "row\tZBCPCTRL\tZQLNK2\tSBP02\t5\t \tb%C=E13,d=\n", "");
+  expected = Replaced(expected, "row\tZBCPCTRL\tZQLNK2\tSBS01\t5\t \tb\n", "");
+  EXPECT_EQ(ReadData(), expected);
+  ExpectImported("ZQLNK2", {"QRCODE"});
+}
+
 // The predefined values under the name of a device type SAP holds would be created as a new
 // one, which SAP refuses: the export stops before anything is sent and says why.
 TEST_F(SapEditWidgets, NewDeviceTypeUnderANameSapHoldsIsStopped) {
