@@ -15,6 +15,9 @@ namespace {
 const char kTranslationFileName[] = "Barcode.dat";
 const char kFatalCaption[] = "Barcode Fatal Error";
 constexpr uint32_t kDefaultTimeStamp = 1000000000u;  // entries of format version 1
+// Every text of every module in four languages takes a few hundred kilobytes: a larger file is
+// none of ours, and counts as one that cannot be opened.
+constexpr size_t kMaxTranslationFileBytes = size_t{4} << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -372,9 +375,10 @@ void CTranslate::LoadTranslationFiles() {
 bool CTranslate::ParseTranslationFile(const char* path) {
   ++m_revision;
   // The same spelling that the search found: file names compare without case. Only a regular
-  // file is read, and no further than its size: a FIFO or a device in its place cannot be opened.
+  // file is read, and no further than its size: a FIFO or a device in its place cannot be opened,
+  // nor can a file too large to be ours.
   std::string text;
-  if (!QuellorReadWholeFile(path, &text)) {
+  if (!QuellorReadWholeFile(path, &text, kMaxTranslationFileBytes)) {
     if (GetLastError() != ERROR_READ_FAULT) return false;
     std::string message = SystemMessage(ERROR_READ_FAULT);
     LogLine(1, "System Error 19 (%s):\n%s", path, message.c_str());

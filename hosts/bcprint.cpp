@@ -1,5 +1,6 @@
 // bcprint: the print-host stand-in. Loads the barcode library at run time, as a print daemon
 // does, makes a page device context, sends each request with one print call and writes the page.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -21,7 +22,8 @@ struct Options {
   bool outputGiven = false;
   int dpi = 300;
   double pageWidthMm = 210, pageHeightMm = 297;
-  int x = 100, y = 100;
+  int x = 0, y = 0;
+  bool atGiven = false;
   bool twips = false;
   int pieces = 0;
   bool clipboard = false;
@@ -38,10 +40,12 @@ void Usage(FILE* out) {
       "  -o FILE              page file, .png, .pdf or .svg (default page.png)\n"
       "  --dpi N              device resolution (default 300)\n"
       "  --page WxH           page size in millimetres (default 210x297)\n"
-      "  --at X,Y             the record's x and y in logical units (default 100,100)\n"
+      "  --at X,Y             the record's x and y in logical units of the map mode, where the\n"
+      "                       symbol's bottom left corner goes (default: a symbol of the default\n"
+      "                       width, 50 mm, and as high lies in the middle of the page)\n"
       "  --map-mode text|twips  map mode of the page (twips: y grows upwards, use negative y)\n"
-      "  --file F             more requests, one per line (empty lines and lines starting\n"
-      "                       with # are skipped)\n"
+      "  --file F             more requests, one per line of at most 3000 bytes (empty lines\n"
+      "                       and lines starting with # are skipped)\n"
       "  --pieces N           send every request through the data channel in pieces of N bytes\n"
       "  --clipboard XRES,YRES  render each symbol to the clipboard bitmap at that resolution\n"
       "                       (BarcodePrintCB) instead of drawing it on the page\n"
@@ -75,16 +79,37 @@ bool ParsePage(const char* text, double* w, double* h) {
   return end != rest && *end == '\0' && *w > 0 && *h > 0 && *w <= 2000 && *h <= 2000;
 }
 
-bool ReadRequestFile(const char* path, std::vector<std::string>* requests) {
+// The library takes no command longer than this: a longer line is no request, and a file
+// without line ends (a device) must not be read for ever.
+constexpr size_t kMaxRequestLine = 3000;
+
+// 0 read, else the message of why not.
+std::string ReadRequestFile(const char* path, std::vector<std::string>* requests) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return std::string("cannot read ") + path;
   std::string line;
-  while (std::getline(in, line)) {
+  long number = 0;
+  for (;;) {
+    line.clear();
+    int c;
+    while ((c = in.get()) != EOF && c != '\n') {
+      if (line.size() == kMaxRequestLine + 1)  // room for a CR before the line end
+        return std::string(path) + ": line " + std::to_string(number + 1) + " is longer than " +
+               std::to_string(kMaxRequestLine) + " bytes";
+      line.push_back(static_cast<char>(c));
+    }
+    if (c == EOF && line.empty()) break;
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxRequestLine)
+      return std::string(path) + ": line " + std::to_string(number) + " is longer than " +
+             std::to_string(kMaxRequestLine) + " bytes";
     if (line.empty() || line[0] == '#') continue;
     requests->push_back(line);
+    if (c == EOF) break;
   }
-  return true;
+  if (in.bad()) return std::string("cannot read ") + path;
+  return "";
 }
 
 // 0 ok, 2 usage error (message written).
@@ -122,6 +147,7 @@ int ParseCommandLine(int argc, char** argv, Options* o) {
         std::fprintf(stderr, "bcprint: --at takes X,Y\n");
         return 2;
       }
+      o->atGiven = true;
     } else if (arg == "--map-mode") {
       if (!value(&v)) return 2;
       if (std::strcmp(v, "text") == 0) {
@@ -134,8 +160,8 @@ int ParseCommandLine(int argc, char** argv, Options* o) {
       }
     } else if (arg == "--file") {
       if (!value(&v)) return 2;
-      if (!ReadRequestFile(v, &o->requests)) {
-        std::fprintf(stderr, "bcprint: cannot read %s\n", v);
+      if (const std::string why = ReadRequestFile(v, &o->requests); !why.empty()) {
+        std::fprintf(stderr, "bcprint: %s\n", why.c_str());
         return 2;
       }
     } else if (arg == "--pieces") {
@@ -162,6 +188,17 @@ int ParseCommandLine(int argc, char** argv, Options* o) {
     } else {
       o->requests.push_back(arg);
     }
+  }
+  if (!o->atGiven) {
+    // A symbol is placed by its bottom left corner: by default one of the library's default
+    // width (50 mm, which a square symbol takes as its height too) in the middle of the page;
+    // on a smaller page as far left and as low as the page allows.
+    constexpr double kDefaultSymbolMm = 50;
+    const double xMm = std::max(0.0, (o->pageWidthMm - kDefaultSymbolMm) / 2);
+    const double yMm = std::min(o->pageHeightMm, (o->pageHeightMm + kDefaultSymbolMm) / 2);
+    const double unitsPerMm = (o->twips ? 1440 : o->dpi) / 25.4;
+    o->x = static_cast<int>(xMm * unitsPerMm + 0.5);
+    o->y = static_cast<int>(yMm * unitsPerMm + 0.5) * (o->twips ? -1 : 1);
   }
   if (o->requests.empty()) {
     std::fprintf(stderr, "bcprint: no request given\n");
@@ -212,7 +249,8 @@ bool BindLibrary(const std::string& path, Library* lib) {
 
 class Printer {
  public:
-  Printer(const Options& o, const Library& lib, HDC dc) : o_(o), lib_(lib), dc_(dc) {}
+  Printer(const Options& o, const Library& lib, HDC dc, int pageWidth, int pageHeight)
+      : o_(o), lib_(lib), dc_(dc), pageWidth_(pageWidth), pageHeight_(pageHeight) {}
 
   // One call; 1 success, 0 failure (error text reported).
   int Call(const std::string& text, int requestNumber) {
@@ -222,9 +260,11 @@ class Printer {
     item.y = o_.y;
     item.text = text.data();
     item.textLength = static_cast<int>(text.size());
+    SetBoundsRect(dc_, nullptr, DCB_ENABLE | DCB_RESET);
     auto start = std::chrono::steady_clock::now();
     int result = o_.clipboard ? lib_.printCB(dc_, &item, 1, o_.clipboardX, o_.clipboardY) : lib_.print(dc_, &item);
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    WarnWhenCut(requestNumber);
     if (o_.timing)
       std::fprintf(stderr, "bcprint: request %d: call took %.3f ms\n", requestNumber, micros.count() / 1000.0);
     if (result != 1) {
@@ -252,9 +292,27 @@ class Printer {
   }
 
  private:
+  // A symbol that reaches beyond the page is cut there: said, as the call itself succeeded.
+  void WarnWhenCut(int requestNumber) {
+    RECT drawn{};
+    const UINT state = GetBoundsRect(dc_, &drawn, DCB_RESET);
+    SetBoundsRect(dc_, nullptr, DCB_DISABLE);
+    if ((state & DCB_SET) != DCB_SET) return;
+    POINT corners[2] = {{drawn.left, drawn.top}, {drawn.right, drawn.bottom}};
+    LPtoDP(dc_, corners, 2);
+    const long left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
+    const long top = std::min(corners[0].y, corners[1].y), bottom = std::max(corners[0].y, corners[1].y);
+    if (left >= 0 && top >= 0 && right <= pageWidth_ && bottom <= pageHeight_) return;
+    std::fprintf(stderr,
+                 "bcprint: warning: request %d reaches beyond the page (it covers x %ld to %ld and y %ld to %ld "
+                 "pixels of a page of %d x %d): the symbol is cut; move it with --at\n",
+                 requestNumber, left, right, top, bottom, pageWidth_, pageHeight_);
+  }
+
   const Options& o_;
   const Library& lib_;
   HDC dc_;
+  int pageWidth_, pageHeight_;  // device pixels
 };
 
 }  // namespace
@@ -282,7 +340,7 @@ int main(int argc, char** argv) {
   }
   if (o.twips) SetMapMode(dc, MM_TWIPS);
 
-  Printer printer(o, lib, dc);
+  Printer printer(o, lib, dc, widthPx, heightPx);
   int failures = 0;
   for (size_t i = 0; i < o.requests.size(); ++i) {
     const int number = static_cast<int>(i + 1);

@@ -95,11 +95,16 @@ int OpenRegularFile(const std::string& path, struct stat* st) {
   return fd;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* out) {
+bool ReadWholeFile(const std::string& path, std::string* out, size_t maxBytes) {
   out->clear();
   struct stat st;
   const int fd = OpenRegularFile(path, &st);
   if (fd < 0) return false;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
   // No further than the size it had when opened: a file that grows meanwhile is not followed.
   const size_t size = static_cast<size_t>(st.st_size);
   out->resize(size);
@@ -293,11 +298,11 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
   return TRUE;
 }
 
-bool QuellorReadWholeFile(const char* path, std::string* out) {
+bool QuellorReadWholeFile(const char* path, std::string* out, size_t maxBytes) {
   if (!out) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
   out->clear();
-  return CheckName(path) && ReadWholeFile(ToNativePath(path), out);
+  return CheckName(path) && ReadWholeFile(ToNativePath(path), out, maxBytes);
 }

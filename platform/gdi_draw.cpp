@@ -373,6 +373,7 @@ BOOL FillDeviceRect(Dc* dc, const PixelRect& rect, DWORD rop, COLORREF pattern, 
   const bool usesPattern = ((code >> 4) ^ code) & 0x0F;
   if (usesPattern && patternNull) return TRUE;  // a hollow brush paints nothing
   if (!HasTarget(dc)) return TRUE;
+  NoteBounds(dc, rect.left, rect.top, rect.right, rect.bottom);
   PixelRect r = rect;
   const uint32_t p = ToPixel(EffectiveColor(dc, pattern));
   if (dc->raster()) {
@@ -420,6 +421,20 @@ BOOL FillDeviceRect(Dc* dc, const PixelRect& rect, DWORD rop, COLORREF pattern, 
   cairo_fill(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   return TRUE;
+}
+
+void AddBounds(Dc* dc, long left, long top, long right, long bottom) {
+  if (left >= right || top >= bottom) return;
+  Dc::Bounds& b = dc->bounds;
+  if (!b.set) {
+    b.set = true;
+    b.left = left, b.top = top, b.right = right, b.bottom = bottom;
+    return;
+  }
+  b.left = std::min(b.left, left);
+  b.top = std::min(b.top, top);
+  b.right = std::max(b.right, right);
+  b.bottom = std::max(b.bottom, bottom);
 }
 
 void NoteWritten(Dc* dc, int left, int top, int right, int bottom) {
@@ -499,6 +514,15 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   const uint8_t code = RopCode(rop);
   const bool usesPattern = ((code >> 4) ^ code) & 0x0F;
   if ((usesPattern && BrushNull(current)) || count == 0) return TRUE;
+  if (dc->bounds.enabled) {
+    for (DWORD i = 0; i < count; ++i) {
+      const POLYPATBLT& r = rects[i];
+      const POINT a = ToDeviceWhole(dc, r.nXLeft, r.nYLeft);
+      const POINT b = ToDeviceWhole(dc, long{r.nXLeft} + r.nWidth, long{r.nYLeft} + r.nHeight);
+      const PixelRect d = DeviceRect(a.x, a.y, b.x - a.x, b.y - a.y);
+      AddBounds(dc, d.left, d.top, d.right, d.bottom);
+    }
+  }
   const uint32_t p = ToPixel(EffectiveColor(dc, current ? BrushColor(dc, current) : 0));
   // One flush before and one dirty mark after the pixels, for all rectangles.
   Raster ras = BeginRaster(dc);
@@ -581,6 +605,38 @@ BOOL WINAPI PolyPatBlt(HDC hdc, DWORD rop, const POLYPATBLT* rects, DWORD count,
   if (bounds.left < bounds.right)
     EndRaster(dc, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   return TRUE;
+}
+
+UINT WINAPI SetBoundsRect(HDC hdc, const RECT* lprect, UINT flags) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return 0;
+  Dc::Bounds& b = dc->bounds;
+  const UINT previous = (b.set ? DCB_SET : DCB_RESET) | (b.enabled ? DCB_ENABLE : DCB_DISABLE);
+  if (flags & DCB_RESET) b.set = false;
+  if ((flags & DCB_ACCUMULATE) && lprect) {
+    const POINT a = ToDevice(dc, lprect->left, lprect->top), c = ToDevice(dc, lprect->right, lprect->bottom);
+    AddBounds(dc, std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y));
+  }
+  if (flags & DCB_ENABLE) b.enabled = true;
+  if (flags & DCB_DISABLE) b.enabled = false;
+  return previous;
+}
+
+UINT WINAPI GetBoundsRect(HDC hdc, LPRECT lprect, UINT flags) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || !lprect) return 0;
+  Dc::Bounds& b = dc->bounds;
+  const UINT state = (b.set ? DCB_SET : DCB_RESET) | (b.enabled ? DCB_ENABLE : DCB_DISABLE);
+  *lprect = RECT{0, 0, 0, 0};
+  if (b.set) {
+    double l, t, r, btm;
+    DeviceToLogical(dc, static_cast<double>(b.left), static_cast<double>(b.top), &l, &t);
+    DeviceToLogical(dc, static_cast<double>(b.right), static_cast<double>(b.bottom), &r, &btm);
+    *lprect = RECT{ClampLong(RoundGdi(std::min(l, r))), ClampLong(RoundGdi(std::min(t, btm))),
+                   ClampLong(RoundGdi(std::max(l, r))), ClampLong(RoundGdi(std::max(t, btm)))};
+  }
+  if (flags & DCB_RESET) b.set = false;
+  return state;
 }
 
 size_t QuellorSetCacheBytes(size_t bytes) { return g_cacheBytes.exchange(bytes); }
@@ -801,6 +857,7 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
   const POINT s0 = ToDevice(s, xSrc, ySrc), s1 = ToDevice(s, double(xSrc) + wSrc, double(ySrc) + hSrc);
   const PixelRect dr = DeviceRect(d0.x, d0.y, d1.x - d0.x, d1.y - d0.y);
   const PixelRect sr = DeviceRect(s0.x, s0.y, s1.x - s0.x, s1.y - s0.y);
+  NoteBounds(d, dr.left, dr.top, dr.right, dr.bottom);
   const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
   const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return TRUE;
@@ -1102,6 +1159,7 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, in
   if (!HasTarget(d)) return img.height;
   const POINT d0 = ToDevice(d, xDest, yDest), d1 = ToDevice(d, double(xDest) + wDest, double(yDest) + hDest);
   const PixelRect dr = DeviceRect(d0.x, d0.y, d1.x - d0.x, d1.y - d0.y);
+  NoteBounds(d, dr.left, dr.top, dr.right, dr.bottom);
   const PixelRect sr = DeviceRect(xSrc, ySrc, wSrc, hSrc);
   const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
   const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
@@ -1171,6 +1229,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   if (!DrawableDc(hdc, &dc)) return FALSE;
   if (!HasTarget(dc)) return TRUE;
   const PixelRect r = NormalisedDeviceRect(dc, left, top, right, bottom);
+  NoteBounds(dc, r.left, r.top, r.right, r.bottom);
   const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
   if (rx <= 0 || ry <= 0) return TRUE;

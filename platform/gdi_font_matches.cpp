@@ -21,6 +21,8 @@ namespace quellor::gdi {
 namespace {
 
 constexpr const char* kHeader = "quellor font matches 1";
+// A few hundred lines in use: a larger file is no cache of ours, and is not read.
+constexpr size_t kMaxCacheBytes = size_t{1} << 20;
 
 struct Store {
   bool loaded = false;
@@ -111,10 +113,10 @@ void Load(Store& store) {
   if (store.path.empty()) return;
   const DWORD lastError = GetLastError();
   std::string text;
-  const bool read = sys::ReadWholeFile(store.path, &text);
+  const bool read = sys::ReadWholeFile(store.path, &text, kMaxCacheBytes);
   SetLastError(lastError);
   if (!read) return;
-  std::istringstream in(text);
+  std::istringstream in(std::move(text));
   std::string line;
   if (!std::getline(in, line) || line != kHeader) return;
   if (!std::getline(in, line) || line != EnvironmentLine()) return;

@@ -154,13 +154,19 @@ struct Dc : Object {
   bool isSvg = false;
   std::string outputPath;  // PDF/SVG file being written
   FILE* outputFile = nullptr;  // a printer's PDF, while it is written
-  std::string writePath;   // where it is written: a file beside outputPath until it is whole
+  std::string writePath;   // where it is written: a file beside targetPath until it is whole
+  // The file the document becomes: outputPath, or the file a link there names.
+  std::string targetPath;
+  // The target's folder takes no new file: the whole document is written over the target.
+  bool overwriteInPlace = false;
+  bool targetSpoiled = false;  // the overwrite began: a failure leaves the target incomplete
   int writeError = 0;      // errno of the first write that failed
   std::string printerName;  // CUPS destination; empty for "FILE:"
   std::string printerInstance;  // a CUPS instance of it, or empty
   // What the job asks of the queue: the saved options, those the print dialog chose, and those
   // of the DEVMODE, each beating the ones before.
   QuellorPrintOptions savedOptions, dialogOptions, modeOptions;
+  QuellorPrintOptions ownDefaults;  // the printer's own options with their defaults
   std::string filePath;     // the path of a "FILE:" printer
   bool printToFile = false;
   bool inDoc = false, inPage = false;
@@ -184,6 +190,13 @@ struct Dc : Object {
     uint32_t value = 0;
     std::vector<std::array<int, 4>> written;  // left, top, right, bottom; boxes that hold all writes
   } blank;
+
+  // The bounding rectangle of what was drawn (SetBoundsRect), in device pixels, half-open.
+  struct Bounds {
+    bool enabled = false;
+    bool set = false;
+    long left = 0, top = 0, right = 0, bottom = 0;
+  } bounds;
 
   bool monochrome() const { return type == DcType::Memory && st.bitmap && st.bitmap->bitsPixel == 1; }
   bool raster() const { return pixels != nullptr; }  // pixels can be read and written directly
@@ -282,6 +295,11 @@ void AttachSurface(Dc* dc, cairo_surface_t* s);  // (re)creates the cairo contex
 bool CanDraw(const Dc* dc);      // refuse drawing on information contexts
 bool HasTarget(const Dc* dc);    // a surface exists (screens have none: drawing is a no-op)
 BOOL FillDeviceRect(Dc* dc, const PixelRect& r, DWORD rop, COLORREF pattern, bool patternNull);
+// Takes a drawn device rectangle (half-open, unclipped) into the bounds when they are gathered.
+void AddBounds(Dc* dc, long left, long top, long right, long bottom);
+inline void NoteBounds(Dc* dc, long left, long top, long right, long bottom) {
+  if (dc->bounds.enabled) AddBounds(dc, left, top, right, bottom);
+}
 // Every write to a surface's pixels notes where it wrote; one that cannot say forgets all.
 void NoteWritten(Dc* dc, int left, int top, int right, int bottom);
 inline void ForgetBlank(Dc* dc) { dc->blank.known = false; }

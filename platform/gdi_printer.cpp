@@ -215,6 +215,7 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
     if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1) dc->copies = dm->dmCopies;
   } else {
     dc->savedOptions = queue.options;
+    dc->ownDefaults = queue.ownDefaults;
     dc->modeOptions = ModeOptions(dm, sheet, paperChosen, orientationChosen, resolutionKnown, dpiX, dpiY);
   }
   InitialiseDcState(dc);
@@ -243,49 +244,156 @@ bool CloseOutput(Dc* dc) {
   return flushed && closed;
 }
 
+// A new file in the folder for temporary files.
+int MakeSpoolFile(std::string& path) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quellor-print-XXXXXX.pdf";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  const int fd = mkstemps(buf.data(), 4);
+  if (fd >= 0) path = buf.data();
+  return fd;
+}
+
+// The file `path` names: the end of its chain of links, a relative link counting from the
+// link's own folder. Empty, with errno set, when the chain cannot be followed to its end.
+std::string FileNamedBy(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char target[4096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    if (n < 0) return {};
+    if (n == 0 || n == static_cast<ssize_t>(sizeof target)) {
+      errno = ENAMETOOLONG;
+      return {};
+    }
+    std::string next(target, static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    path = next;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+FILE* OpenFd(Dc* dc, int fd, const std::string& writePath) {
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    unlink(writePath.c_str());
+    errno = error;
+    return nullptr;
+  }
+  dc->writePath = writePath;
+  return file;
+}
+
 // Opens the file a document is written to. A regular file (or a new one) is written beside the
-// path and takes its place only once it is whole, so that a full disk never leaves a short PDF
-// under the chosen name nor spoils the file that was there; a device is written as it is.
+// file the path names (through links) and takes its place only once it is whole, so that a full
+// disk never leaves a short PDF under the chosen name nor spoils the file that was there; a
+// device is written as it is.
 FILE* OpenOutput(Dc* dc, const std::string& path) {
+  dc->targetPath = path;
+  dc->overwriteInPlace = dc->targetSpoiled = false;
   struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (dc->tempOutput || (exists && !S_ISREG(st.st_mode))) {
+  if (dc->tempOutput || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
     dc->writePath = path;
     return std::fopen(path.c_str(), "wb");
   }
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Renamed over a link, the document would replace the link and leave the file it names as it
+  // was: it takes the place of that file, in that file's folder.
+  const std::string target = FileNamedBy(path);
+  if (target.empty()) return nullptr;
+  dc->targetPath = target;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = folder + "." + name + "." + std::to_string(getpid()) + "-" +
                                   std::to_string(counter.fetch_add(1)) + ".part";
     // The mode the file will have: the old file's, else what the umask leaves of 0666.
     const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
+    if (fd >= 0) {
+      if (exists) fchmod(fd, st.st_mode & 07777);
+      return OpenFd(dc, fd, candidate);
     }
-    if (exists) fchmod(fd, st.st_mode & 07777);
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-      const int error = errno;
-      close(fd);
-      unlink(candidate.c_str());
-      errno = error;
-      return nullptr;
+    if (errno == EEXIST) continue;
+    // A folder that takes no new file (a shared folder, a locked one): a file there that may be
+    // written is written over, once the document is whole, from a spool file elsewhere.
+    const int error = errno;
+    if ((error == EACCES || error == EPERM) && exists) {
+      const int writable = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+      if (writable >= 0) {
+        close(writable);
+        std::string spool;
+        const int spoolFd = MakeSpoolFile(spool);
+        if (spoolFd < 0) return nullptr;
+        dc->overwriteInPlace = true;
+        return OpenFd(dc, spoolFd, spool);
+      }
     }
-    dc->writePath = candidate;
-    return file;
+    errno = error;
+    return nullptr;
   }
   errno = EEXIST;
   return nullptr;
 }
 
+// Writes the whole document over the target, in place, and cuts the target to its length.
+bool OverwriteTarget(Dc* dc) {
+  const int in = open(dc->writePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    dc->writeError = errno;
+    return false;
+  }
+  // Not truncated first: a document no longer than the old file needs no new room on the disk.
+  const int out = open(dc->targetPath.c_str(), O_WRONLY | O_CLOEXEC);
+  if (out < 0) {
+    dc->writeError = errno;
+    close(in);
+    return false;
+  }
+  char buffer[65536];
+  off_t total = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+      dc->targetSpoiled = true;
+    }
+    if (!ok) break;
+    total += n;
+  }
+  if (ok) ok = ftruncate(out, total) == 0 && fsync(out) == 0;
+  if (!ok && !dc->writeError) dc->writeError = errno ? errno : EIO;
+  if (close(out) != 0 && ok) {
+    dc->writeError = errno;
+    ok = false;
+  }
+  close(in);
+  return ok;
+}
+
 // Removes what was written when it is not to stay: a file beside the chosen path or a spool
 // file. A device stays as it is.
 void DiscardOutput(Dc* dc) {
-  if (!dc->writePath.empty() && (dc->tempOutput || dc->writePath != dc->outputPath)) unlink(dc->writePath.c_str());
+  if (!dc->writePath.empty() && (dc->tempOutput || dc->writePath != dc->targetPath)) unlink(dc->writePath.c_str());
   dc->writePath.clear();
 }
 
@@ -303,8 +411,9 @@ void DropSurface(Dc* dc) {
 // when it said anything, else `what`.
 void SetWriteFailure(const Dc* dc, const char* what) {
   const int error = dc->writeError;
-  quellor::sys::SetLastErrorWithReason(error ? quellor::sys::ErrorFromErrno(error) : ERROR_WRITE_FAULT,
-                                       dc->outputPath + ": " + (error ? std::strerror(error) : what));
+  std::string reason = dc->outputPath + ": " + (error ? std::strerror(error) : what);
+  if (dc->targetSpoiled) reason += " (written over in part: the file is incomplete)";
+  quellor::sys::SetLastErrorWithReason(error ? quellor::sys::ErrorFromErrno(error) : ERROR_WRITE_FAULT, reason);
 }
 
 }  // namespace
@@ -325,13 +434,17 @@ bool FinishDocumentSurface(Dc* dc) {
   DropSurface(dc);
   const bool closed = CloseOutput(dc);
   if (!ok || !closed) return false;
-  // The whole document takes the chosen name.
-  if (dc->writePath != dc->outputPath) {
-    if (rename(dc->writePath.c_str(), dc->outputPath.c_str()) != 0) {
+  // The whole document takes the chosen file's place, or is written over it.
+  if (dc->overwriteInPlace) {
+    if (!OverwriteTarget(dc)) return false;
+    unlink(dc->writePath.c_str());
+    dc->writePath = dc->targetPath;
+  } else if (dc->writePath != dc->targetPath) {
+    if (rename(dc->writePath.c_str(), dc->targetPath.c_str()) != 0) {
       dc->writeError = errno;
       return false;
     }
-    dc->writePath = dc->outputPath;
+    dc->writePath = dc->targetPath;
   }
   return true;
 }
@@ -361,17 +474,12 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi) {
     if (path.empty()) return SP_ERROR;
   }
   if (path.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quellor-print-XXXXXX.pdf";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const int fd = mkstemps(buf.data(), 4);
+    const int fd = MakeSpoolFile(path);
     if (fd < 0) {
       quellor::sys::SetLastErrorFromErrno();
       return SP_ERROR;
     }
     close(fd);
-    path = buf.data();
     dc->tempOutput = true;
   }
   dc->outputPath = path;
@@ -461,6 +569,14 @@ BOOL QuellorSetJobOptions(HDC hdc, const QuellorPrintOptions& options) {
   Dc* dc = FindDc(hdc);
   if (!dc || dc->type != DcType::Printer || dc->printerName.empty()) return FALSE;
   dc->dialogOptions = options;
+  return TRUE;
+}
+
+BOOL QuellorGetPrinterOptions(HDC hdc, QuellorPrintOptions* saved, QuellorPrintOptions* ownDefaults) {
+  const Dc* dc = FindDc(hdc);
+  if (!dc || (dc->type != DcType::Printer && dc->type != DcType::Info) || dc->printerName.empty()) return FALSE;
+  if (saved) *saved = dc->savedOptions;
+  if (ownDefaults) *ownDefaults = dc->ownDefaults;
   return TRUE;
 }
 

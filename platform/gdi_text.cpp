@@ -388,6 +388,18 @@ BOOL DrawTextRun(Dc* dc, int x, int y, UINT options, const RECT* rect, const cha
     dc->st.currentPos = POINT{ClampLong(RoundGdi(lx)), ClampLong(RoundGdi(ly))};
   }
   if (!HasTarget(dc)) return TRUE;
+  if (dc->bounds.enabled && width > 0) {
+    // The text's cells: along the baseline over its width, from the descent to the ascent.
+    double left = origin.x, top = origin.y, right = origin.x, bottom = origin.y;
+    for (const double along : {0.0, static_cast<double>(width)})
+      for (const double up : {-static_cast<double>(rf->descent), static_cast<double>(rf->ascent)}) {
+        const double px = origin.x + u.x * along + v.x * up, py = origin.y + u.y * along + v.y * up;
+        left = std::min(left, px), right = std::max(right, px);
+        top = std::min(top, py), bottom = std::max(bottom, py);
+      }
+    AddBounds(dc, RoundGdi(std::floor(left)), RoundGdi(std::floor(top)), RoundGdi(std::ceil(right)),
+              RoundGdi(std::ceil(bottom)));
+  }
 
   // The clip in device pixels: the surface, narrowed by the caller's rectangle.
   const bool raster = dc->raster();

@@ -1,6 +1,7 @@
 // Modules over the dynamic loader. A module handle is the loader's handle of the object.
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -80,6 +81,12 @@ int CollectObject(struct dl_phdr_info* info, size_t, void* data) {
 }
 
 void* TryOpen(const std::string& path, int flags, std::string* why) {
+  // The loader opens and reads what it is given: a FIFO would keep it waiting, a device reading.
+  struct stat st;
+  if (path.find('/') != std::string::npos && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (why) *why = path + ": not a regular file";
+    return nullptr;
+  }
   ::dlerror();
   void* h = ::dlopen(path.c_str(), flags);
   if (!h) {

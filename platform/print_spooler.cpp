@@ -1,6 +1,8 @@
 // The print spooler of printer DCs: CUPS, or the one a program put in its place.
 #include <cups/cups.h>
+#include <cups/ppd.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -108,6 +110,37 @@ QuellorSpoolStatus WaitingInStoppedQueue(http_t* http, const std::string& printe
   return status;
 }
 
+// The options of a PPD group and its subgroups with their defaults; installable accessories are
+// the printer's equipment, not a job's options.
+void CollectDefaults(const ppd_group_t& group, QuellorPrintOptions& defaults) {
+  if (strcmp(group.name, "InstallableOptions") == 0) return;
+  for (int i = 0; i < group.num_options; ++i) {
+    const ppd_option_t& option = group.options[i];
+    if (option.num_choices > 1 && option.defchoice[0]) defaults.emplace_back(option.keyword, option.defchoice);
+  }
+  for (int i = 0; i < group.num_subgroups; ++i) CollectDefaults(group.subgroups[i], defaults);
+}
+
+// The printer's own options, read from its PPD as a print dialog reads them (CUPS offers them
+// nowhere else); none for a printer without one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+QuellorPrintOptions OwnDefaults(http_t* http, const std::string& printer) {
+  QuellorPrintOptions defaults;
+  char path[1024] = "";
+  time_t modified = 0;
+  const http_status_t status = cupsGetPPD3(http, printer.c_str(), &modified, path, sizeof path);
+  if (status == HTTP_STATUS_OK) {
+    if (ppd_file_t* ppd = ppdOpenFile(path)) {
+      for (int i = 0; i < ppd->num_groups; ++i) CollectDefaults(ppd->groups[i], defaults);
+      ppdClose(ppd);
+    }
+  }
+  if (path[0]) unlink(path);
+  return defaults;
+}
+#pragma GCC diagnostic pop
+
 QuellorSpoolStatus CupsLookup(http_t* http, const std::string& printer, const std::string& instance,
                               QuellorPrintQueue& queue, std::string& reason) {
   // CUPS looks a name it does not find up again over connections of its own, with its long
@@ -153,6 +186,7 @@ QuellorSpoolStatus CupsLookup(http_t* http, const std::string& printer, const st
     }
   }
   cupsFreeDests(1, dest);
+  queue.ownDefaults = OwnDefaults(http, printer);
   return QuellorSpoolStatus::Ok;
 }
 
@@ -235,6 +269,27 @@ BOOL QuellorPrintServiceAnswers(void) {
   if (quellor::gdi::LookUpPrinter("", "", queue, reason) != QuellorSpoolStatus::NoAnswer) return TRUE;
   quellor::sys::SetLastErrorWithReason(ERROR_TIMEOUT, reason);
   return FALSE;
+}
+
+namespace {
+thread_local bool t_offline = false;
+thread_local std::string t_onlineServer;  // the server to return to
+}  // namespace
+
+BOOL QuellorSetPrintServiceOffline(BOOL offline) {
+  const BOOL was = t_offline ? TRUE : FALSE;
+  if (offline && !t_offline) {
+    // CUPS keeps a host's port apart from its name.
+    const char* server = cupsServer();
+    t_onlineServer = server ? server : "";
+    if (!t_onlineServer.empty() && t_onlineServer[0] != '/') t_onlineServer += ":" + std::to_string(ippPort());
+    // A socket below a file that is no folder: every connection fails at once.
+    cupsSetServer("/dev/null/quellor-print-service-offline");
+  } else if (!offline && t_offline) {
+    cupsSetServer(t_onlineServer.empty() ? nullptr : t_onlineServer.c_str());
+  }
+  t_offline = offline != FALSE;
+  return was;
 }
 
 int QuellorSetPrintServiceWait(int milliseconds) {

@@ -2,10 +2,12 @@
 // registry. Every change rewrites the file atomically. Reads go to the file, except inside a
 // bracket of reads (QuellorBeginProfileReads), which finds, reads and maps each file once.
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sys_internal.h"
@@ -65,36 +67,57 @@ bool ResolveFileNow(const std::string& name, ProfileFile* out) {
 struct Line {
   enum Kind { kOther, kSection, kEntry } kind = kOther;
   std::string raw;
-  std::string name;   // section or key name, trimmed
-  std::string value;  // entry value, trimmed
+  // Section or key name and entry value, trimmed: slices of raw, so that a line is held once.
+  uint32_t nameAt = 0, nameLength = 0, valueAt = 0, valueLength = 0;
   bool hasValue = false;
+  std::string_view name() const { return std::string_view(raw).substr(nameAt, nameLength); }
+  std::string_view value() const { return std::string_view(raw).substr(valueAt, valueLength); }
 };
 
 struct IniText {
   std::vector<Line> lines;
   std::string eol = "\n";
   bool exists = false;
-  bool unreadable = false;  // there, but could not be read: must not be rewritten
+  bool unreadable = false;  // there, but could not be read (or too large): must not be rewritten
 };
 
-Line ParseLine(const std::string& raw) {
+// Far beyond any profile in use (a few kilobytes): a larger file grew by accident, and reads
+// like one that cannot be read, without being read.
+constexpr size_t kMaxProfileBytes = size_t{1} << 20;
+
+bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The part of raw[at, at + length) without the blanks around it, as offsets into raw.
+void TrimmedSlice(const std::string& raw, size_t at, size_t length, uint32_t* sliceAt, uint32_t* sliceLength) {
+  size_t end = at + length;
+  while (at < end && IsTrimmed(raw[at])) ++at;
+  while (end > at && IsTrimmed(raw[end - 1])) --end;
+  *sliceAt = static_cast<uint32_t>(at);
+  *sliceLength = static_cast<uint32_t>(end - at);
+}
+
+Line ParseLine(std::string raw) {
   Line line;
-  line.raw = raw;
-  std::string t = Trim(raw);
+  line.raw = std::move(raw);
+  uint32_t at = 0, length = 0;
+  TrimmedSlice(line.raw, 0, line.raw.size(), &at, &length);
+  const std::string_view t = std::string_view(line.raw).substr(at, length);
   if (t.empty() || t[0] == ';') return line;
   if (t[0] == '[') {
-    size_t close = t.find(']');
+    const size_t close = t.find(']');
     line.kind = Line::kSection;
-    line.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    TrimmedSlice(line.raw, at + 1, close == std::string_view::npos ? length - 1 : close - 1, &line.nameAt,
+                 &line.nameLength);
     return line;
   }
   line.kind = Line::kEntry;
-  size_t eq = t.find('=');
-  if (eq == std::string::npos) {
-    line.name = t;
+  const size_t eq = t.find('=');
+  if (eq == std::string_view::npos) {
+    line.nameAt = at;
+    line.nameLength = length;
   } else {
-    line.name = Trim(t.substr(0, eq));
-    line.value = Trim(t.substr(eq + 1));
+    TrimmedSlice(line.raw, at, eq, &line.nameAt, &line.nameLength);
+    TrimmedSlice(line.raw, at + eq + 1, length - eq - 1, &line.valueAt, &line.valueLength);
     line.hasValue = true;
   }
   return line;
@@ -104,7 +127,7 @@ IniText ReadIni(const std::string& path) {
   IniText ini;
   std::string text;
   DWORD saved = GetLastError();
-  ini.exists = ReadWholeFile(path, &text);
+  ini.exists = ReadWholeFile(path, &text, kMaxProfileBytes);
   if (!ini.exists) {
     DWORD err = GetLastError();
     ini.unreadable = err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND;
@@ -112,15 +135,15 @@ IniText ReadIni(const std::string& path) {
     return ini;
   }
   SetLastError(saved);
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  if (text.find("\r\n") != std::string::npos) ini.eol = "\r\n";
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string raw = text.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    ini.lines.push_back(ParseLine(raw));
+  const std::string_view all(text);
+  size_t pos = all.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  if (all.find("\r\n") != std::string_view::npos) ini.eol = "\r\n";
+  while (pos < all.size()) {
+    size_t end = all.find('\n', pos);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view raw = all.substr(pos, end - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    ini.lines.push_back(ParseLine(std::string(raw)));
     pos = end + 1;
   }
   return ini;
@@ -135,7 +158,7 @@ bool WriteIni(const std::string& path, const IniText& ini) {
 // Index of the section's header line, or -1.
 int FindSection(const IniText& ini, const std::string& section) {
   for (size_t i = 0; i < ini.lines.size(); ++i) {
-    if (ini.lines[i].kind == Line::kSection && EqualNoCase(ini.lines[i].name, section)) return static_cast<int>(i);
+    if (ini.lines[i].kind == Line::kSection && EqualNoCase(ini.lines[i].name(), section)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -150,7 +173,7 @@ size_t SectionEnd(const IniText& ini, int header) {
 int FindEntry(const IniText& ini, int header, const std::string& key) {
   size_t end = SectionEnd(ini, header);
   for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
-    if (ini.lines[i].kind == Line::kEntry && EqualNoCase(ini.lines[i].name, key)) return static_cast<int>(i);
+    if (ini.lines[i].kind == Line::kEntry && EqualNoCase(ini.lines[i].name(), key)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -328,7 +351,7 @@ bool ReadValue(const ProfileFile& file, const std::string& section, const std::s
   if (header < 0) return false;
   int entry = FindEntry(ini, header, key);
   if (entry < 0 || !ini.lines[entry].hasValue) return false;
-  *out = StripQuotes(ini.lines[entry].value);
+  *out = StripQuotes(std::string(ini.lines[entry].value()));
   return true;
 }
 
@@ -342,7 +365,7 @@ std::vector<std::string> SectionNames(const ProfileFile& file) {
   };
   IniText scratch;
   for (const Line& line : IniForReading(file.path, &scratch).lines) {
-    if (line.kind == Line::kSection) add(line.name);
+    if (line.kind == Line::kSection) add(std::string(line.name()));
   }
   // Sections mapped by name whose registry key exists read like sections of the file.
   if (HKEY key = OpenMappingKey(file)) {
@@ -383,7 +406,9 @@ std::vector<std::string> SectionEntries(const ProfileFile& file, const std::stri
   for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
     const Line& line = ini.lines[i];
     if (line.kind != Line::kEntry) continue;
-    out.push_back(withValues && line.hasValue ? line.name + "=" + line.value : line.name);
+    std::string entry(line.name());
+    if (withValues && line.hasValue) entry.append("=").append(line.value());
+    out.push_back(std::move(entry));
   }
   return out;
 }
@@ -452,8 +477,8 @@ bool FileSetValue(const ProfileFile& file, const std::string& section, const std
   int entry = FindEntry(ini, header, key);
   if (entry >= 0) {
     const Line& old = ini.lines[entry];
-    if (old.hasValue && old.value == value) return true;  // unchanged: leave the file alone
-    ini.lines[entry] = ParseLine(old.name + "=" + value);
+    if (old.hasValue && old.value() == value) return true;  // unchanged: leave the file alone
+    ini.lines[entry] = ParseLine(std::string(old.name()) + "=" + value);
   } else {
     // After the section's last entry, ahead of the blank lines that part it from the next.
     size_t at = SectionEnd(ini, header);

@@ -33,6 +33,9 @@ namespace {
 constexpr const char* kHeader = "QUELLOR REGISTRY 1";
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
+// Far more than the settings of every installation take: a larger store grew by accident, and
+// reads as a broken one (nothing found, nothing written over it).
+constexpr size_t kMaxStoreBytes = size_t{4} << 20;
 
 struct Value {
   std::string name;
@@ -260,7 +263,7 @@ Store& Load() {
   g_storeBroken = false;
   if (exists) {
     DWORD saved = GetLastError();
-    if (!ReadWholeFile(path, &text) || (!text.empty() && text.rfind(kHeader, 0) != 0)) g_storeBroken = true;
+    if (!ReadWholeFile(path, &text, kMaxStoreBytes) || (!text.empty() && text.rfind(kHeader, 0) != 0)) g_storeBroken = true;
     else Parse(text, store.get());
     SetLastError(saved);
   }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +47,12 @@ std::string BaseName(const std::string& path);
 // opened: a FIFO or a device at the path (a link to /dev/zero) would make a reader wait, or read,
 // without end. OpenRegularFile opens one for reading without waiting (-1 when it cannot); anything
 // else at the path fails with ERROR_ACCESS_DENIED, as a folder does. A failing read sets
-// ERROR_READ_FAULT. All set the last error on failure.
+// ERROR_READ_FAULT. A file larger than maxBytes is not read at all: it fails with
+// ERROR_FILE_TOO_LARGE, so that a file that grew by accident (or a sparse one) costs nothing.
+// All set the last error on failure.
 enum class Durability { Durable, Volatile };
 int OpenRegularFile(const std::string& path, struct stat* st);
-bool ReadWholeFile(const std::string& path, std::string* out);
+bool ReadWholeFile(const std::string& path, std::string* out, size_t maxBytes = SIZE_MAX);
 bool WriteFileAtomic(const std::string& path, const std::string& data, bool throughLinks = true,
                      Durability durability = Durability::Durable);
 

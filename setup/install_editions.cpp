@@ -75,6 +75,71 @@ struct Pass {
     return MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
   }
 
+  // The wizard goes back to the folders: the user must know why.
+  void TellKept(const std::string& target) const {
+    const std::string text = FormatText(
+        "%s\nwas kept, but the installation needs this file. Nothing was installed.\nPlease choose other "
+        "folders, or let setup write over it.",
+        target);
+    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONINFORMATION);
+  }
+
+  // The lists already in the program folder are an earlier installation's only when its repair
+  // list records this very folder: then what they name, as long as it holds what was installed,
+  // is written over without a question. Any other lists are the user's files. One folder holds
+  // one edition: the lists of two would replace each other's, and one removal could no longer
+  // remove both.
+  bool TakeEarlierLists(int edition) {
+    const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
+    const std::string repairList = JoinPath(repairDir, kRepairList), removalList = JoinPath(repairDir, kRemovalList);
+    std::vector<std::string> repairLines, removalLines;
+    const bool ours = ReadListFile(repairList, &repairLines) && RecordsFolder(repairLines, dirs.program);
+    const bool removalRead = ours && ReadListFile(removalList, &removalLines);
+    if (ours) {
+      ownedContents = RecordedContents(repairLines);
+      // Made by the earlier pass into this folder: still the installation's to take away.
+      lists->madeFolders = RecordedMadeFolders(repairLines);
+      for (const std::string& line : removalLines) {
+        if (!line.empty() && line[0] == '/') owned.push_back(NativeInstallPath(line));
+      }
+      const int other = edition == kLibraryEdition ? kServerEdition : kLibraryEdition;
+      if (Owned(JoinPath(dirs.program, MainProgram(other)))) {
+        const std::string text = FormatText(
+            "%s\nholds the installation of the %s. Each edition needs a folder of its own.\nPlease choose another "
+            "folder for the %s.",
+            dirs.program, ProductText(other), ProductText(edition));
+        MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
+        return false;
+      }
+    }
+    for (const auto& [list, installations] : {std::pair{repairList, ours}, std::pair{removalList, removalRead}}) {
+      struct stat st;
+      if (installations || ::lstat(list.c_str(), &st) != 0) continue;
+      if (!Ask(FormatText("%s\nwas not put there by this setup. Write over it?", list))) {
+        TellKept(list);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static bool RecordsFolder(const std::vector<std::string>& repairLines, const std::string& program) {
+    std::string recorded;
+    for (const std::string& line : repairLines) {
+      if (line.rfind("U=", 0) == 0) recorded = NativeInstallPath(line.substr(2));
+    }
+    return recorded == program;
+  }
+
+  static const char* MainProgram(int edition) { return edition == kLibraryEdition ? kTestProgram : kPrintServer; }
+
+  // A file this pass has already put in place: written over again, it has nothing to keep.
+  bool WrittenByThisPass(const std::string& target) const {
+    return std::find(lists->created.begin(), lists->created.end(), target) != lists->created.end() ||
+           std::any_of(lists->keptAside.begin(), lists->keptAside.end(),
+                       [&](const auto& kept) { return kept.first == target; });
+  }
+
   // The answer to a file in the way: write over it, keep it (and leave it unrecorded), or keep
   // it and fail. Another installation's file is not taken over without a question naming it.
   enum class InTheWay { kWriteOver, kLeave, kRefuse };
@@ -102,14 +167,7 @@ struct Pass {
     } else if (same || Ask(FormatText("%s\nwas not put there by this setup. Write over it?", target))) {
       return InTheWay::kWriteOver;
     }
-    // The wizard goes back to the folders: the user must know why.
-    if (refusalStops) {
-      const std::string text = FormatText(
-          "%s\nwas kept, but the installation needs this file. Nothing was installed.\nPlease choose other "
-          "folders, or let setup write over it.",
-          target);
-      MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONINFORMATION);
-    }
+    if (refusalStops) TellKept(target);
     return InTheWay::kRefuse;
   }
 
@@ -127,8 +185,15 @@ struct Pass {
         case InTheWay::kWriteOver: break;
       }
     }
-    if (!CopyInstallFile(dirs.source, targetDir, name, optional, targetName, &lists->createdFolders)) return false;
+    // What lay there waits aside until the pass is done.
+    std::string kept;
+    const bool keep = existed && !WrittenByThisPass(target);
+    if (!CopyInstallFile(dirs.source, targetDir, name, optional, targetName, &lists->createdFolders,
+                         keep ? &kept : nullptr)) {
+      return false;
+    }
     if (!existed) lists->created.push_back(target);
+    if (!kept.empty()) lists->keptAside.emplace_back(target, kept);
     return Record(target, recorded);
   }
 
@@ -208,13 +273,19 @@ bool RunLibraryEdition(Pass& pass) {
   // A shortcut path the lists cannot hold cannot be made either.
   const std::string shortcut = ProgramShortcutPath(target, true);
   if (!shortcut.empty() && shortcut.size() <= kMaxListLine) {
-    if (!FileExists(shortcut)) pass.lists->created.push_back(shortcut);
     // The menu folders the entry needs and that are not there yet, outermost first.
     std::vector<std::string> missing;
     for (std::string folder = ParentFolder(shortcut); !folder.empty() && folder != "/" && !FolderExists(folder);
          folder = ParentFolder(folder)) {
       missing.insert(missing.begin(), folder);
     }
+    // Through its real folder: the desktop's folder may lie behind links.
+    const std::string real = JoinPath(ResolvedPath(ParentFolder(shortcut)), FileNameOf(shortcut));
+    struct stat st;
+    std::string kept;
+    if (::lstat(real.c_str(), &st) != 0) pass.lists->created.push_back(real);
+    else if (!KeepAside(real, &kept)) return true;  // an entry that cannot be put back is left as it is
+    if (!kept.empty()) pass.lists->keptAside.emplace_back(real, kept);
     pass.lists->createdFolders.insert(pass.lists->createdFolders.end(), missing.begin(), missing.end());
     pass.lists->removal.push_back(CreateProgramShortcut(target, "Barcode Testframe", true));
   }
@@ -249,10 +320,11 @@ bool UsableDestination(const std::string& dir) {
   return false;
 }
 
-// Takes away what a failed pass created: its files, then its folders when they are empty; never
-// through a link that took the place of one of its folders.
+// Takes away what a failed pass created: its files, then puts back what it wrote over, then its
+// folders when they are empty; never through a link that took the place of one of its folders.
 void UndoPass(const InstallLists& lists) {
   for (const std::string& file : lists.created) RemoveInRealFolder(file);
+  for (auto kept = lists.keptAside.rbegin(); kept != lists.keptAside.rend(); ++kept) PutBack(kept->first, kept->second);
   for (auto folder = lists.createdFolders.rbegin(); folder != lists.createdFolders.rend(); ++folder) {
     RemoveInRealFolder(*folder, true);
   }
@@ -262,29 +334,21 @@ void UndoPass(const InstallLists& lists) {
 
 std::string DefaultSystemFilesFolder(const std::string& programDir) { return JoinPath(programDir, "DLL"); }
 
+const char* ProductText(int edition) {
+  return edition == kLibraryEdition ? "Quellor for SAPLPD and SAPSprint" : "Trevant Server";
+}
+
 bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists) {
   *lists = InstallLists();
   if (!UsableDestination(dirs.program) || !UsableDestination(dirs.system)) return false;
   dirs.program = ResolvedPath(dirs.program);
   dirs.system = ResolvedPath(dirs.system);
+  Pass pass{dirs, lists, {}, {}, OtherInstallations(dirs.program)};
+  if (!pass.TakeEarlierLists(edition)) return false;
   if (!dirs.drive.empty() && !FolderExists(dirs.drive) &&
       (LiesInsideUnlinked(dirs.program, dirs.drive) || LiesInsideUnlinked(dirs.system, dirs.drive)) &&
       ::mkdir(dirs.drive.c_str(), 0755) == 0) {
     lists->createdFolders.push_back(dirs.drive);
-  }
-    Pass pass{dirs, lists, {}, {}, OtherInstallations(dirs.program)};
-  std::vector<std::string> earlier;
-  if (ReadListFile(JoinPath(JoinPath(dirs.program, kRepairFolder), kRemovalList), &earlier)) {
-    for (const std::string& line : earlier) {
-      if (!line.empty() && line[0] == '/') pass.owned.push_back(NativeInstallPath(line));
-    }
-    if (ReadListFile(JoinPath(JoinPath(dirs.program, kRepairFolder), kRepairList), &earlier)) {
-      pass.ownedContents = RecordedContents(earlier);
-      // Made by the earlier pass into this folder: still the installation's to take away.
-      if (std::find(earlier.begin(), earlier.end(), "U=" + dirs.program) != earlier.end()) {
-        lists->madeFolders = RecordedMadeFolders(earlier);
-      }
-    }
   }
   const bool done = edition == kLibraryEdition ? RunLibraryEdition(pass) : RunServerEdition(pass);
   if (!done) UndoPass(*lists);
@@ -294,9 +358,7 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
 bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled) {
   if (serviceInstalled) lists.removal.insert(lists.removal.begin(), "-c " + JoinPath(dirs.program, kPrintServer));
   const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
-  const std::string listFiles[] = {JoinPath(repairDir, kRepairList), JoinPath(repairDir, kRemovalList)};
-  bool listed[2];
-  for (int i = 0; i < 2; ++i) listed[i] = FileExists(listFiles[i]);
+  const std::string removalList = JoinPath(repairDir, kRemovalList);
   if (!FolderExists(repairDir)) lists.createdFolders.push_back(repairDir);
   for (const std::string& folder : lists.createdFolders) {
     if (folder != dirs.program && !LiesInsideUnlinked(folder, dirs.program) &&
@@ -304,16 +366,24 @@ bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallList
       lists.madeFolders.push_back(folder);
     }
   }
-  if (!WriteInstallLists(lists, dirs.program, dirs.system)) {
+  // The earlier lists wait aside until the new ones are in place.
+  bool kept = true;
+  for (const std::string& list : {JoinPath(repairDir, kRepairList), removalList}) {
+    if (list == removalList && lists.removal.empty()) continue;  // not written
+    struct stat st;
+    std::string earlier;
+    if (::lstat(list.c_str(), &st) != 0) lists.created.push_back(list);
+    else if (!KeepAside(list, &earlier)) kept = false;
+    if (!earlier.empty()) lists.keptAside.emplace_back(list, earlier);
+  }
+  if (!kept || !WriteInstallLists(lists, dirs.program, dirs.system)) {
     // Without its lists nothing could ever remove the installation.
-    for (int i = 0; i < 2; ++i) {
-      if (!listed[i]) ::unlink(listFiles[i].c_str());
-    }
     UndoPass(lists);
-    const std::string text = FormatText("%s\nThe files of this installation were removed again.", listFiles[1]);
+    const std::string text = FormatText("%s\nThe files of this installation were removed again.", removalList);
     MessageBoxA(nullptr, text.c_str(), "Cannot create file", MB_OK | MB_ICONERROR);
     return false;
   }
+  for (const auto& [target, earlier] : lists.keptAside) LetGo(earlier);
   if (edition == kLibraryEdition) {
     // Only now: a pass that was taken back must leave programs pointing at the library they had.
     WriteLibraryLocation(dirs.system);
@@ -321,6 +391,18 @@ bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallList
     RegisterInstallation(dirs.program);
   }
   return true;
+}
+
+bool RecordServiceRemoval(const InstallDirectories& dirs, InstallLists lists) {
+  const std::string server = JoinPath(dirs.program, kPrintServer);
+  lists.removal.insert(lists.removal.begin(), "-c " + server);
+  if (WriteInstallLists(lists, dirs.program, dirs.system)) return true;
+  const std::string text = FormatText(
+      "%s\nThe service was installed, but this list cannot name its removal. Before removing the installation, run "
+      "\"%s\" -u.",
+      JoinPath(JoinPath(dirs.program, kRepairFolder), kRemovalList), server);
+  MessageBoxA(nullptr, text.c_str(), "Cannot create file", MB_OK | MB_ICONERROR);
+  return false;
 }
 
 std::string InstalledVersionText(int edition, const InstallDirectories& dirs) {

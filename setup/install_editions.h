@@ -29,21 +29,33 @@ struct InstallDirectories {
 // the program folder.
 std::string DefaultSystemFilesFolder(const std::string& programDir);
 
+// The edition's product text, as the wizard shows it.
+const char* ProductText(int edition);
+
 // One pass of the edition's file steps (plus, for edition 1, the INI keys, the language
 // mapping and the shortcut). lists is started afresh; the destinations become their real paths,
 // which the lists record. False when a destination is empty, relative, too long, holds a control
-// character or is the root or the home folder itself, or when a required step failed: what the
-// pass created is removed again and the user goes back to the destination dialog. A file that
-// lies in the way is written over only when the user agrees, unless the earlier installation in
-// the program folder put it there and it still holds what was installed; a file that another
-// installation's list names is shared or written over only after a question naming it.
+// character or is the root or the home folder itself, or holds the other edition's installation,
+// or when a required step failed: what the pass created is removed again, what it wrote over is
+// put back, and the user goes back to the destination dialog. A file that lies in the way is
+// written over only when the user agrees, unless the earlier installation in the program folder
+// put it there and it still holds what was installed; lists there count as that installation's
+// only when they record this folder (others are asked about like any file in the way). A file
+// that another installation's list names is shared or written over only after a question naming
+// it. What the pass wrote over waits aside until FinishInstallation is done.
 bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists);
 
-// After the completion questions: the service line at the head of the removal list, the list
-// files, and for edition 1 "DLL-location", the uninstall entry (written only once the removal
-// list it names is in place) and the installation's record among the installations. When a list cannot be written, what the pass created is removed again
-// (with a message) and the result is false.
+// Before the pass is called complete: the service line at the head of the removal list (when
+// serviceInstalled), the list files, and for edition 1 "DLL-location", the uninstall entry
+// (written only once the removal list it names is in place) and the installation's record among
+// the installations. When a list cannot be written, the pass is taken back (with a message) and
+// the result is false.
 bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled);
+
+// After the service was installed at the end of a finished pass: its removal at the head of the
+// removal list. False, with a message that says how to remove the service, when the list cannot
+// be written.
+bool RecordServiceRemoval(const InstallDirectories& dirs, InstallLists lists);
 
 // The product version of what was installed (the library for edition 1, the print server for
 // edition 2), or "unknown".

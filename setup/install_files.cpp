@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,13 @@ unsigned& TemporaryCounter() {
   return counter;
 }
 
+// A hidden name beside name that no other process of setup picks.
+// A kept entry ("kept" as its kind) is never taken for a stale temporary: it may be all that is
+// left of a file the user had.
+std::string HiddenName(const std::string& name, const char* kind = "") {
+  return TemporaryPrefix(name + kind) + std::to_string(::getpid()) + "." + std::to_string(TemporaryCounter()++);
+}
+
 // Reads exactly size bytes; a short read is a failure.
 bool ReadAll(int fd, char* data, size_t size) {
   while (size > 0) {
@@ -118,6 +126,31 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// The entry name in the open folder under a new hidden name beside it (see KeepAside).
+bool KeepAsideIn(int folder, const std::string& name, std::string* kept) {
+  kept->clear();
+  struct stat st;
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string hidden = HiddenName(name, ".kept");
+    if (::linkat(folder, name.c_str(), folder, hidden.c_str(), 0) == 0) {
+      *kept = hidden;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without second names: a copy of a regular file.
+    if (!S_ISREG(st.st_mode)) return false;
+    File in(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (in.get() < 0 || !ReadAll(in.get(), bytes.data(), bytes.size())) return false;
+    ReplacingFile copy(folder, hidden);
+    if (!copy.IsOpen() || !copy.Write(bytes.data(), bytes.size()) || !copy.Commit(st.st_mode & 07777)) return false;
+    *kept = hidden;
+    return true;
+  }
+  return false;
+}
+
 // Asks before a newer target is overwritten by an older source; true when the copy may go on.
 bool MayOverwrite(const std::string& source, const std::string& target) {
   std::string sourceVersion, targetVersion;
@@ -129,6 +162,62 @@ bool MayOverwrite(const std::string& source, const std::string& target) {
 }
 
 }  // namespace
+
+ReplacingFile::ReplacingFile(int folder, const std::string& name) : folder_(folder), name_(name) {
+  for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+    temporary_ = HiddenName(name);
+    fd_ = ::openat(folder, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) temporary_.clear();
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+}
+
+bool ReplacingFile::Write(const char* data, size_t size) { return fd_ >= 0 && WriteAll(fd_, data, size); }
+
+bool ReplacingFile::Commit(mode_t mode, std::string* kept) {
+  if (fd_ < 0) return false;
+  const int fd = std::exchange(fd_, -1);
+  const bool written = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written) return false;
+  if (kept && !KeepAsideIn(folder_, name_, kept)) return false;
+  if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+    if (kept && !kept->empty()) ::unlinkat(folder_, kept->c_str(), 0);
+    if (kept) kept->clear();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+bool WriteReplacing(const std::string& dir, const std::string& name, const std::string& bytes, mode_t mode) {
+  File folder(OpenRealFolder(dir));
+  if (folder.get() < 0) return false;
+  RemoveStaleTemporariesIn(folder.get(), name);
+  ReplacingFile out(folder.get(), name);
+  return out.Write(bytes.data(), bytes.size()) && out.Commit(mode);
+}
+
+bool KeepAside(const std::string& path, std::string* kept) {
+  kept->clear();
+  File folder(OpenRealFolder(ParentFolder(path)));
+  if (folder.get() < 0 || !KeepAsideIn(folder.get(), FileNameOf(path), kept)) return false;
+  if (!kept->empty()) *kept = JoinPath(ParentFolder(path), *kept);
+  return true;
+}
+
+bool PutBack(const std::string& path, const std::string& kept) {
+  if (ParentFolder(kept) != ParentFolder(path)) return false;
+  File folder(OpenRealFolder(ParentFolder(path)));
+  return folder.get() >= 0 &&
+         ::renameat(folder.get(), FileNameOf(kept).c_str(), folder.get(), FileNameOf(path).c_str()) == 0;
+}
+
+void LetGo(const std::string& kept) { RemoveInRealFolder(kept); }
 
 bool EnsureTargetDirectory(const std::string& dir, std::vector<std::string>* created) {
   if (FolderExists(dir)) return true;
@@ -156,7 +245,7 @@ bool DeleteExistingFile(const std::string& path) {
 }
 
 bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir, const char* name, bool optional,
-                     const char* targetName, std::vector<std::string>* createdFolders) {
+                     const char* targetName, std::vector<std::string>* createdFolders, std::string* keptAside) {
   if (!EnsureTargetDirectory(targetDir, createdFolders)) {
     Fail("Installation canceled", "Barcode");
     return false;
@@ -197,38 +286,27 @@ bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir,
   }
   const std::string targetFile = FileNameOf(target);
   RemoveStaleTemporariesIn(folder.get(), targetFile);
-  std::string temporary;
-  File out(-1);
-  for (int attempt = 0; out.get() < 0 && attempt < 100; ++attempt) {
-    temporary = TemporaryPrefix(targetFile) + std::to_string(::getpid()) + "." + std::to_string(TemporaryCounter()++);
-    out = File(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0 && errno != EEXIST) break;
-  }
-  if (out.get() < 0) {
+  ReplacingFile out(folder.get(), targetFile);
+  if (!out.IsOpen()) {
     Fail(target, "Cannot create file");
     return false;
   }
-  const auto discard = [&] { ::unlinkat(folder.get(), temporary.c_str(), 0); };
   std::vector<char> buffer;
   try {
     buffer.resize(static_cast<size_t>(st.st_size));
   } catch (const std::bad_alloc&) {
-    discard();
     Fail("Internal error", "Buffer allocation failed");
     return false;
   }
   if (!ReadAll(in.get(), buffer.data(), buffer.size())) {
-    discard();
     Fail(target, "Error while reading");
     return false;
   }
-  const bool written = WriteAll(out.get(), buffer.data(), buffer.size()) &&
-                       ::fchmod(out.get(), st.st_mode & 0777) == 0 && ::fsync(out.get()) == 0 && out.Close();
-  if (!written || ::renameat(folder.get(), temporary.c_str(), folder.get(), targetFile.c_str()) != 0) {
-    discard();
+  if (!out.Write(buffer.data(), buffer.size()) || !out.Commit(st.st_mode & 0777, keptAside)) {
     Fail(target, "Error while writing");
     return false;
   }
+  if (keptAside && !keptAside->empty()) *keptAside = JoinPath(targetDir, *keptAside);
   return true;
 }
 

@@ -1,10 +1,47 @@
 // Copying, creating and deleting one file or folder, with the installer's checks and messages.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 namespace setup {
+
+// How every file of an installation is written: into a new hidden temporary file beside the
+// target, created only where no entry of its name is (a link standing there is never followed),
+// then renamed over the target. The target is either what it was or the whole new file, and a
+// link at its name is replaced, never written through.
+class ReplacingFile {
+ public:
+  // folder: the target's folder, open (OpenRealFolder); it stays open while this lives.
+  ReplacingFile(int folder, const std::string& name);
+  ~ReplacingFile();  // an uncommitted temporary goes again
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Write(const char* data, size_t size);
+  // The permissions, the bytes on disk, then the rename over the target. When kept is given, an
+  // entry that lay at the target's name stays under a new hidden name beside it (KeepAside);
+  // nothing there leaves kept empty.
+  bool Commit(mode_t mode, std::string* kept = nullptr);
+
+ private:
+  int folder_;
+  std::string name_, temporary_;
+  int fd_ = -1;
+};
+
+// Writes bytes as name into dir (opened as OpenRealFolder opens it) through a ReplacingFile.
+bool WriteReplacing(const std::string& dir, const std::string& name, const std::string& bytes, mode_t mode);
+
+// Keeps the entry at path (no folder) under a new hidden name beside it, until the pass that
+// writes over it is done: a second name of the same file, or a copy where the file system has
+// none. kept is empty when nothing lies there. False when it cannot be kept.
+bool KeepAside(const std::string& path, std::string* kept);
+// The kept entry back at path, taking back what was written there; or let go once the pass is done.
+bool PutBack(const std::string& path, const std::string& kept);
+void LetGo(const std::string& kept);
 
 // Copies name from sourceDir into targetDir (under targetName when given). The source may lie
 // under its name with the last character replaced by "_". A source under 100 bytes is refused,
@@ -13,9 +50,11 @@ namespace setup {
 // either the old file or the whole new one; the source's permissions are kept. Failures show
 // their message (a missing optional source is silent) and give false.
 // The copy is written through the target folder as OpenRealFolder opens it. Folders it had to
-// create are added to createdFolders.
+// create are added to createdFolders. With keptAside, the file written over is kept aside
+// (KeepAside) and its hidden path given there.
 bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir, const char* name, bool optional,
-                     const char* targetName = nullptr, std::vector<std::string>* createdFolders = nullptr);
+                     const char* targetName = nullptr, std::vector<std::string>* createdFolders = nullptr,
+                     std::string* keptAside = nullptr);
 
 // True when the folder exists, or was created (one level) after the user agreed; the folder made
 // is added to created.

@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
 
+#include "setup/install_files.h"
 #include "setup/install_names.h"
 #include "setup/install_paths.h"
 
@@ -15,22 +14,14 @@ namespace setup {
 
 namespace {
 
+// Written as the copies are: a list file is never written through a link.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
   for (const std::string& line : lines) {
     if (line.size() > kMaxListLine || HasControlCharacter(line)) return false;
+    text += line + '\n';
   }
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  return WriteReplacing(ParentFolder(path), FileNameOf(path), text, 0644);
 }
 
 }  // namespace

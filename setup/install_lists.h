@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace setup {
@@ -20,6 +21,9 @@ struct InstallLists {
   // pass takes away again.
   std::vector<std::string> created;
   std::vector<std::string> createdFolders;
+  // Each file this pass wrote over, with the hidden path its earlier entry waits under until the
+  // pass is done: a pass taken back puts it back.
+  std::vector<std::pair<std::string, std::string>> keptAside;
   // The folders outside the program folder that passes into it made (the drive's folder, a menu
   // folder, a system-files folder elsewhere): the removal takes them away again when empty.
   std::vector<std::string> madeFolders;

@@ -83,12 +83,12 @@ void CVondelApp::OnInstall() {
   if (library) {
     setup::SetupMode = setup::kSetupModeLibrary;
     m_frame->View()->update();  // the title changes with the edition
-    RunInstallation(setup::kLibraryEdition, "Quellor for SAPLPD and SAPSprint");
+    RunInstallation(setup::kLibraryEdition, setup::ProductText(setup::kLibraryEdition));
   }
   if (server) {
     setup::SetupMode = setup::kSetupModeServer;
     m_frame->View()->update();
-    RunInstallation(setup::kServerEdition, "Trevant Server");
+    RunInstallation(setup::kServerEdition, setup::ProductText(setup::kServerEdition));
   }
   if (!library && !server) {
     MessageBoxA(nullptr, "Setup has not found its data. Please check your files !", "Setup", MB_OK | MB_ICONERROR);
@@ -152,13 +152,14 @@ void CVondelApp::RunInstallation(int edition, const char* productText) {
   setup::InstallLists lists;
   for (;;) {
     if (!m_installDialog->Run()) return;
-    if (setup::RunEditionSteps(edition, dirs, &lists)) break;
+    // The lists are in place before the pass is called complete: a pass that cannot write them
+    // is taken back, and the user chooses again.
+    if (setup::RunEditionSteps(edition, dirs, &lists) && setup::FinishInstallation(edition, dirs, lists, false)) break;
   }
 
   const std::string done = setup::FormatText("%s version %s.\nInstallation complete.\n", productText,
                                   setup::InstalledVersionText(edition, dirs));
   MessageBoxA(nullptr, done.c_str(), productText, MB_OK | MB_ICONINFORMATION);
-  bool serviceInstalled = false;
   if (edition == setup::kLibraryEdition) {
     if (MessageBoxA(nullptr, "Do you want to run the test program?", "Quellor", MB_YESNO | MB_ICONQUESTION) == IDYES) {
       // Started in its folder, where its data file lies.
@@ -170,8 +171,7 @@ void CVondelApp::RunInstallation(int edition, const char* productText) {
     if (MessageBoxA(nullptr, question.c_str(), productText, MB_YESNO | MB_ICONQUESTION) == IDYES) {
       const int pid = setup::StartProgram(setup::JoinPath(dirs.program, setup::kPrintServer), {"-i"});
       if (pid > 0) startedPrograms.push_back(pid);
-      serviceInstalled = true;
+      setup::RecordServiceRemoval(dirs, lists);
     }
   }
-  setup::FinishInstallation(edition, dirs, lists, serviceInstalled);
 }

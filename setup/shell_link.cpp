@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/win32.h"
+#include "setup/install_files.h"
 #include "setup/install_paths.h"
 #include "setup/special_folders.h"
 
@@ -35,6 +35,12 @@ std::string ExecArgument(const std::string& arg) {
   return StringValue(quoted + '"');
 }
 
+// The Exec key. GLib looks for the program's file before it turns "%%" back into "%", so it would
+// never find a program whose path holds a "%": that path is given to env as its argument.
+std::string ExecLine(const std::string& target) {
+  return (target.find('%') == std::string::npos ? "" : "env ") + ExecArgument(target);
+}
+
 std::string TitleOf(const std::string& stem) {
   std::string title = stem;
   if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
@@ -54,21 +60,12 @@ long CreateShellLink(const std::string& target, const std::string& linkPath, con
   }
   const std::string entry = "[Desktop Entry]\nType=Application\nName=" +
                             StringValue(TitleOf(std::filesystem::path(target).stem().string())) +
-                            "\nComment=" + StringValue(description) + "\nExec=" + ExecArgument(target) +
+                            "\nComment=" + StringValue(description) + "\nExec=" + ExecLine(target) +
                             "\nPath=" + StringValue(ParentFolder(target)) + "\nTerminal=false\n";
   std::error_code ec;
   std::filesystem::create_directories(ParentFolder(linkPath), ec);
-  const std::string temporary = linkPath + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << entry;
-    if (!out.flush()) return E_FAIL;
-  }
-  std::filesystem::rename(temporary, linkPath, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    return E_FAIL;
-  }
+  // The desktop's folder may lie behind links; the entry itself is never written through one.
+  if (!WriteReplacing(ResolvedPath(ParentFolder(linkPath)), FileNameOf(linkPath), entry, 0644)) return E_FAIL;
   return S_OK;
 }
 

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -792,26 +793,74 @@ QuellorPrintOptions DialogCupsOptions(QPrinter& printer) {
 
 }  // namespace
 
+namespace {
+
+// Qt's print dialog, whose Print asks the print service first: Qt's own questions to a service
+// that stopped answering while the dialog was open would hold the program for minutes. A printer
+// is then not printed to; a file is, with the service kept out of Qt's questions.
+class ServiceCheckingPrintDialog : public QPrintDialog {
+ public:
+  ServiceCheckingPrintDialog(QPrinter* printer, QWidget* parent, bool offline)
+      : QPrintDialog(printer, parent), m_offline(offline) {}
+
+  // Why Print ended the dialog without printing; empty when it did not.
+  const std::string& Refusal() const { return m_refusal; }
+
+  void accept() override {
+    RenderResult silent;
+    if (m_offline || PrintServiceAnswers(silent)) {
+      QPrintDialog::accept();
+    } else if (PrintsToFile()) {
+      const BOOL wasOffline = QuellorSetPrintServiceOffline(TRUE);
+      QPrintDialog::accept();
+      QuellorSetPrintServiceOffline(wasOffline);
+    } else {
+      m_refusal = silent.response;
+      reject();
+    }
+  }
+
+ private:
+  // Qt lets the file name be edited only while "Print to File" is chosen.
+  bool PrintsToFile() const {
+    const auto* file = findChild<QLineEdit*>("filename");
+    return file && file->isEnabled();
+  }
+
+  bool m_offline;
+  std::string m_refusal;
+};
+
+}  // namespace
+
 void CTestData::PrinterChosen(QPrinter& printer, const std::string& name) {
-  bool landscape = false;
-  if (PrinterSavedLandscape(name, landscape))
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  SavedPrinterSettings saved;
+  if (!PrinterSavedSettings(name, saved)) return;
+  printer.setPageOrientation(saved.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setCopyCount(saved.copies > 0 ? saved.copies : 1);
 }
 
-bool CTestData::ChoosePrinterWithDialog(QPrinter& printer) {
-  QPrintDialog dialog(&printer, this);
-  // Qt's dialog shows portrait for a printer instance saved as landscape. Its page settings are
-  // made from the printer when they are first shown or when the dialog is accepted: setting the
-  // printer's orientation whenever a printer is chosen makes them start from its saved one.
-  PrinterChosen(printer, printer.printerName().toStdString());
+bool CTestData::ChoosePrinterWithDialog(QPrinter& printer, bool offline) {
+  ServiceCheckingPrintDialog dialog(&printer, this, offline);
+  // Qt's dialog shows portrait and one copy for a printer instance saved as landscape with two.
+  // Its page settings are made from the printer when they are first shown or when the dialog is
+  // accepted: setting the printer's orientation whenever a printer is chosen makes them start
+  // from its saved one. Its copies field has read the printer's count by then: it is set too.
+  auto* copies = dialog.findChild<QSpinBox*>("copies");
+  const auto chosen = [this, &printer, copies](const std::string& name) {
+    PrinterChosen(printer, name);
+    if (copies) copies->setValue(printer.copyCount());
+  };
+  chosen(printer.printerName().toStdString());
   if (auto* printers = dialog.findChild<QComboBox*>("printers")) {
-    connect(printers, &QComboBox::currentIndexChanged, &dialog, [this, &printer, printers](int index) {
+    connect(printers, &QComboBox::currentIndexChanged, &dialog, [&printer, printers, chosen](int index) {
       // Qt names the chosen printer first; "Print to File" leaves the name as it was.
-      if (index >= 0 && printers->itemText(index) == printer.printerName())
-        PrinterChosen(printer, printer.printerName().toStdString());
+      if (index >= 0 && printers->itemText(index) == printer.printerName()) chosen(printer.printerName().toStdString());
     });
   }
-  return dialog.exec() == QDialog::Accepted;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  if (!dialog.Refusal().empty()) m_response = dialog.Refusal();
+  return accepted;
 }
 
 void CTestData::OnPrint() {
@@ -819,22 +868,23 @@ void CTestData::OnPrint() {
     DoDataExchange(false);
     return;
   }
-  // Qt asks CUPS before its dialog shows, waiting minutes for a service that does not answer.
+  // Qt asks CUPS before its dialog shows and while it runs, waiting minutes for a service that
+  // does not answer: such a service is kept out of them, and the dialog offers files only.
   RenderResult silent;
-  if (!PrintServiceAnswers(silent)) {
+  const bool answers = PrintServiceAnswers(silent, 373);
+  if (!answers) {
     m_response = silent.response;
     DoDataExchange(false);
-    return;
   }
+  const BOOL wasOffline = QuellorSetPrintServiceOffline(answers ? FALSE : TRUE);
   QPrinter printer;
   std::string printerName;
   QuellorPrintOptions cupsOptions;
-  if (choosePrinter ? choosePrinter(printer, printerName, cupsOptions) : ChoosePrinterWithDialog(printer)) {
+  if (choosePrinter ? choosePrinter(printer, printerName, cupsOptions) : ChoosePrinterWithDialog(printer, !answers)) {
     // The device context is made from what the user chose: printer or file, paper, copies.
     if (printerName.empty()) printerName = printer.printerName().toStdString();
-    const std::string device = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
-                                   ? "FILE:" + printer.outputFileName().toStdString()
-                                   : printerName;
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    const std::string device = toFile ? "FILE:" + printer.outputFileName().toStdString() : printerName;
     const QPageLayout layout = printer.pageLayout();
     const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
     const bool landscape = layout.orientation() == QPageLayout::Landscape;
@@ -845,8 +895,11 @@ void CTestData::OnPrint() {
       case QPrinter::DuplexAuto: duplex = landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL; break;
       default: break;
     }
-    // The dialog's resolution is the page's, and its CUPS options go with the job.
+    // The dialog's resolution is the page's, and its CUPS options go with the job: the printer's
+    // own options as the dialog showed them, defaults included.
     for (auto& option : DialogCupsOptions(printer)) cupsOptions.push_back(std::move(option));
+    SavedPrinterSettings saved;
+    if (!toFile && PrinterSavedSettings(printerName, saved)) cupsOptions = ShownPrinterOptions(cupsOptions, saved.ownDefaults);
     int dpiX = 0, dpiY = 0;
     ResolutionOfOptions(cupsOptions, dpiX, dpiY);
     const DEVMODEA mode =
@@ -861,6 +914,7 @@ void CTestData::OnPrint() {
     }
     m_response = r.response;
   }
+  QuellorSetPrintServiceOffline(wasOffline);
   DoDataExchange(false);
 }
 

@@ -121,7 +121,8 @@ class CTestData : public QDialog, public INamedCodeHost {
   // holds them only for a printer Qt can reach).
   std::function<bool(QPrinter& printer, std::string& printerName, QuellorPrintOptions& cupsOptions)> choosePrinter;
   // Called whenever a printer is chosen in the print dialog (a test's choosePrinter does as the
-  // dialog does): the printer's page starts from the orientation the printer saved.
+  // dialog does): the printer's page starts from the orientation the printer saved, and its
+  // copies from the number it saved.
   void PrinterChosen(QPrinter& printer, const std::string& name);
 
   TestSettings& Settings() { return m_settings; }
@@ -152,7 +153,8 @@ class CTestData : public QDialog, public INamedCodeHost {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  bool ChoosePrinterWithDialog(QPrinter& printer);
+  // Qt's print dialog; `offline`: the print service does not answer and is kept out of it.
+  bool ChoosePrinterWithDialog(QPrinter& printer, bool offline);
 
   TestSettings m_settings;
   std::string m_parameterView, m_hexView, m_response, m_libraryPath;

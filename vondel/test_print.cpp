@@ -143,13 +143,36 @@ bool ResolutionOfOptions(const QuellorPrintOptions& options, int& dpiX, int& dpi
   return false;
 }
 
-bool PrinterSavedLandscape(const std::string& printer, bool& landscape) {
+bool PrinterSavedSettings(const std::string& printer, SavedPrinterSettings& saved) {
+  saved = SavedPrinterSettings{};
   if (printer.empty()) return false;
   HDC ic = CreateICA(nullptr, printer.c_str(), nullptr, nullptr);
   if (!ic) return false;
-  landscape = GetDeviceCaps(ic, PHYSICALWIDTH) > GetDeviceCaps(ic, PHYSICALHEIGHT);
+  saved.landscape = GetDeviceCaps(ic, PHYSICALWIDTH) > GetDeviceCaps(ic, PHYSICALHEIGHT);
+  QuellorPrintOptions options;
+  QuellorGetPrinterOptions(ic, &options, &saved.ownDefaults);
+  for (const auto& [name, value] : options) {
+    if (strcasecmp(name.c_str(), "copies") != 0) continue;
+    char* end = nullptr;
+    const long copies = std::strtol(value.c_str(), &end, 10);
+    if (end != value.c_str() && *end == '\0' && copies > 0 && copies <= 9999) saved.copies = static_cast<int>(copies);
+  }
   DeleteDC(ic);
   return true;
+}
+
+QuellorPrintOptions ShownPrinterOptions(const QuellorPrintOptions& kept, const QuellorPrintOptions& ownDefaults) {
+  // Set in the dialog's own fields, not among the printer's options.
+  static const char* const kShownElsewhere[] = {"Collate", "Copies", "OutputOrder", "PageRegion", "PageSize", "Duplex"};
+  QuellorPrintOptions shown = kept;
+  for (const auto& [name, value] : ownDefaults) {
+    bool elsewhere = false;
+    for (const char* other : kShownElsewhere) elsewhere = elsewhere || name == other;
+    bool named = false;
+    for (const auto& option : kept) named = named || strcasecmp(option.first.c_str(), name.c_str()) == 0;
+    if (!elsewhere && !named) shown.emplace_back(name, value);
+  }
+  return shown;
 }
 
 namespace {
@@ -189,9 +212,11 @@ bool Failed(int id, RenderResult& out) {
 
 }  // namespace
 
-bool PrintServiceAnswers(RenderResult& out) {
+bool PrintServiceAnswers(RenderResult& out, int text) {
   out = RenderResult{};
-  return QuellorPrintServiceAnswers() || Failed(371, out);
+  if (QuellorPrintServiceAnswers()) return true;
+  PutFirst(PrintFailure(text), out);
+  return false;
 }
 
 bool PrintOnDevice(const std::string& device, const DEVMODEA* mode, const QuellorPrintOptions& jobOptions,

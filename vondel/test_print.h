@@ -46,13 +46,26 @@ DEVMODEA PrinterMode(double paperWidthMm, double paperHeightMm, bool landscape, 
 // or "printer-resolution"): "600dpi", "300x600dpi" or "118dpcm". False when they name none.
 bool ResolutionOfOptions(const QuellorPrintOptions& options, int& dpiX, int& dpiY);
 
-// Whether the printer ("name" or "name/instance") lays its page across by its saved settings,
-// so that the print dialog starts from them. False when the printer cannot be asked.
-bool PrinterSavedLandscape(const std::string& printer, bool& landscape);
+// What a printer ("name" or "name/instance") saved, so that the print dialog starts from it:
+// whether it lays its page across, its number of copies (0: none saved), and the printer's own
+// options with their defaults. False when the printer cannot be asked.
+struct SavedPrinterSettings {
+  bool landscape = false;
+  int copies = 0;
+  QuellorPrintOptions ownDefaults;
+};
+bool PrinterSavedSettings(const std::string& printer, SavedPrinterSettings& saved);
 
-// Whether the print service answers; when it does not, the response says so. Asked before the
-// print dialog, which asks the service itself with long waits.
-bool PrintServiceAnswers(RenderResult& out);
+// The printer's own options as the print dialog showed them, from those it kept (`kept`) and the
+// printer's defaults. Qt's dialog keeps only the options whose choice is not the default: an
+// option it showed and did not keep was at its default, which must beat a value the printer's
+// instance saved. The options Qt shows elsewhere (paper, copies, duplex) are not among them.
+QuellorPrintOptions ShownPrinterOptions(const QuellorPrintOptions& kept, const QuellorPrintOptions& ownDefaults);
+
+// Whether the print service answers; when it does not, the response says so with text `text`
+// of module 210 and the reason. Asked before the print dialog, and before it prints, since Qt's
+// dialog asks the service itself with long waits.
+bool PrintServiceAnswers(RenderResult& out, int text = 371);
 
 // One page with the request on a printer device: a printer name ("name/instance" for a CUPS
 // instance), or "FILE:path" for a PDF, set up by `mode` (null: the device's defaults) and, for a

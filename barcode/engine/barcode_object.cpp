@@ -92,11 +92,18 @@ HBITMAP CBarcodeObject::RenderToBitmap(int xResolution, int yResolution, int64_t
 // by the band's first row; its rows are read back as bits, and the bitmap of the whole symbol
 // is made from them without ever being drawn on.
 HBITMAP CBarcodeObject::RenderInBands(CbcHDC* surface, HDC memoryDc, SIZE size, int anchor, int64_t bandPixels) {
+  // The bitmap of the whole symbol first: one that the platform cannot make is refused before
+  // any of it is drawn (a monochrome bitmap takes no memory for its pixels until they are set).
+  HBITMAP whole = CreateBitmap(size.cx, size.cy, 1, 1, nullptr);
+  if (!whole) return nullptr;
   const int bandRows = static_cast<int>(std::clamp<int64_t>(bandPixels / size.cx, 1, size.cy));
   const LONG stride = (size.cx + 15) / 16 * 2;
   std::vector<unsigned char> rows;
   HBITMAP band = CreateCompatibleBitmap(memoryDc, size.cx, bandRows);
-  if (!band) return nullptr;
+  if (!band) {
+    DeleteObject(whole);
+    return nullptr;
+  }
   HGDIOBJ previous = SelectObject(memoryDc, band);
   bool ok = previous != nullptr;
   try {
@@ -115,7 +122,10 @@ HBITMAP CBarcodeObject::RenderInBands(CbcHDC* surface, HDC memoryDc, SIZE size, 
   }
   if (previous) SelectObject(memoryDc, previous);
   DeleteObject(band);
-  return ok ? CreateBitmap(size.cx, size.cy, 1, 1, rows.data()) : nullptr;
+  const LONG bytes = stride * size.cy;
+  if (ok && SetBitmapBits(whole, static_cast<DWORD>(bytes), rows.data()) == bytes) return whole;
+  DeleteObject(whole);
+  return nullptr;
 }
 
 void CBarcodeObject::ComputeAnchorOrigin(int x, int y, int anchor) {

@@ -197,6 +197,8 @@ int InternalEngineCopyToClipboard(int xResolution, int yResolution, SymbolHandle
                                   const char* data, const char* text) {
   if (!handle) return kErrBadType;
   SymbolParams* params = ParamsFromHandle(handle);
+  // No bitmap has a negative resolution.
+  if (xResolution < 0 || yResolution < 0) return kErrBitmap;
   CBarcodeObject symbol(*params, data ? data : "", text ? text : "");
   if (symbol.m_error) return BuildError(handle, symbol);
   HBITMAP bitmap = symbol.RenderToBitmap(xResolution, yResolution);

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kMaxLinearData = 100;
+constexpr int kItf14Digits = 14;
 constexpr int kMaxLinearText = 100;
 constexpr int kGs1TextCapacity = 200;
 
@@ -130,18 +131,27 @@ void CBarcodeObject::BuildLinear(const SymbolParams& params, const char* data, c
   // Data fitting before the length check. EAN/UPC data may carry the symbol's check digit
   // between its digits and the add-on; the symbol takes its own, so that digit is left out.
   // Shorter data is padded with zeros; longer data has no room and is refused, never cut.
-  bool eanOverLength = false;
+  bool overLength = false;
   if (IsEanFamily(type)) {
     const int digits = EanDataLength(type);
     const int length = digits + supplement;
-    eanOverLength = m_data.Length() > length + 1;
+    overLength = m_data.Length() > length + 1;
     if (m_data.Length() == length + 1) {
       std::string withoutCheck(m_data.CStr());
       withoutCheck.erase(static_cast<size_t>(digits), 1);
       m_data.Assign(withoutCheck.c_str());
     }
-    if (!eanOverLength) m_data.SetLength(length, '0');
+    if (!overLength) m_data.SetLength(length, '0');
     if (!m_textDiffers) m_text.Assign(m_data.CStr());
+  } else if (type == kTypeItf14) {
+    // ITF-14 holds 14 digits, the last its check digit: given 14, the last stands in the check
+    // digit's place, and a symbol that computes its own check digit leaves it out (as EAN/UPC
+    // does). More has no room and is refused.
+    overLength = m_data.Length() > kItf14Digits;
+    if (m_data.Length() == kItf14Digits && (check == 1 || check == 2)) {
+      m_data.SetLength(kItf14Digits - 1, '0');
+      if (!m_textDiffers) m_text.Assign(m_data.CStr());
+    }
   } else if (type == kTypeCodabar) {
     if (!IsAbcd(m_data.GetAt(0))) m_data.Prepend("A");
     if (!IsAbcd(m_data.GetAt(m_data.Length() - 1))) m_data.Append("A");
@@ -158,7 +168,7 @@ void CBarcodeObject::BuildLinear(const SymbolParams& params, const char* data, c
     case kTypeEan8:
     case kTypeUpcE0:
     case kTypeUpcE1: {
-      if (eanOverLength) {
+      if (overLength) {
         result = kEncodeRefusedOverLength;
         break;
       }
@@ -198,6 +208,10 @@ void CBarcodeObject::BuildLinear(const SymbolParams& params, const char* data, c
       break;
     case kTypeInterleaved2of5:
     case kTypeItf14:
+      if (overLength) {
+        result = kEncodeRefusedOverLength;
+        break;
+      }
       if (tooLong()) break;
       divisor = 2;
       result = EncodeInterleaved2of5(d, check, type == kTypeItf14 ? 1 : 0);
@@ -275,7 +289,7 @@ void CBarcodeObject::BuildLinear(const SymbolParams& params, const char* data, c
     m_error = kErrBadType;
     return;
   }
-  if (tooLong() && !eanOverLength) {
+  if (tooLong() && !overLength) {
     m_error = kErrDataTooLong;
     return;
   }

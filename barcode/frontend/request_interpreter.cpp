@@ -576,7 +576,8 @@ void ConvertToDevicePixels(CallState& st, int dpiX, int dpiY) {
     o.extraDotsPerBar = scaled(o.extraDotsPerBar);
   }
   if (st.width.given) c.width = ToDevicePixels(st.width, dpiX, sx);
-  if (st.height.given) c.height = ToDevicePixels(st.height, dpiX, sx);
+  // Bars stand upright: a height counts in the vertical resolution, which a device may have apart.
+  if (st.height.given) c.height = ToDevicePixels(st.height, dpiY, sy);
   if (st.x.given) {
     c.x = Clamp(int64_t{st.x.relative ? c.x : 0} + ToDevicePixels(st.x, dpiX, sx));
     if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 232, "d"), c.x);
@@ -858,7 +859,7 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
   c.textLength = length;
 
   if (c.symbologyId <= 0) c.symbologyId = d.symbologyId > 0 ? d.symbologyId : 1;
-  if (c.height <= 0) c.height = Clamp(int64_t{d.heightMm != 0 ? d.heightMm : 20} * dpiX * 10 / 254);
+  if (c.height <= 0) c.height = Clamp(int64_t{d.heightMm != 0 ? d.heightMm : 20} * dpiY * 10 / 254);
   if (c.width <= 0) c.width = Clamp(int64_t{d.widthMm} * dpiX * 10 / 254);
   if (c.checkDigit < 1 || c.checkDigit > 2) c.checkDigit = d.checkDigit;
   if (c.annotation <= 0) c.annotation = d.annotation;

@@ -627,6 +627,17 @@ QUELLOR_PLATFORM_API int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 QUELLOR_PLATFORM_API COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color);
 // CLR_INVALID outside the surface or on a surface that cannot be read (PDF, SVG, printer).
 QUELLOR_PLATFORM_API COLORREF WINAPI GetPixel(HDC hdc, int x, int y);
+// The bounding rectangle of what is drawn (fills, rectangles, bitmaps and text), gathered while
+// enabled, in logical units when read: all that was drawn, on the surface or off it, so that a host
+// can tell a drawing that its page cuts off.
+#define DCB_RESET 0x0001
+#define DCB_ACCUMULATE 0x0002
+#define DCB_DIRTY DCB_ACCUMULATE
+#define DCB_SET (DCB_RESET | DCB_ACCUMULATE)
+#define DCB_ENABLE 0x0004
+#define DCB_DISABLE 0x0008
+QUELLOR_PLATFORM_API UINT WINAPI SetBoundsRect(HDC hdc, const RECT* lprect, UINT flags);
+QUELLOR_PLATFORM_API UINT WINAPI GetBoundsRect(HDC hdc, LPRECT lprect, UINT flags);
 
 // ---------------------------------------------------------------------------------------------
 // Printing (printer DCs and document DCs)

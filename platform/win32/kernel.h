@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 #include "platform/win32/types.h"
@@ -48,6 +49,7 @@ extern "C" {
 #define ERROR_BAD_PATHNAME 161L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_DIRECTORY 267L
+#define ERROR_FILE_TOO_LARGE 223L
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
@@ -223,8 +225,9 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 // Quellor's own: the whole of a regular file, for a reader that must not wait. A FIFO or a device
 // at the path (a link to /dev/zero) fails like a file that cannot be opened (ERROR_ACCESS_DENIED),
 // and a file is read no further than the size it had when opened. A missing file gives
-// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND, a failing read ERROR_READ_FAULT.
-bool QuellorReadWholeFile(const char* path, std::string* out);
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND, a failing read ERROR_READ_FAULT. A file larger
+// than maxBytes is not read at all (ERROR_FILE_TOO_LARGE).
+bool QuellorReadWholeFile(const char* path, std::string* out, size_t maxBytes = SIZE_MAX);
 extern "C" {
 
 // ---------------------------------------------------------------------------------------------

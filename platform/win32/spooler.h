@@ -37,6 +37,9 @@ enum class QuellorSpoolStatus {
 struct QuellorPrintQueue {
   int dpiX = 0, dpiY = 0;      // the queue's resolution; 0 = it names none
   QuellorPrintOptions options;  // saved options of the queue or instance
+  // The printer's own options (those of its PPD, which a print dialog shows) with their
+  // defaults; installable accessories are no job's options and are left out.
+  QuellorPrintOptions ownDefaults;
 };
 
 struct QuellorPrintJob {
@@ -65,6 +68,11 @@ QUELLOR_PLATFORM_API BOOL QuellorParseResolution(const char* text, int* x, int* 
 // way: there is nothing to wait for. FALSE sets ERROR_TIMEOUT with the reason.
 QUELLOR_PLATFORM_API BOOL QuellorPrintServiceAnswers(void);
 
+// While on, the calling thread's CUPS calls (a program's own print dialog's among them) find no
+// print service, at once, instead of waiting on one that does not answer; off returns to the
+// service named before. Returns the previous state.
+QUELLOR_PLATFORM_API BOOL QuellorSetPrintServiceOffline(BOOL offline);
+
 // How long a step with CUPS (connecting, each answer) may take before the print fails with
 // ERROR_TIMEOUT; returns the previous wait. 5000 ms unless set.
 QUELLOR_PLATFORM_API int QuellorSetPrintServiceWait(int milliseconds);
@@ -73,3 +81,9 @@ QUELLOR_PLATFORM_API int QuellorSetPrintServiceWait(int milliseconds);
 // the printer's own options), named as CUPS names them. They beat the options the queue saved;
 // what the DEVMODE chose beats them. FALSE for a DC that is no spooled printer.
 QUELLOR_PLATFORM_API BOOL QuellorSetJobOptions(HDC hdc, const QuellorPrintOptions& options);
+
+// What the lookup of a printer DC (or information context) found: the options its queue or
+// instance saved, and the printer's own options with their defaults (QuellorPrintQueue). FALSE
+// for a DC that is no spooled printer.
+QUELLOR_PLATFORM_API BOOL QuellorGetPrinterOptions(HDC hdc, QuellorPrintOptions* saved,
+                                                   QuellorPrintOptions* ownDefaults);

@@ -116,6 +116,36 @@ TEST_F(RequestInterpreter, KeywordsValuesAndUnits) {
   }
 }
 
+// A device whose resolutions differ (300 x 600 dpi): widths and x count in the horizontal
+// resolution, heights and y in the vertical one, in every unit and for the default height.
+TEST_F(RequestInterpreter, HeightsCountInTheVerticalResolution) {
+  const struct {
+    const char* command;
+    int width, height, x, y;
+  } cases[] = {
+      {"d=1", 590, 472, 100, 100},                      // defaults: B 50 mm, H 20 mm
+      {"B=50,H=20,d=1", 590, 472, 100, 100},            // millimetres
+      {"B=1000mil,H=1000mil,d=1", 300, 600, 100, 100},  // an inch each way
+      {"B=100px,H=100px,d=1", 50, 100, 100, 100},       // reference dots of I = 600
+      {"H=-20,d=1", 590, -472, 100, 100},               // a negative height stays negative
+      {"X=+30mm,Y=+30mm,d=1", 590, 472, 454, 808},
+  };
+  PageDC page(QuellorCreateImageDC(1000, 1000, 300, 600));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    step_.Clear();
+    Request r(c.command);
+    CbcWinHDC surface(page.get());
+    ASSERT_EQ(DoBarcodePrint(&surface, r.item.text, r.item.textLength, &r.item, 0, 0, 0), 1) << r.ErrorText();
+    ASSERT_EQ(step_.Calls().size(), 1u);
+    const PrintRequestItem& got = step_.Calls()[0].request;
+    EXPECT_EQ(got.width, c.width);
+    EXPECT_EQ(got.height, c.height);
+    EXPECT_EQ(got.x, c.x);
+    EXPECT_EQ(got.y, c.y);
+  }
+}
+
 TEST_F(RequestInterpreter, SymbolOptionKeywords) {
   ASSERT_EQ(Interpret("C=DM,SEC=5,FR=4,FC=3,DME=C40,DMF=8X18,DMC=65,DMM=2,d=x"), 1) << error_;
   const PrintOptions& o = step_.Calls().at(0).options;

@@ -11,13 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32.h"
 #include "support/fake_spooler.h"
+#include "support/locked_folder.h"
 
 namespace {
 
@@ -196,6 +199,118 @@ TEST(GdiPrinter, ADocumentThatCouldNotBeWrittenWholeLeavesNoFile) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.exists();
   EXPECT_EQ(files, 1) << "nothing beside it";
+  std::filesystem::remove_all(folder);
+}
+
+// One page with a bar, written to the file `path`; the result of EndDoc (SP_ERROR when a step
+// before it failed).
+int PrintToFile(const std::string& path) {
+  HDC dc = CreateDCA(nullptr, ("FILE:" + path).c_str(), nullptr, nullptr);
+  if (!dc) return SP_ERROR;
+  int result = SP_ERROR;
+  if (StartDocA(dc, nullptr) > 0 && StartPage(dc) > 0) {
+    PatBlt(dc, 600, 600, 60, 600, BLACKNESS);
+    if (EndPage(dc) > 0) result = EndDoc(dc);
+  }
+  DeleteDC(dc);
+  return result;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A document printed to a link goes to the file the link names, beside which it is written
+// until it is whole; the link stays as it was. A chain that never ends is refused.
+TEST(GdiPrinter, PrintToFileThroughALinkWritesTheFileItNames) {
+  const std::string folder = TempPath("gdi_printer_links");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/labels");
+  const struct {
+    const char* link;
+    std::string target;  // what the link holds
+    const char* named;   // the file it names, in the folder
+    bool printed;
+  } cases[] = {
+      {"relative.pdf", "labels/old.pdf", "labels/old.pdf", true},
+      {"absolute.pdf", folder + "/labels/old.pdf", "labels/old.pdf", true},
+      {"chain.pdf", "middle.pdf", "labels/old.pdf", true},
+      {"dangling.pdf", "labels/new.pdf", "labels/new.pdf", true},
+      {"loop.pdf", "loop.pdf", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::ofstream(folder + "/labels/old.pdf") << "the label printed yesterday";
+    unlink((folder + "/labels/new.pdf").c_str());
+    const std::string link = folder + "/" + c.link;
+    unlink(link.c_str());
+    // A link to a link to the file.
+    unlink((folder + "/middle.pdf").c_str());
+    ASSERT_EQ(symlink("labels/old.pdf", (folder + "/middle.pdf").c_str()), 0);
+    ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(PrintToFile(link) > 0, c.printed) << testsupport::LastErrorText();
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), c.target);
+    if (c.printed) {
+      EXPECT_EQ(Slurp(folder + "/" + c.named).rfind("%PDF", 0), 0u);
+    } else {
+      EXPECT_NE(testsupport::LastErrorText().find("Too many levels of symbolic links"), std::string::npos)
+          << testsupport::LastErrorText();
+      EXPECT_EQ(Slurp(folder + "/labels/old.pdf"), "the label printed yesterday");
+    }
+    // Nothing is left beside the link or the file.
+    const std::vector<std::string> labels = FilesIn(folder + "/labels");
+    EXPECT_EQ(labels.size(), std::string(c.link) == "dangling.pdf" ? 2u : 1u);
+    for (const std::string& name : labels) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    for (const std::string& name : FilesIn(folder)) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    unlink(link.c_str());
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A folder that takes no new file (a shared folder): a file there that may be written is written
+// over in place, once the document is whole, and cut to the document's length; one that may not
+// be written stays as it was, and the print says why.
+TEST(GdiPrinter, AFileInAFolderThatTakesNoNewFileIsWrittenOverInPlace) {
+  const std::string folder = TempPath("gdi_printer_locked");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string pdf = folder + "/label.pdf";
+  const std::string old(200000, 'x');  // longer than the new document
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "writable file" : "read-only file");
+    std::ofstream(pdf) << old;
+    chmod(pdf.c_str(), writable ? 0666 : 0444);
+    struct stat before;
+    ASSERT_EQ(stat(pdf.c_str(), &before), 0);
+    int result = SP_ERROR;
+    std::string error;
+    {
+      testsupport::LockedFolder locked(folder);
+      if (!locked.Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+      result = PrintToFile(pdf);
+      error = testsupport::LastErrorText();
+    }
+    const std::string now = Slurp(pdf);
+    if (writable) {
+      ASSERT_GT(result, 0) << error;
+      EXPECT_EQ(now.rfind("%PDF", 0), 0u);
+      EXPECT_EQ(now.substr(now.size() - 6), "%%EOF\n") << "cut to the document's length";
+      struct stat after;
+      ASSERT_EQ(stat(pdf.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    } else {
+      EXPECT_LE(result, 0);
+      EXPECT_EQ(error, "Access is denied. (" + pdf + ": Permission denied)");
+      EXPECT_EQ(now, old);
+    }
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"label.pdf"});
+  }
   std::filesystem::remove_all(folder);
 }
 

@@ -2,6 +2,7 @@
 // a second pass, repair, removal, and the second edition with its print server.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "setup/remove_repair.h"
 #include "setup/setup_mode.h"
 #include "setup_test_support.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -234,21 +236,46 @@ TEST_F(InstallTest, APassThatFailsHalfWayRemovesWhatItCopied) {
     EXPECT_TRUE(boxes.AllAnswered());
     EXPECT_EQ(boxes.Seen().at(0).caption, "Error while writing");
   }
-  signal(SIGXFSZ, savedHandler);
   EXPECT_EQ(InstalledFiles(), std::vector<std::string>{"dest/Barcode/notes.txt"});
-  // Lists that cannot be written leave nothing behind either.
+  // Lists that cannot be written (the disk is full by then) leave nothing behind either.
   fs::remove(program + "/notes.txt");
-  fs::create_directories(program + "/repair/uninstall.lst.new/busy");
   ScriptedBoxes boxes;
   boxes.Expect(program + "/repair/uninstall.lst\nThe files of this installation were removed again.");
   InstallLists lists;
   ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
-  EXPECT_FALSE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+  full.rlim_cur = 600;  // every copy fits, the repair list does not
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const bool finished = setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_FALSE(finished);
   EXPECT_TRUE(boxes.AllAnswered());
-  fs::remove_all(program + "/repair/uninstall.lst.new");
   EXPECT_EQ(InstalledFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(program + "/repair"));
   EXPECT_FALSE(setup::UninstallEntryExists());
   EXPECT_EQ(IniValue("Barcode", "DLL-location"), "[Barcode] DLL-location=(none)\n") << "no program is sent to a library taken back";
+}
+
+// A "%" in the program folder's name starts a field code in a menu entry: the entry written
+// for such a folder still starts its Vondel, when the desktop's launcher is there to show it.
+TEST_F(InstallTest, AProgramFolderWithAPercentSignGetsAMenuEntryThatStarts) {
+  const std::string marker = root + "/started";
+  Spit(media + "/vondel", FileBytes("#!/bin/sh\necho \"$0\" > '" + marker + ".new' && mv '" + marker + ".new' '" +
+                                    marker + "'\nexit 0", 300));
+  fs::permissions(media + "/vondel", fs::perms::owner_exec, fs::perm_options::add);
+  program = root + "/dest/50% off";
+  system = program + "/DLL";
+  dirs = {media, program, system, {}};
+  InstallLibraryEdition();
+  const std::string entry = root + "/common-share/applications/vondel.desktop";
+  EXPECT_NE(Slurp(entry).find("\nExec=env \"" + root + "/dest/50%% off/vondel\"\n"), std::string::npos) << Slurp(entry);
+  std::string out;
+  if (testsupport::RunCommand("command -v gio", &out) != 0) GTEST_SKIP() << "no gio to start the entry with";
+  out.clear();
+  ASSERT_EQ(testsupport::RunCommand("gio launch '" + entry + "'", &out), 0) << out;
+  // Started without being waited for: what it writes tells that it ran.
+  for (int i = 0; i < 3000 && !fs::exists(marker); ++i) usleep(10000);
+  EXPECT_EQ(Slurp(marker), program + "/vondel\n");
 }
 
 // A repair says what it did: complete, or which files it could not restore and why.

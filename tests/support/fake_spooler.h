@@ -17,7 +17,9 @@ class FakeSpooler {
  public:
   struct Queue {
     int dpi = 0;  // 0: the queue names no resolution
-    QuellorPrintOptions options;
+    QuellorPrintOptions options{};
+    QuellorPrintOptions ownDefaults{};  // the printer's own options with their defaults (its PPD's)
+    int dpiY = 0;                     // 0: as dpi
   };
   struct Job {
     QuellorPrintJob job;
@@ -50,8 +52,10 @@ class FakeSpooler {
         reason = "The printer or class does not exist.";
         return QuellorSpoolStatus::UnknownPrinter;
       }
-      queue.dpiX = queue.dpiY = it->second.dpi;
+      queue.dpiX = it->second.dpi;
+      queue.dpiY = it->second.dpiY > 0 ? it->second.dpiY : it->second.dpi;
       queue.options = it->second.options;
+      queue.ownDefaults = it->second.ownDefaults;
       return QuellorSpoolStatus::Ok;
     };
     mine.submit = [this](const QuellorPrintJob& job, std::string& reason) {

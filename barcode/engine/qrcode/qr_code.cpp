@@ -4,8 +4,9 @@
 
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <new>
+#include <string>
+#include <type_traits>
 
 #include "barcode/engine/bar_batch.h"
 #include "barcode/engine/barcode_object.h"
@@ -22,7 +23,6 @@ constexpr int kMaxQuietZone = 0x3FFF;
 // The last symbol generated: one print builds the same symbol for fitting, measuring and
 // drawing, and the mask choice is the costly part. Keyed by everything the matrix depends on.
 struct LastSymbol {
-  std::mutex lock;
   bool valid = false;
   std::string data;
   int mode = 0, level = 0, version = 0, fnc1 = 0, kanji = 0;
@@ -30,10 +30,20 @@ struct LastSymbol {
   CQRMatrix matrix;
 };
 
-LastSymbol& Last() {
-  static LastSymbol* last = new LastSymbol;  // never destroyed: printing may run at exit
-  return *last;
-}
+// Made on first use and freed when the library is unloaded (or the process ends). The lock has
+// no destructor of its own: a print that another thread runs while the process ends still finds
+// it, and then builds its symbol afresh.
+std::mutex g_lastLock;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+LastSymbol* g_last = nullptr;
+
+struct FreeLastSymbol {
+  ~FreeLastSymbol() {
+    std::lock_guard<std::mutex> guard(g_lastLock);
+    delete g_last;
+    g_last = nullptr;
+  }
+} g_freeLastSymbol;
 
 bool SameInputs(const LastSymbol& last, const CQRCode& code) {
   return last.valid && last.mode == code.m_encoder.m_mode && last.level == code.m_encoder.m_level &&
@@ -86,11 +96,10 @@ void CQRCode::SplitKanjiPairs(CIntArray* codes) const {
 
 int CQRCode::Generate() {
   {
-    LastSymbol& last = Last();
-    std::lock_guard<std::mutex> guard(last.lock);
-    if (SameInputs(last, *this)) {
-      CopyEncoder(last.encoder, &m_encoder);
-      m_matrix.CopyFrom(last.matrix);
+    std::lock_guard<std::mutex> guard(g_lastLock);
+    if (g_last && SameInputs(*g_last, *this)) {
+      CopyEncoder(g_last->encoder, &m_encoder);
+      m_matrix.CopyFrom(g_last->matrix);
       m_modules = m_encoder.m_modules;
       m_error = 0;
       if (static_cast<long long>(m_modules) * m_moduleSize + 2LL * m_quietZone > kMaxSide)
@@ -109,8 +118,10 @@ int CQRCode::Generate() {
   m_matrix.Init(m_modules, m_modules);
   m_matrix.Build(m_encoder.m_version, m_encoder.m_codewords, m_encoder.m_level);
 
-  LastSymbol& last = Last();
-  std::lock_guard<std::mutex> guard(last.lock);
+  std::lock_guard<std::mutex> guard(g_lastLock);
+  if (!g_last) g_last = new (std::nothrow) LastSymbol;
+  if (!g_last) return 0;  // kept for the next build only when there is room
+  LastSymbol& last = *g_last;
   last.valid = true;
   last.data.assign(m_data.CStr(), static_cast<size_t>(m_data.Length()));
   last.mode = m_encoder.m_mode;

@@ -2,9 +2,13 @@
 // pages, destination dialog, the conflict question and the completion questions. Every dialog
 // that opens must be expected by the test's script, and so must every message box.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <sstream>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -276,6 +280,166 @@ TEST_F(SetupWidgets, AFailedRequiredCopyBringsTheDestinationDialogBackWithTheFol
   EXPECT_TRUE(boxes.AllAnswered());
   EXPECT_FALSE(setup::UninstallEntryExists());
   EXPECT_FALSE(fs::exists(program + "/repair/uninstall.lst"));
+}
+
+// Every entry below folder, hidden ones and links too, relative to it.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) entries.push_back(fs::relative(e.path(), folder).string());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Links standing where the lists and the menu entry were once written first lead to files of the
+// user's, which stay as they were.
+TEST_F(SetupWidgets, ListsAndTheMenuEntryAreNeverWrittenThroughALink) {
+  MakeLibraryMedia();
+  const std::string menu = root + "/common-share/applications";
+  const std::vector<std::string> links = {program + "/repair/repair.lst.new", program + "/repair/uninstall.lst.new",
+                                          menu + "/vondel.desktop.new", menu + "/vondel.desktop"};
+  for (size_t i = 0; i < links.size(); ++i) {
+    const std::string mine = root + "/mine/" + std::to_string(i);
+    Spit(mine, "the user's own file");
+    fs::create_directories(fs::path(links[i]).parent_path());
+    fs::create_symlink(mine, links[i]);
+  }
+  ScriptedBoxes boxes;
+  boxes.Expect("Installation complete.");
+  boxes.Expect("Do you want to run the test program?", IDNO);
+  DialogScript script({WizardStep(""), DestinationStep(program, system, program, system)});
+  RunSetup();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ(Slurp(root + "/mine/" + std::to_string(i)), "the user's own file") << links[i];
+  EXPECT_FALSE(fs::is_symlink(menu + "/vondel.desktop"));
+  EXPECT_NE(Slurp(menu + "/vondel.desktop").find("\nExec=\"" + program + "/vondel\"\n"), std::string::npos);
+  EXPECT_EQ(Lines(Slurp(program + "/repair/repair.lst")).at(1), "U=" + program);
+  EXPECT_EQ(Lines(Slurp(program + "/repair/uninstall.lst")).back(), "-r " + program);
+}
+
+// Lists in the chosen folder that record no installation there are the user's files, and so are
+// the files they name: setup asks before it writes over either. No to a list installs nothing.
+TEST_F(SetupWidgets, ListsThatRecordNoInstallationInTheFolderAreTheUsersFiles) {
+  MakeLibraryMedia();
+  const std::string readMe = program + "/ReadMe.txt", repairList = program + "/repair/repair.lst",
+                    removalList = program + "/repair/uninstall.lst";
+  Spit(readMe, "my own notes");
+  Spit(repairList, "D=" + root + "/moved/DLL\nU=" + root + "/moved\nU ReadMe.txt\n");
+  Spit(removalList, readMe + "\n");
+  const std::string notOurs = "\nwas not put there by this setup. Write over it?";
+  ScriptedBoxes boxes;
+  boxes.Expect(repairList + notOurs, IDNO);
+  boxes.Expect(repairList + "\nwas kept, but the installation needs this file. Nothing was installed.");
+  boxes.Expect(repairList + notOurs, IDYES);
+  boxes.Expect(removalList + notOurs, IDYES);
+  boxes.Expect(readMe + notOurs, IDNO);
+  boxes.Expect("Installation complete.");
+  boxes.Expect("Do you want to run the test program?", IDNO);
+  DialogScript script({WizardStep(""), DestinationStep(program, system, program, system),
+                       [&](QDialog* dialog) {
+                         EXPECT_EQ(Entries(program), (std::vector<std::string>{"ReadMe.txt", "repair", "repair/repair.lst",
+                                                                               "repair/uninstall.lst"}))
+                             << "nothing was installed";
+                         QTest::keyClick(Child<QLineEdit>(dialog, "programDir"), Qt::Key_Return);
+                       }});
+  RunSetup();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(readMe), "my own notes");
+  const std::vector<std::string> removal = Lines(Slurp(removalList));
+  EXPECT_EQ(std::count(removal.begin(), removal.end(), readMe), 0) << "the removal keeps it";
+  EXPECT_EQ(Lines(Slurp(repairList)).at(1), "U=" + program);
+}
+
+// Yes to writing over the user's own Vondel, then No to a required file: nothing was installed,
+// so the user's Vondel is back, and nothing of the pass stays, hidden or not.
+TEST_F(SetupWidgets, APassTakenBackPutsBackWhatItWroteOver) {
+  MakeLibraryMedia();
+  Spit(program + "/vondel", "my own vondel");
+  Spit(system + "/Barcode.dat", "my own texts");
+  const std::vector<std::string> before = Entries(root + "/dest");
+  ScriptedBoxes boxes;
+  boxes.Expect(program + "/vondel\nwas not put there by this setup. Write over it?", IDYES);
+  boxes.Expect(system + "/Barcode.dat\nwas not put there by this setup. Write over it?", IDNO);
+  boxes.Expect(system + "/Barcode.dat\nwas kept, but the installation needs this file. Nothing was installed.");
+  DialogScript script({WizardStep(""), DestinationStep(program, system, program, system), CancelStep()});
+  RunSetup();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(program + "/vondel"), "my own vondel");
+  EXPECT_EQ(Entries(root + "/dest"), before);
+  EXPECT_FALSE(fs::exists(root + "/common-share"));
+}
+
+// Lists that cannot be written (the disk fills up once the user let setup write over a file)
+// take the pass back before anything is called complete, and the user chooses again.
+TEST_F(SetupWidgets, APassWhoseListsCannotBeWrittenIsNeverCalledComplete) {
+  MakeLibraryMedia();
+  Spit(program + "/ReadMe.txt", "my own notes");
+  const std::vector<std::string> before = Entries(root + "/dest");
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*savedSignal)(int) = signal(SIGXFSZ, SIG_IGN);
+  ScriptedBoxes boxes;
+  static MessageBoxHandler scripted = nullptr;
+  scripted = SetMessageBoxHandler([](HWND owner, const char* text, const char* caption, UINT type) {
+    const int answer = scripted(owner, text, caption, type);
+    struct rlimit full;
+    getrlimit(RLIMIT_FSIZE, &full);
+    full.rlim_cur = 600;  // every copy still fits, the repair list does not
+    if (std::string(text).find("ReadMe.txt\nwas not put there") != std::string::npos) setrlimit(RLIMIT_FSIZE, &full);
+    return answer;
+  });
+  boxes.Expect(program + "/ReadMe.txt\nwas not put there by this setup. Write over it?", IDYES);
+  boxes.Expect(program + "/repair/uninstall.lst\nThe files of this installation were removed again.");
+  DialogScript script({WizardStep(""), DestinationStep(program, system, program, system), CancelStep()});
+  RunSetup();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedSignal);
+  SetMessageBoxHandler(scripted);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(program + "/ReadMe.txt"), "my own notes");
+  EXPECT_EQ(Entries(root + "/dest"), before);
+  EXPECT_FALSE(setup::UninstallEntryExists());
+}
+
+// The two editions installed into one folder would replace each other's lists, and one removal
+// could not remove both: the second edition is sent to a folder of its own.
+TEST_F(SetupWidgets, TheSecondEditionIsRefusedTheFolderOfTheFirst) {
+  MakeLibraryMedia();
+  fs::copy_file(PRINT_SERVER_STAND_IN, media + "/Trevant_SERVE_");
+  const std::string server = root + "/dest/TrevantServer";
+  ScriptedBoxes boxes;
+  boxes.Expect("Create directory " + program + "?");
+  boxes.Expect("Installation complete.");
+  boxes.Expect("Do you want to run the test program?", IDNO);
+  boxes.Expect(program + "\nholds the installation of the Quellor for SAPLPD and SAPSprint. Each edition needs a folder "
+               "of its own.\nPlease choose another folder for the Trevant Server.");
+  std::string lists;
+  DialogScript script({WizardStep(""), DestinationStep(program, system, program, system), WizardStep(""),
+                       [&](QDialog* dialog) {
+                         lists = Slurp(program + "/repair/repair.lst") + Slurp(program + "/repair/uninstall.lst");
+                         DestinationStep(server, server + "/DLL", program, system)(dialog);
+                       },
+                       CancelStep()});
+  RunSetup();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(program + "/repair/repair.lst") + Slurp(program + "/repair/uninstall.lst"), lists);
+  EXPECT_FALSE(fs::exists(program + "/Trevant_SERVER"));
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_FALSE(fs::exists(program));
+  EXPECT_FALSE(fs::exists(root + "/common-share/applications/vondel.desktop"));
 }
 
 TEST_F(SetupWidgets, ConflictingFilesInTheWindowsDirectoryAreAskedAboutUntilGoneOrAccepted) {

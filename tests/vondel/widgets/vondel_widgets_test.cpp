@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,17 +18,26 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/translate.h"
 #include "support/fake_spooler.h"
+#include "support/locked_folder.h"
 #include "support/test_folders.h"
 #include "support/widget_waits.h"
 #include "vondel/configurator/barcode_tree_ctrl.h"
@@ -560,13 +570,201 @@ TEST_F(VondelWidgets, APrintThatReachesNoPrinterSaysWhyInTheResponse) {
     // The headline and the real reason, no system sentence between them.
     const std::string format = TheTranslator().GetText(210, c.text);
     EXPECT_EQ(TextOf(&dialog, 147), format.substr(0, format.find("%s")) + c.reason);
-    // A silent service is found out before the print dialog, which would wait on it for minutes.
-    EXPECT_EQ(asked, c.lookup == QuellorSpoolStatus::NoAnswer ? 0 : 1);
+    // A silent service still leaves the dialog to the user, for a file.
+    EXPECT_EQ(asked, 1);
     QLineEdit* response = Find<QLineEdit>(&dialog, 147);
     EXPECT_TRUE(response->isEnabled());
     EXPECT_NE(response->styleSheet().indexOf("rgb(255, 0, 40)"), -1) << "warning colours";
   }
   EXPECT_TRUE(spooler.jobs.empty());
+}
+
+// Print to File onto a link writes the file the link names, and the link stays; into a folder
+// that takes no new file (a shared one), a file there that may be written is written over.
+TEST_F(VondelWidgets, PrintToFileWritesTheFileALinkNamesAndOverAFileInALockedFolder) {
+  BindTheLibrary();
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  // Folders that anyone may enter: a locked folder is tried as another user where the test runs
+  // as root.
+  std::string base = (fs::temp_directory_path() / "quellor-print-to-file-XXXXXX").string();
+  ASSERT_NE(mkdtemp(base.data()), nullptr);
+  chmod(base.c_str(), 0755);
+  fs::create_directory(base + "/labels");
+  fs::create_directory(base + "/shared");
+  std::ofstream(base + "/labels/label.pdf") << "the label printed yesterday";
+  ASSERT_EQ(symlink("labels/label.pdf", (base + "/label.pdf").c_str()), 0);
+  std::ofstream(base + "/shared/label.pdf") << "the label printed yesterday";
+  chmod((base + "/shared/label.pdf").c_str(), 0666);
+  const struct {
+    const char* chosen;   // the file chosen in the dialog
+    const char* written;  // the file that holds the page
+    bool locked;
+  } cases[] = {{"label.pdf", "labels/label.pdf", false}, {"shared/label.pdf", "shared/label.pdf", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    Click(&dialog, 137);
+    dialog.choosePrinter = [&](QPrinter& printer, std::string&, QuellorPrintOptions&) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(base + "/" + c.chosen));
+      return true;
+    };
+    {
+      std::optional<testsupport::LockedFolder> locked;
+      if (c.locked) locked.emplace(base + "/shared");
+      if (locked && !locked->Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+      Click(&dialog, 112);
+    }
+    EXPECT_EQ(TextOf(&dialog, 147), "");
+    const std::string info = vondeltest::RunCommand("pdfinfo '" + base + "/" + c.written + "'");
+    EXPECT_EQ(InfoField(info, "Pages"), "1") << info;
+  }
+  EXPECT_TRUE(fs::is_symlink(base + "/label.pdf")) << "the link stays";
+  for (const char* folder : {"", "/labels", "/shared"}) {
+    for (const auto& entry : fs::directory_iterator(base + folder))
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  }
+  fs::remove_all(base);
+}
+
+// The print service as Qt's own print dialog meets it, at a socket of the test: none until it
+// stops answering, then one that takes each connection and closes it at once, counting them.
+// Qt asks the service by itself, on the calling thread.
+class PrintServiceForQt {
+ public:
+  explicit PrintServiceForQt(const std::string& path) : m_path(path) {
+    unlink(path.c_str());
+    cupsSetServer(path.c_str());
+  }
+  ~PrintServiceForQt() {
+    cupsSetServer(nullptr);
+    if (m_thread.joinable()) {
+      shutdown(m_listener, SHUT_RDWR);
+      m_thread.join();
+    }
+    if (m_listener >= 0) close(m_listener);
+    unlink(m_path.c_str());
+  }
+  PrintServiceForQt(const PrintServiceForQt&) = delete;
+  PrintServiceForQt& operator=(const PrintServiceForQt&) = delete;
+
+  bool StopAnswering() {
+    m_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_path.c_str());
+    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listener, 16) != 0)
+      return false;
+    m_thread = std::thread([this] {
+      for (;;) {
+        const int connection = accept(m_listener, nullptr, nullptr);
+        if (connection < 0) return;  // shut down
+        ++m_connections;
+        close(connection);
+      }
+    });
+    return true;
+  }
+  int Connections() const { return m_connections; }
+
+ private:
+  std::string m_path;
+  int m_listener = -1;
+  std::atomic<int> m_connections{0};
+  std::thread m_thread;
+};
+
+QPushButton* PrintButton(QWidget* printDialog) {
+  auto* buttons = printDialog->findChild<QDialogButtonBox*>();
+  return buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+}
+
+// A print service that stops answering while the print dialog is open: Print asks it first,
+// within its wait, so that Qt's own questions (a minute each) never hold the program. A printer
+// then is not printed to, and the response says why; a file is printed, Qt's questions kept from
+// the service.
+TEST_F(VondelWidgets, AServiceThatStopsWithTheDialogOpenDoesNotHoldPrint) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  spooler.queues["QPDF"] = {300, {}};
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  const std::string pdf = g_folders.dir() + "/stopped.pdf";
+  for (const bool toFile : {false, true}) {
+    SCOPED_TRACE(toFile ? "Print to File" : "printer");
+    PrintServiceForQt service(g_folders.dir() + "/cups.sock");
+    spooler.lookupStatus = QuellorSpoolStatus::Ok;
+    Click(&dialog, 137);
+    ModalScript script({[&](QWidget* printDialog) {
+      auto* printers = printDialog->findChild<QComboBox*>("printers");
+      ASSERT_NE(printers, nullptr);
+      // Qt lists the printers of a running print service; the test's printer is put in its list.
+      printers->insertItem(0, "QPDF");
+      if (toFile) {
+        printers->setCurrentIndex(printers->count() - 1);
+        auto* file = printDialog->findChild<QLineEdit*>("filename");
+        ASSERT_NE(file, nullptr);
+        file->setText(QString::fromStdString(pdf));
+      } else {
+        printers->setCurrentIndex(0);
+      }
+      // The service stops answering.
+      spooler.lookupStatus = QuellorSpoolStatus::NoAnswer;
+      spooler.lookupReason = "localhost:631: no answer within 5 s.";
+      ASSERT_TRUE(service.StopAnswering());
+      QTest::mouseClick(PrintButton(printDialog), Qt::LeftButton);
+    }});
+    Click(&dialog, 112);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(service.Connections(), 0) << "Qt asked the service that does not answer";
+    if (toFile) {
+      EXPECT_EQ(TextOf(&dialog, 147), "");
+      EXPECT_EQ(InfoField(vondeltest::RunCommand("pdfinfo '" + pdf + "'"), "Pages"), "1");
+    } else {
+      const std::string format = TheTranslator().GetText(210, 371);
+      EXPECT_EQ(TextOf(&dialog, 147), format.substr(0, format.find("%s")) + spooler.lookupReason);
+    }
+  }
+  EXPECT_TRUE(spooler.jobs.empty());
+}
+
+// A print service that takes the connection but never answers: the print dialog still opens,
+// without asking it, and offers Print to File; the response says why there is no printer.
+TEST_F(VondelWidgets, AServiceThatDoesNotAnswerStillLetsTheUserPrintToAFile) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  spooler.lookupStatus = QuellorSpoolStatus::NoAnswer;
+  spooler.lookupReason = "localhost:631: no answer within 5 s.";
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  PrintServiceForQt service(g_folders.dir() + "/cups.sock");
+  ASSERT_TRUE(service.StopAnswering());
+  const std::string pdf = g_folders.dir() + "/silent.pdf";
+  std::string shownResponse, offered;
+  ModalScript script({[&](QWidget* printDialog) {
+    shownResponse = TextOf(&dialog, 147);
+    auto* printers = printDialog->findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    for (int i = 0; i < printers->count(); ++i) offered += printers->itemText(i).toStdString() + ";";
+    auto* file = printDialog->findChild<QLineEdit*>("filename");
+    ASSERT_NE(file, nullptr);
+    file->setText(QString::fromStdString(pdf));
+    QTest::mouseClick(PrintButton(printDialog), Qt::LeftButton);
+  }});
+  Click(&dialog, 112);
+  ASSERT_TRUE(script.Done()) << "the print dialog never opened";
+  const std::string format = TheTranslator().GetText(210, 373);
+  EXPECT_EQ(shownResponse, format.substr(0, format.find("%s")) + spooler.lookupReason);
+  EXPECT_EQ(offered, "Print to File (PDF);");
+  EXPECT_EQ(service.Connections(), 0) << "Qt asked the service that does not answer";
+  EXPECT_EQ(TextOf(&dialog, 147), "");
+  EXPECT_EQ(InfoField(vondeltest::RunCommand("pdfinfo '" + pdf + "'"), "Pages"), "1");
 }
 
 // A stopped queue takes the job and keeps it: the response says that it waits there.
@@ -591,13 +789,14 @@ TEST_F(VondelWidgets, AJobTakenByAStoppedQueueSaysItWaits) {
   EXPECT_NE(Find<QLineEdit>(&dialog, 147)->styleSheet().indexOf("rgb(255, 0, 40)"), -1) << "warning colours";
 }
 
-// The print dialog starts from the orientation a printer instance saved, and a choice made in
-// it beats the saved one: portrait prints portrait on an instance saved as landscape.
-TEST_F(VondelWidgets, TheDialogStartsFromAnInstancesSavedOrientationAndItsChoiceWins) {
+// The print dialog starts from the orientation and the copies a printer instance saved, and a
+// choice made in it beats the saved one: portrait prints portrait on an instance saved as
+// landscape.
+TEST_F(VondelWidgets, TheDialogStartsFromAnInstancesSavedOrientationAndCopiesAndItsChoiceWins) {
   BindTheLibrary();
   testsupport::FakeSpooler spooler;
   spooler.queues["QPDF"] = {300, {}};
-  spooler.queues["QPDF/land"] = {300, {{"media", "A5"}, {"orientation-requested", "4"}}};
+  spooler.queues["QPDF/land"] = {300, {{"media", "A5"}, {"orientation-requested", "4"}, {"copies", "2"}}};
   CTestData dialog;
   dialog.OnInitDialog();
   dialog.show();
@@ -606,35 +805,136 @@ TEST_F(VondelWidgets, TheDialogStartsFromAnInstancesSavedOrientationAndItsChoice
     const char* printer;
     bool choosePortrait;
     bool shownLandscape;
+    int shownCopies;
     const char* orientation;  // what the job asks for
+    const char* copies;
     const char* pageSize;
-  } cases[] = {{"QPDF/land", false, true, "4", "595.2 x 419.52 pts"},
-               {"QPDF/land", true, true, "3", "419.52 x 595.2 pts"},
-               {"QPDF", false, false, "3", "595.2 x 841.92 pts"}};
+  } cases[] = {{"QPDF/land", false, true, 2, "4", "2", "595.2 x 419.52 pts"},
+               {"QPDF/land", true, true, 2, "3", "2", "419.52 x 595.2 pts"},
+               {"QPDF", false, false, 1, "3", "1", "595.2 x 841.92 pts"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.printer) + (c.choosePortrait ? " portrait" : ""));
     spooler.jobs.clear();
     bool shownLandscape = !c.shownLandscape;
+    int shownCopies = 0;
     dialog.choosePrinter = [&](QPrinter& printer, std::string& name, QuellorPrintOptions&) {
       name = c.printer;
       printer.setPageSize(QPageSize(name == "QPDF" ? QPageSize::A4 : QPageSize::A5));
       printer.setPageOrientation(c.shownLandscape ? QPageLayout::Portrait : QPageLayout::Landscape);
+      printer.setCopyCount(c.shownCopies + 1);
       dialog.PrinterChosen(printer, name);  // as the dialog does when the printer is chosen
       shownLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+      shownCopies = printer.copyCount();
       if (c.choosePortrait) printer.setPageOrientation(QPageLayout::Portrait);
       return true;
     };
     Click(&dialog, 112);
     EXPECT_EQ(shownLandscape, c.shownLandscape);
+    EXPECT_EQ(shownCopies, c.shownCopies);
     ASSERT_EQ(spooler.jobs.size(), 1u) << TextOf(&dialog, 147);
     const testsupport::FakeSpooler::Job& job = spooler.jobs[0];
     ASSERT_NE(job.Option("orientation-requested"), nullptr);
     EXPECT_EQ(*job.Option("orientation-requested"), c.orientation);
+    ASSERT_NE(job.Option("copies"), nullptr);
+    EXPECT_EQ(*job.Option("copies"), c.copies);
     const std::string pdf = g_folders.dir() + "/oriented.pdf";
     std::ofstream(pdf, std::ios::binary) << job.pdf;
     const std::string info = vondeltest::RunCommand("pdfinfo '" + pdf + "'");
     EXPECT_EQ(InfoField(info, "Page size").rfind(c.pageSize, 0), 0u) << info;
   }
+}
+
+// What the dialog shows of the printer's own options is what prints. Qt's dialog keeps only the
+// choices that differ from the printer's defaults: an instance saved at 600 dpi on a 300-dpi
+// printer, set back to 300 dpi in the dialog, prints at 300 dpi, and its other saved option
+// stays as the dialog showed it.
+TEST_F(VondelWidgets, AnInstancesSavedOptionSetBackToThePrintersDefaultPrintsAtTheDefault) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  const QuellorPrintOptions defaults = {{"Resolution", "300dpi"}, {"PDFVer", "1.5"}, {"PageSize", "A4"}};
+  spooler.queues["Q300"] = {300, {}, defaults};
+  spooler.queues["Q300/hi"] = {600, {{"Resolution", "600dpi"}, {"PDFVer", "1.4"}}, defaults};
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  const struct {
+    const char* printer;
+    QuellorPrintOptions kept;  // what Qt's dialog keeps of the shown options
+    const char* resolution;
+    const char* pdfVersion;
+    const char* pageSize;  // 300 and 600 dpi round A4 apart
+  } cases[] = {
+      {"Q300/hi", {{"PDFVer", "1.4"}}, "300dpi", "1.4", "595.2 x 841.92 pts"},
+      {"Q300/hi", {{"Resolution", "600dpi"}, {"PDFVer", "1.4"}}, "600dpi", "1.4", "595.32 x 841.92 pts"},
+      {"Q300", {{"Resolution", "600dpi"}}, "600dpi", "1.5", "595.32 x 841.92 pts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + " " + c.resolution);
+    spooler.jobs.clear();
+    dialog.choosePrinter = [&](QPrinter& printer, std::string& name, QuellorPrintOptions& options) {
+      name = c.printer;
+      printer.setPageSize(QPageSize(QPageSize::A4));
+      options = c.kept;
+      return true;
+    };
+    Click(&dialog, 112);
+    EXPECT_EQ(TextOf(&dialog, 147), "");
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    const testsupport::FakeSpooler::Job& job = spooler.jobs[0];
+    const std::pair<const char*, const char*> asked[] = {
+        {"Resolution", c.resolution}, {"printer-resolution", c.resolution}, {"PDFVer", c.pdfVersion}};
+    for (const auto& [name, value] : asked) {
+      ASSERT_NE(job.Option(name), nullptr) << name;
+      EXPECT_EQ(*job.Option(name), value) << name;
+    }
+    EXPECT_EQ(job.Option("PageSize"), nullptr) << "the dialog shows the paper elsewhere";
+    const std::string pdf = g_folders.dir() + "/resolution.pdf";
+    std::ofstream(pdf, std::ios::binary) << job.pdf;
+    const std::string info = vondeltest::RunCommand("pdfinfo '" + pdf + "'");
+    EXPECT_EQ(InfoField(info, "Page size").rfind(c.pageSize, 0), 0u) << "drawn at " << c.resolution << "\n" << info;
+  }
+}
+
+// On a printer whose resolutions differ (300 x 600 dpi) the bars are as tall as asked: 20 mm.
+TEST_F(VondelWidgets, BarsAreAsTallAsAskedOnAPrinterOfTwoResolutions) {
+  BindTheLibrary();
+  testsupport::FakeSpooler spooler;
+  spooler.queues["Q300x600"] = {300, {}, {}, 600};
+  CTestData dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  ScriptedBoxes boxes;
+  Choose(&dialog, 103, "Code 128");
+  Type(&dialog, 150, "8");
+  Type(&dialog, 102, "V42");
+  dialog.choosePrinter = [&](QPrinter& printer, std::string& name, QuellorPrintOptions&) {
+    name = "Q300x600";
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    return true;
+  };
+  Click(&dialog, 112);
+  EXPECT_EQ(TextOf(&dialog, 147), "");
+  ASSERT_EQ(spooler.jobs.size(), 1u);
+  ASSERT_NE(spooler.jobs[0].Option("printer-resolution"), nullptr);
+  EXPECT_EQ(*spooler.jobs[0].Option("printer-resolution"), "300x600dpi");
+  const std::string pdf = g_folders.dir() + "/tall.pdf";
+  std::ofstream(pdf, std::ios::binary) << spooler.jobs[0].pdf;
+  const std::string pageBase = g_folders.dir() + "/tall";
+  vondeltest::RunCommand("pdftoppm -rx 300 -ry 600 -aa no -aaVector no -png -singlefile '" + pdf + "' '" + pageBase +
+                         "'");
+  const QImage page(QString::fromStdString(pageBase + ".png"));
+  ASSERT_FALSE(page.isNull());
+  // The first bar's column, from the symbol's lower edge (2 inches down) upwards.
+  int column = -1;
+  for (int x = 0; x < page.width() && column < 0; ++x)
+    if (qGray(page.pixel(x, 2 * 600 - 10)) < 128) column = x;
+  ASSERT_GE(column, 0);
+  int top = 2 * 600 - 10;
+  while (top > 0 && qGray(page.pixel(column, top - 1)) < 128) --top;
+  int bottom = 2 * 600 - 10;
+  while (bottom + 1 < page.height() && qGray(page.pixel(column, bottom + 1)) < 128) ++bottom;
+  EXPECT_NEAR(bottom - top + 1, 472, 2) << "20 mm at 600 dpi";
 }
 
 // The resolution chosen among the printer's options in the print dialog is the page's and the
