@@ -568,7 +568,7 @@ class Session {
     const SapRows after = SapRows::Read(m_data);
     CheckRows(before, after, was, summary ? summary->text : std::string());
     for (ShadowConfig& c : m_configs)
-      if (c.exportable) c.inSap = true;
+      if (c.exportable && after.HoldsDeviceType(c.name)) c.inSap = true;
     CheckUnchangedClaim(true);
     return true;
   }
@@ -582,6 +582,9 @@ class Session {
     for (const ShadowConfig& c : m_configs) {
       if (!c.exportable) continue;
       const auto w = was.find(c.name);
+      // The predefined configuration as it was built is no work of the user's: beside a
+      // modified one it is not sent, and not created.
+      if (w == was.end() && c.AsBuilt() && !after.HoldsDeviceType(c.name)) continue;
       if (w == was.end()) created = true;
       if (w == was.end() || w->second.codes != c.Now()) touched[c.name] = &c;
     }
@@ -979,6 +982,8 @@ TEST_F(SapModelTest, FixedSequences) {
        {"start|ZQSHELF", "delete|ZQSHELF|EAN13", "new|ZQSHELF", "rename|ZQSHELF|CODE1|EAN13", "export"}},
       {"a second print control no link names any more goes with the last link that named it",
        {"start|ZQSHELF", "copy|BUILTIN|DMATRIX|ZQSHELF", "export", "delete|ZQSHELF|EAN13", "export"}},
+      {"the predefined configuration as it was built is not created beside another one's export",
+       {"start|predefined", "newconfig", "new|ZNEW", "import|ZNEW|ZQHEX", "export"}},
       {"a code deleted and added again as it was is counted so, and SAP keeps its print control",
        {"start|ZQHEX", "new|ZQHEX", "export", "delete|ZQHEX|CODE1", "new|ZQHEX", "export"}},
   };
