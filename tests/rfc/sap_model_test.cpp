@@ -300,6 +300,26 @@ class Session {
     bool readOnly = false;
     std::string builtName;    // as the start-up built it; empty for one made later
     Codes builtCodes;
+    // The code nodes as SAP held them at the last import or export: a node that left and one
+    // that came in are a delete and a new code, also under the same name and value.
+    std::map<const CNamedCodeTreeElement*, std::pair<std::string, std::string>> synced;
+    void Sync() {
+      synced.clear();
+      for (const ShadowCode& s : codes) synced[s.node] = {s.name, s.value};
+    }
+    Codes Left() const {
+      Codes left;
+      for (const auto& [node, code] : synced)
+        if (std::none_of(codes.begin(), codes.end(), [node = node](const ShadowCode& s) { return s.node == node; }))
+          left.insert(code);
+      return left;
+    }
+    Codes Came() const {
+      Codes came;
+      for (const ShadowCode& s : codes)
+        if (!synced.count(s.node)) came.insert({s.name, s.value});
+      return came;
+    }
     Codes Now() const {
       Codes c;
       for (const ShadowCode& s : codes) c.insert({s.name, s.value});
@@ -387,9 +407,10 @@ class Session {
     m_model = SetCurrentTreeList(std::move(model));
     m_configs.clear();
     for (CConfigTreeElement* c : m_model->Configs()) {
-      ShadowConfig s{c, c->GetName(), {}, c->ExportFlag(), c->ExistsInSap(), false, c->IsReadOnly(), c->GetName(), {}};
+      ShadowConfig s{c, c->GetName(), {}, c->ExportFlag(), c->ExistsInSap(), false, c->IsReadOnly(), c->GetName(), {}, {}};
       for (CNamedCodeTreeElement* code : c->NamedCodes()) s.codes.push_back({code, code->GetName(), code->GetEffectiveCode()});
       s.builtCodes = s.Now();
+      s.Sync();
       m_configs.push_back(s);
     }
     if (how != "predefined") {
@@ -522,13 +543,14 @@ class Session {
     // A failed import leaves the configuration out of the export, as does a name it keeps.
     config->exportable = ok && config->name == deviceType;
     config->inSap = config->exportable;
+    if (ok) config->Sync();
     return true;
   }
 
   bool NewConfig() {
     CConfigTreeElement* config = m_model->CreateNewConfig();
     if (!config) return false;
-    m_configs.push_back({config, config->GetName(), {}, false, false, false, false, "", {}});
+    m_configs.push_back({config, config->GetName(), {}, false, false, false, false, "", {}, {}});
     return true;
   }
 
@@ -567,8 +589,11 @@ class Session {
     }
     const SapRows after = SapRows::Read(m_data);
     CheckRows(before, after, was, summary ? summary->text : std::string());
-    for (ShadowConfig& c : m_configs)
-      if (c.exportable && after.HoldsDeviceType(c.name)) c.inSap = true;
+    for (ShadowConfig& c : m_configs) {
+      if (!c.exportable || !after.HoldsDeviceType(c.name)) continue;
+      c.inSap = true;
+      c.Sync();
+    }
     CheckUnchangedClaim(true);
     return true;
   }
@@ -586,7 +611,7 @@ class Session {
       // modified one it is not sent, and not created.
       if (w == was.end() && c.AsBuilt() && !after.HoldsDeviceType(c.name)) continue;
       if (w == was.end()) created = true;
-      if (w == was.end() || w->second.codes != c.Now()) touched[c.name] = &c;
+      if (w == was.end() || w->second.codes != c.Now() || !c.Left().empty() || !c.Came().empty()) touched[c.name] = &c;
     }
     // Everything but the device types' rows stays; definitions may only be added.
     if (before.other != after.other) Fail("a: SAP changed outside the device types", "");
@@ -629,7 +654,9 @@ class Session {
       if (!before.HoldsDeviceType(type)) continue;
       // (a) row by row: a print control changes only for a code the user changed, and is
       // written only for one.
-      const Codes gone = Minus(old.codes, config->Now()), come = Minus(config->Now(), old.codes);
+      Codes gone = Minus(old.codes, config->Now()), come = Minus(config->Now(), old.codes);
+      for (const auto& code : config->Left()) gone.insert(code);
+      for (const auto& code : config->Came()) come.insert(code);
       const auto rows0 = before.PrintControls(type), rows1 = after.PrintControls(type);
       std::set<std::string> names;
       for (const auto& [pc, row] : rows0) names.insert(pc);
@@ -984,6 +1011,8 @@ TEST_F(SapModelTest, FixedSequences) {
        {"start|ZQSHELF", "copy|BUILTIN|DMATRIX|ZQSHELF", "export", "delete|ZQSHELF|EAN13", "export"}},
       {"the predefined configuration as it was built is not created beside another one's export",
        {"start|predefined", "newconfig", "new|ZNEW", "import|ZNEW|ZQHEX", "export"}},
+      {"a code moved out and copied back is a delete and a new code",
+       {"start|ZQHEX", "move|ZQHEX|EAN13|CURRENT", "import|CURRENT|SWIN", "copy|SWIN|EAN13|ZQHEX", "export"}},
       {"a code deleted and added again as it was is counted so, and SAP keeps its print control",
        {"start|ZQHEX", "new|ZQHEX", "export", "delete|ZQHEX|CODE1", "new|ZQHEX", "export"}},
   };
