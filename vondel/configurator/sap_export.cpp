@@ -1,6 +1,7 @@
 #include "vondel/configurator/sap_export.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -31,8 +32,6 @@ const char* Plural(int n) { return n == 1 ? "" : "s"; }
 
 // What every stored value begins with: the print control prints a barcode.
 const char kValuePrefix[] = "b%";
-// What a value of print-control type 1 begins with, before that.
-const char kTypeOnePrefix[] = "\\e";
 
 // SAP keeps a value with a control byte hex-encoded with the hex flag set, so that no control
 // byte ever stands in the program text.
@@ -268,19 +267,37 @@ bool SentHexEncoded(const CNamedCodeTreeElement& code) {
          (code.HexInSap() && code.GetEditedCode().empty());
 }
 
-// A value SAP held as type 1 goes back so until the user edits it.
-bool SentAsTypeOne(const CNamedCodeTreeElement& code) {
-  return code.TypeOneInSap() && code.GetEditedCode().empty();
+// The print control's type and value for the code: an unedited value as SAP held it, an edited
+// one as type 5 behind "b%".
+char SentType(const CNamedCodeTreeElement& code) { return code.GetEditedCode().empty() ? code.TypeInSap() : '5'; }
+std::string SentPrefix(const CNamedCodeTreeElement& code) {
+  return code.GetEditedCode().empty() ? code.PrefixInSap() : std::string(kValuePrefix);
+}
+std::string SentValue(const CNamedCodeTreeElement& code) { return SentPrefix(code) + code.GetEffectiveCode(); }
+
+// After the send: SAP holds the code as it went, so that the next export writes it back so.
+void RecordSentForm(CNamedCodeTreeElement& code) {
+  const bool hex = SentHexEncoded(code);
+  const char type = SentType(code);
+  const std::string prefix = SentPrefix(code);
+  code.SetHexInSap(hex);
+  code.SetFormInSap(type, prefix);
 }
 
-// What SAP's print-control field holds for the code, before any hex encoding.
-std::string StoredValue(const CNamedCodeTreeElement& code) {
-  return (SentAsTypeOne(code) ? kTypeOnePrefix : "") + std::string(kValuePrefix) + code.GetEffectiveCode();
+// A configuration the export would create as a new device type under a name SAP holds: SAP
+// refuses the whole program. Stop before, and say so.
+bool CheckNewDeviceTypeName(const CConfigTreeElement& config, const std::vector<std::string>& deviceTypes) {
+  if (!config.ExportFlag() || config.ExistsInSap() ||
+      std::find(deviceTypes.begin(), deviceTypes.end(), config.GetName()) == deviceTypes.end())
+    return true;
+  const std::string name = ShownName(config.GetName());
+  Box(SapFormat(202, 364, false, "ss", name.c_str(), name.c_str()), 202, 74, MB_OK | MB_ICONSTOP);
+  return false;
 }
 
 // The characters SAP's print-control field would hold for the code.
 size_t StoredLength(const CNamedCodeTreeElement& code) {
-  const size_t plain = StoredValue(code).size();
+  const size_t plain = SentValue(code).size();
   return SentHexEncoded(code) ? 2 * plain : plain;
 }
 
@@ -306,17 +323,17 @@ bool FitsPrintControlField(const CNamedCodeTreeElement& code, const CConfigTreeE
 
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
   const std::string& value = code.GetEffectiveCode();
+  const std::string stored = SentValue(code);
   const bool hex = SentHexEncoded(code);
-  const bool typeOne = SentAsTypeOne(code);
   batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(code.PrintControlName()).c_str(),
-                         typeOne ? "1" : "5", hex ? "X" : " "));
+                         std::string(1, SentType(code)).c_str(), hex ? "X" : " "));
   if (hex) {
-    AddLiteralRows(batch, HexEncoded(StoredValue(code)));
+    AddLiteralRows(batch, HexEncoded(stored));
     return;
   }
   const std::string line = SapFormat(205, 7, true, "s", Quoted(value).c_str());
-  if (!typeOne && line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
-  else AddLiteralRows(batch, StoredValue(code));
+  if (stored == kValuePrefix + value && line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
+  else AddLiteralRows(batch, stored);
 }
 
 bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported,
@@ -352,6 +369,10 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
     batch.AddRow(SapFormat(205, 14, true, "ss", Quoted(name).c_str(), Quoted(definition).c_str()));
     if (RefusedBy(batch, config, nullptr)) return false;
   }
+  for (const std::string& control : config.SecondPrintControlsDeletedByExport(definitions)) {
+    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(control).c_str()));
+    if (RefusedBy(batch, config, nullptr)) return false;
+  }
   for (const CNamedCodeTreeElement* code : config.NamedCodes()) {
     // Of a modified device type only what SAP does not hold as it is: a print control the user
     // did not touch keeps what SAP holds, also when another run changed it since the import.
@@ -362,9 +383,10 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
     if (RefusedBy(batch, config, code)) return false;
   }
   // After its print control: SAP links only to a print control it holds.
+  std::map<const CNamedCodeTreeElement*, std::string> seconds = config.LinkSecondPrintControls(definitions);
   for (const CNamedCodeTreeElement* code : config.CodesLinkedByExport(definitions)) {
     batch.AddRow(SapFormat(205, 13, true, "ssss", Quoted(name).c_str(), Quoted(code->GetName()).c_str(),
-                           Quoted(code->PrintControlName()).c_str(), ""));
+                           Quoted(code->PrintControlName()).c_str(), Quoted(seconds[code]).c_str()));
     if (RefusedBy(batch, config, code)) return false;
   }
   ++exported;
@@ -406,7 +428,8 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   // Only the configurations that are sent: with none modified, every export-flagged one.
   for (CConfigTreeElement* config : model.Configs())
     if ((counts.modified == 0 || config->IsModified()) &&
-        (!CheckPrintControls(*config) || !CheckImportsAgain(*config, definitions)))
+        (!CheckNewDeviceTypeName(*config, names) || !CheckPrintControls(*config) ||
+         !CheckImportsAgain(*config, definitions)))
       return false;
 
   std::string summary = SapFormat(201, 12, false, "dsds", counts.count, Plural(counts.count), counts.modified,
@@ -443,7 +466,10 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   if (sent) {
     // What was sent now exists in SAP: a second export must not create it again, nor count or
     // delete removed print controls again; and closing Vondel loses none of it.
-    for (CConfigTreeElement* config : included) config->MarkExported(definitions);
+    for (CConfigTreeElement* config : included) {
+      for (CNamedCodeTreeElement* code : config->NamedCodes()) RecordSentForm(*code);
+      config->MarkExported(definitions);
+    }
     model.MarkExported(included);
     Box(SapFormat(201, 17, false, "ds", exported, Plural(exported)), 201, 7, MB_OK);
   } else {
