@@ -290,6 +290,21 @@ FILE* OpenFd(Dc* dc, int fd, const std::string& writePath) {
   return file;
 }
 
+// A device, a FIFO or the spool file, written as it is. A FIFO that no program reads would hold
+// the print for ever: it is refused at once (ENXIO) rather than waited on.
+FILE* OpenAsItIs(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  FILE* file = flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? nullptr : fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 // Opens the file a document is written to. A regular file (or a new one) is written beside the
 // file the path names (through links) and takes its place only once it is whole, so that a full
 // disk never leaves a short PDF under the chosen name nor spoils the file that was there; a
@@ -300,7 +315,7 @@ FILE* OpenOutput(Dc* dc, const std::string& path) {
   struct stat st;
   if (dc->tempOutput || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
     dc->writePath = path;
-    return std::fopen(path.c_str(), "wb");
+    return OpenAsItIs(path);
   }
   // Renamed over a link, the document would replace the link and leave the file it names as it
   // was: it takes the place of that file, in that file's folder.
@@ -308,9 +323,12 @@ FILE* OpenOutput(Dc* dc, const std::string& path) {
   if (target.empty()) return nullptr;
   dc->targetPath = target;
   const bool exists = stat(target.c_str(), &st) == 0;
+  // A file that may not be written (a read-only one) is not replaced either.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return nullptr;
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A long name is cut in the temporary's, which must stay within a name's 255 bytes.
+  const std::string name = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = folder + "." + name + "." + std::to_string(getpid()) + "-" +
@@ -441,8 +459,14 @@ bool FinishDocumentSurface(Dc* dc) {
     dc->writePath = dc->targetPath;
   } else if (dc->writePath != dc->targetPath) {
     if (rename(dc->writePath.c_str(), dc->targetPath.c_str()) != 0) {
-      dc->writeError = errno;
-      return false;
+      // A shared folder (sticky) lets a new file be made but not another's file be replaced:
+      // that file, when it may be written, is written over from the whole document.
+      const int error = errno;
+      if ((error != EPERM && error != EACCES) || !OverwriteTarget(dc)) {
+        if (!dc->writeError) dc->writeError = error;
+        return false;
+      }
+      unlink(dc->writePath.c_str());
     }
     dc->writePath = dc->targetPath;
   }

@@ -3,6 +3,8 @@
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -311,6 +314,69 @@ TEST(GdiPrinter, AFileInAFolderThatTakesNoNewFileIsWrittenOverInPlace) {
     }
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"label.pdf"});
   }
+  std::filesystem::remove_all(folder);
+}
+
+// Targets a user may meet beside the plain file: a read-only file (kept, as it is by a shell's
+// redirection), another user's file in a shared folder that lets anyone make files but replace
+// only their own (written over in place), a name as long as a name may be, and a FIFO that no
+// program reads (refused at once; waiting would hold the print for ever). Modes count only for
+// a user who is not root: as root the thread's file-system user is "nobody" meanwhile.
+TEST(GdiPrinter, ReadOnlyFilesSharedFoldersLongNamesAndFifos) {
+  const std::string folder = TempPath("gdi_printer_hostile");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  chmod(folder.c_str(), 01777);
+  const std::string old = "the label printed yesterday";
+  const std::string readOnly = folder + "/read-only.pdf", shared = folder + "/shared.pdf",
+                    longName = folder + "/" + std::string(251, 'n') + ".pdf", fifo = folder + "/fifo";
+  std::ofstream(readOnly) << old;
+  chmod(readOnly.c_str(), 0444);
+  std::ofstream(shared) << old;
+  chmod(shared.c_str(), 0666);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  chmod(fifo.c_str(), 0666);
+  const bool asRoot = geteuid() == 0;
+  if (asRoot) setfsuid(testsupport::LockedFolder::kNobody);
+  const bool othersFiles = asRoot && setfsuid(static_cast<uid_t>(-1)) == testsupport::LockedFolder::kNobody;
+  // Were the FIFO waited on, a reader comes after a while, so that the test fails rather than hangs.
+  std::thread reader([&] {
+    for (int i = 0; i < 100 && Exists(fifo); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  const struct {
+    const std::string& path;
+    bool printed;
+    const char* error;  // in the reason of a failure
+  } cases[] = {
+      {readOnly, false, "Permission denied"},
+      {shared, true, nullptr},
+      {longName, true, nullptr},
+      {fifo, false, "No such device or address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (&c.path == &shared && !othersFiles) continue;  // needs a file of another user
+    EXPECT_EQ(PrintToFile(c.path) > 0, c.printed) << testsupport::LastErrorText();
+    if (c.error) {
+      EXPECT_NE(testsupport::LastErrorText().find(c.error), std::string::npos) << testsupport::LastErrorText();
+    }
+  }
+  if (asRoot) setfsuid(0);
+  unlink(fifo.c_str());
+  reader.join();
+  if (geteuid() != 0 || othersFiles) {
+    EXPECT_EQ(Slurp(readOnly), old);
+  }
+  if (othersFiles) {
+    EXPECT_EQ(Slurp(shared).rfind("%PDF", 0), 0u);
+    struct stat st;
+    ASSERT_EQ(stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "written over in place, not replaced";
+  }
+  EXPECT_EQ(Slurp(longName).rfind("%PDF", 0), 0u);
+  for (const std::string& name : FilesIn(folder)) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
   std::filesystem::remove_all(folder);
 }
 
