@@ -375,6 +375,19 @@ bool OverwriteTarget(Dc* dc) {
     close(in);
     return false;
   }
+  // The room the document needs is taken before a byte of the old file is written over, so that
+  // a disk too full for it (or a file size limit) leaves the old file whole, where the file
+  // system can tell.
+  struct stat spooled, old;
+  if (fstat(in, &spooled) == 0 && fstat(out, &old) == 0 && spooled.st_size > old.st_size &&
+      fallocate(out, 0, 0, spooled.st_size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    dc->writeError = errno;
+    // The room taken in part: the old file keeps its length.
+    if (ftruncate(out, old.st_size) != 0) dc->targetSpoiled = true;
+    close(out);
+    close(in);
+    return false;
+  }
   char buffer[65536];
   off_t total = 0;
   bool ok = true;

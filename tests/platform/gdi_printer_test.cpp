@@ -4,12 +4,16 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -315,6 +319,56 @@ TEST(GdiPrinter, AFileInAFolderThatTakesNoNewFileIsWrittenOverInPlace) {
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"label.pdf"});
   }
   std::filesystem::remove_all(folder);
+}
+
+// A file written over in place on a disk too full for the new document, which is longer than
+// the old one: the print fails and the old file stays whole. A small file system of its own
+// plays the disk, mounted in a child process with its own mounts (root only).
+TEST(GdiPrinter, AFileWrittenOverInPlaceOnAFullDiskStaysWhole) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string folder = TempPath("gdi_printer_full_locked");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string pdf = folder + "/label.pdf";
+  const std::string old(40000, 'x');
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+      _exit(77);
+    std::ofstream(pdf) << old;
+    chmod(pdf.c_str(), 0666);
+    int result = 0;
+    {
+      testsupport::LockedFolder locked(folder);
+      if (!locked.Locked()) _exit(77);
+      HDC dc = CreateDCA(nullptr, ("FILE:" + pdf).c_str(), nullptr, nullptr);
+      // Far more than the 24 KB left: text that compresses badly.
+      if (dc && StartDocA(dc, nullptr) > 0 && StartPage(dc) > 0) {
+        for (int i = 0; i < 3000; ++i) {
+          const std::string line = std::to_string(i * 7919 % 100003) + " " + std::to_string(i * 104729 % 99991);
+          TextOutA(dc, 300 + i % 7 * 500, 300 + i % 600 * 10, line.c_str(), static_cast<int>(line.size()));
+          PatBlt(dc, i * 7919 % 4000, i * 104729 % 6000, 3 + i % 17, 5 + i % 13, BLACKNESS);
+        }
+        if (EndPage(dc) > 0) result = EndDoc(dc);
+      }
+      if (dc) DeleteDC(dc);
+    }
+    const std::string now = Slurp(pdf);
+    if (result > 0) {
+      std::fprintf(stderr, "printed %zu bytes\n", Slurp(pdf).size());
+      _exit(1);  // reported as printed
+    }
+    if (now != old) _exit(now.size() == old.size() ? 2 : 3);  // written over in part, or its length changed
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as printed, 2: written over in part, 3: length changed";
 }
 
 // Targets a user may meet beside the plain file: a read-only file (kept, as it is by a shell's
