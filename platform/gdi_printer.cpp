@@ -228,7 +228,10 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
 cairo_status_t WriteOutput(void* closure, const unsigned char* data, unsigned int length) {
   Dc* dc = static_cast<Dc*>(closure);
   if (std::fwrite(data, 1, length, dc->outputFile) == length) return CAIRO_STATUS_SUCCESS;
-  if (!dc->writeError) dc->writeError = errno;
+  if (!dc->writeError) {
+    dc->writeError = errno;
+    dc->spoolFailed = dc->overwriteInPlace;
+  }
   return CAIRO_STATUS_WRITE_ERROR;
 }
 
@@ -240,14 +243,20 @@ bool CloseOutput(Dc* dc) {
   if (!flushed && !dc->writeError) dc->writeError = errno;
   const bool closed = std::fclose(dc->outputFile) == 0;
   if (!closed && !dc->writeError) dc->writeError = errno;
+  // Until the document is whole, a file written over in place is written to the spool file.
+  if (!flushed || !closed) dc->spoolFailed = dc->overwriteInPlace;
   dc->outputFile = nullptr;
   return flushed && closed;
 }
 
+std::string TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
 // A new file in the folder for temporary files.
 int MakeSpoolFile(std::string& path) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quellor-print-XXXXXX.pdf";
+  const std::string templ = TempFolder() + "/quellor-print-XXXXXX.pdf";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   const int fd = mkstemps(buf.data(), 4);
@@ -311,7 +320,7 @@ FILE* OpenAsItIs(const std::string& path) {
 // device is written as it is.
 FILE* OpenOutput(Dc* dc, const std::string& path) {
   dc->targetPath = path;
-  dc->overwriteInPlace = dc->targetSpoiled = false;
+  dc->overwriteInPlace = dc->targetSpoiled = dc->spoolFailed = false;
   struct stat st;
   if (dc->tempOutput || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
     dc->writePath = path;
@@ -349,7 +358,10 @@ FILE* OpenOutput(Dc* dc, const std::string& path) {
         close(writable);
         std::string spool;
         const int spoolFd = MakeSpoolFile(spool);
-        if (spoolFd < 0) return nullptr;
+        if (spoolFd < 0) {
+          dc->spoolFailed = true;
+          return nullptr;
+        }
         dc->overwriteInPlace = true;
         return OpenFd(dc, spoolFd, spool);
       }
@@ -443,6 +455,7 @@ void DropSurface(Dc* dc) {
 void SetWriteFailure(const Dc* dc, const char* what) {
   const int error = dc->writeError;
   std::string reason = dc->outputPath + ": " + (error ? std::strerror(error) : what);
+  if (dc->spoolFailed) reason += " (in the folder for temporary files, " + TempFolder() + ")";
   if (dc->targetSpoiled) reason += " (written over in part: the file is incomplete)";
   quellor::sys::SetLastErrorWithReason(error ? quellor::sys::ErrorFromErrno(error) : ERROR_WRITE_FAULT, reason);
 }
@@ -524,7 +537,9 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi) {
   FILE* file = OpenOutput(dc, path);
   if (!file) {
     const int error = errno;
-    quellor::sys::SetLastErrorWithReason(quellor::sys::ErrorFromErrno(error), path + ": " + std::strerror(error));
+    std::string reason = path + ": " + std::strerror(error);
+    if (dc->spoolFailed) reason += " (in the folder for temporary files, " + TempFolder() + ")";
+    quellor::sys::SetLastErrorWithReason(quellor::sys::ErrorFromErrno(error), reason);
     if (dc->tempOutput) unlink(path.c_str());
     dc->writePath.clear();
     return SP_ERROR;

@@ -321,6 +321,56 @@ TEST(GdiPrinter, AFileInAFolderThatTakesNoNewFileIsWrittenOverInPlace) {
   std::filesystem::remove_all(folder);
 }
 
+// A file written over in place is first written whole in the folder for temporary files: when
+// that folder is missing, or the spool file cannot be written whole there (a file size limit
+// plays a full disk), the print fails, the file stays as it was, and the reason names that
+// folder rather than leaving the user to look for the fault in the file.
+TEST(GdiPrinter, AFileWrittenOverInPlaceNamesAFailingFolderForTemporaryFiles) {
+  const std::string folder = TempPath("gdi_printer_locked_spool");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string pdf = folder + "/label.pdf", missing = folder + "/missing";
+  const std::string old = "the label printed yesterday";
+  std::ofstream(pdf) << old;
+  chmod(pdf.c_str(), 0666);
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string previous = tmp ? tmp : "";
+  signal(SIGXFSZ, SIG_IGN);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "missing");
+    if (!full) setenv("TMPDIR", missing.c_str(), 1);
+    int result = SP_ERROR;
+    std::string error;
+    {
+      testsupport::LockedFolder locked(folder);
+      if (!locked.Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+      HDC dc = CreateDCA(nullptr, ("FILE:" + pdf).c_str(), nullptr, nullptr);
+      ASSERT_NE(dc, nullptr);
+      rlimit old{};
+      getrlimit(RLIMIT_FSIZE, &old);
+      rlimit small = old;
+      small.rlim_cur = 700;
+      if (StartDocA(dc, nullptr) > 0 && StartPage(dc) > 0) {
+        if (full) setrlimit(RLIMIT_FSIZE, &small);
+        for (int i = 0; i < 20; ++i) TextOutA(dc, 600, 600 + 100 * i, "Quellor 0123456789", 18);
+        if (EndPage(dc) > 0) result = EndDoc(dc);
+        setrlimit(RLIMIT_FSIZE, &old);
+      }
+      error = testsupport::LastErrorText();
+      DeleteDC(dc);
+    }
+    if (previous.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", previous.c_str(), 1);
+    EXPECT_LE(result, 0);
+    EXPECT_NE(error.find(pdf + ": " + (full ? "File too large" : "No such file or directory") +
+                         " (in the folder for temporary files, " + (full ? (previous.empty() ? "/tmp" : previous) : missing) + ")"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Slurp(pdf), old);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // A file written over in place on a disk too full for the new document, which is longer than
 // the old one: the print fails and the old file stays whole. A small file system of its own
 // plays the disk, mounted in a child process with its own mounts (root only).
