@@ -381,7 +381,9 @@ bool OverwriteTarget(Dc* dc) {
     return false;
   }
   // Not truncated first: a document no longer than the old file needs no new room on the disk.
-  const int out = open(dc->targetPath.c_str(), O_WRONLY | O_CLOEXEC);
+  // The target is the end of any chain of links: one put in its place since (by whoever owns the
+  // folder) is not followed to a file of the user's elsewhere, nor is a FIFO waited on.
+  const int out = open(dc->targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (out < 0) {
     dc->writeError = errno;
     close(in);

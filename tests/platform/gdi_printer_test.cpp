@@ -321,6 +321,39 @@ TEST(GdiPrinter, AFileInAFolderThatTakesNoNewFileIsWrittenOverInPlace) {
   std::filesystem::remove_all(folder);
 }
 
+// A file to be written over in place that the folder's owner swaps for a link while the document
+// is made: the link is not followed to the user's own file elsewhere.
+TEST(GdiPrinter, AFileWrittenOverInPlaceThatBecameALinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "swapping the file in a locked folder plays its owner: root";
+  const std::string folder = TempPath("gdi_printer_locked_swap");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string pdf = folder + "/label.pdf", own = TempPath("gdi_printer_own.pdf");
+  std::ofstream(pdf) << "the label printed yesterday";
+  chmod(pdf.c_str(), 0666);
+  std::ofstream(own) << "the user's own file";
+  chmod(own.c_str(), 0666);
+  int result = SP_ERROR;
+  {
+    testsupport::LockedFolder locked(folder);
+    if (!locked.Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+    HDC dc = CreateDCA(nullptr, ("FILE:" + pdf).c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    if (StartDocA(dc, nullptr) > 0 && StartPage(dc) > 0 && PatBlt(dc, 600, 600, 60, 600, BLACKNESS) && EndPage(dc) > 0) {
+      setfsuid(0);
+      unlink(pdf.c_str());
+      symlink(own.c_str(), pdf.c_str());
+      setfsuid(testsupport::LockedFolder::kNobody);
+      result = EndDoc(dc);
+    }
+    DeleteDC(dc);
+  }
+  EXPECT_LE(result, 0);
+  EXPECT_EQ(Slurp(own), "the user's own file");
+  unlink(own.c_str());
+  std::filesystem::remove_all(folder);
+}
+
 // A file written over in place is first written whole in the folder for temporary files: when
 // that folder is missing, or the spool file cannot be written whole there (a file size limit
 // plays a full disk), the print fails, the file stays as it was, and the reason names that
