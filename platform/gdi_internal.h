@@ -160,6 +160,7 @@ struct Dc : Object {
   // The target's folder takes no new file: the whole document is written over the target.
   bool overwriteInPlace = false;
   bool targetSpoiled = false;  // the overwrite began: a failure leaves the target incomplete
+  bool spoolFailed = false;    // the failure was the spool file's, in the folder for temporary files
   int writeError = 0;      // errno of the first write that failed
   std::string printerName;  // CUPS destination; empty for "FILE:"
   std::string printerInstance;  // a CUPS instance of it, or empty

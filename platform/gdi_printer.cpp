@@ -228,7 +228,10 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* dm, bool info)
 cairo_status_t WriteOutput(void* closure, const unsigned char* data, unsigned int length) {
   Dc* dc = static_cast<Dc*>(closure);
   if (std::fwrite(data, 1, length, dc->outputFile) == length) return CAIRO_STATUS_SUCCESS;
-  if (!dc->writeError) dc->writeError = errno;
+  if (!dc->writeError) {
+    dc->writeError = errno;
+    dc->spoolFailed = dc->overwriteInPlace;
+  }
   return CAIRO_STATUS_WRITE_ERROR;
 }
 
@@ -240,14 +243,20 @@ bool CloseOutput(Dc* dc) {
   if (!flushed && !dc->writeError) dc->writeError = errno;
   const bool closed = std::fclose(dc->outputFile) == 0;
   if (!closed && !dc->writeError) dc->writeError = errno;
+  // Until the document is whole, a file written over in place is written to the spool file.
+  if (!flushed || !closed) dc->spoolFailed = dc->overwriteInPlace;
   dc->outputFile = nullptr;
   return flushed && closed;
 }
 
+std::string TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
 // A new file in the folder for temporary files.
 int MakeSpoolFile(std::string& path) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quellor-print-XXXXXX.pdf";
+  const std::string templ = TempFolder() + "/quellor-print-XXXXXX.pdf";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   const int fd = mkstemps(buf.data(), 4);
@@ -290,17 +299,32 @@ FILE* OpenFd(Dc* dc, int fd, const std::string& writePath) {
   return file;
 }
 
+// A device, a FIFO or the spool file, written as it is. A FIFO that no program reads would hold
+// the print for ever: it is refused at once (ENXIO) rather than waited on.
+FILE* OpenAsItIs(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  FILE* file = flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? nullptr : fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 // Opens the file a document is written to. A regular file (or a new one) is written beside the
 // file the path names (through links) and takes its place only once it is whole, so that a full
 // disk never leaves a short PDF under the chosen name nor spoils the file that was there; a
 // device is written as it is.
 FILE* OpenOutput(Dc* dc, const std::string& path) {
   dc->targetPath = path;
-  dc->overwriteInPlace = dc->targetSpoiled = false;
+  dc->overwriteInPlace = dc->targetSpoiled = dc->spoolFailed = false;
   struct stat st;
   if (dc->tempOutput || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
     dc->writePath = path;
-    return std::fopen(path.c_str(), "wb");
+    return OpenAsItIs(path);
   }
   // Renamed over a link, the document would replace the link and leave the file it names as it
   // was: it takes the place of that file, in that file's folder.
@@ -308,9 +332,12 @@ FILE* OpenOutput(Dc* dc, const std::string& path) {
   if (target.empty()) return nullptr;
   dc->targetPath = target;
   const bool exists = stat(target.c_str(), &st) == 0;
+  // A file that may not be written (a read-only one) is not replaced either.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return nullptr;
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A long name is cut in the temporary's, which must stay within a name's 255 bytes.
+  const std::string name = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = folder + "." + name + "." + std::to_string(getpid()) + "-" +
@@ -331,7 +358,10 @@ FILE* OpenOutput(Dc* dc, const std::string& path) {
         close(writable);
         std::string spool;
         const int spoolFd = MakeSpoolFile(spool);
-        if (spoolFd < 0) return nullptr;
+        if (spoolFd < 0) {
+          dc->spoolFailed = true;
+          return nullptr;
+        }
         dc->overwriteInPlace = true;
         return OpenFd(dc, spoolFd, spool);
       }
@@ -351,9 +381,24 @@ bool OverwriteTarget(Dc* dc) {
     return false;
   }
   // Not truncated first: a document no longer than the old file needs no new room on the disk.
-  const int out = open(dc->targetPath.c_str(), O_WRONLY | O_CLOEXEC);
+  // The target is the end of any chain of links: one put in its place since (by whoever owns the
+  // folder) is not followed to a file of the user's elsewhere, nor is a FIFO waited on.
+  const int out = open(dc->targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (out < 0) {
     dc->writeError = errno;
+    close(in);
+    return false;
+  }
+  // The room the document needs is taken before a byte of the old file is written over, so that
+  // a disk too full for it (or a file size limit) leaves the old file whole, where the file
+  // system can tell.
+  struct stat spooled, old;
+  if (fstat(in, &spooled) == 0 && fstat(out, &old) == 0 && spooled.st_size > old.st_size &&
+      fallocate(out, 0, 0, spooled.st_size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    dc->writeError = errno;
+    // The room taken in part: the old file keeps its length.
+    if (ftruncate(out, old.st_size) != 0) dc->targetSpoiled = true;
+    close(out);
     close(in);
     return false;
   }
@@ -412,6 +457,7 @@ void DropSurface(Dc* dc) {
 void SetWriteFailure(const Dc* dc, const char* what) {
   const int error = dc->writeError;
   std::string reason = dc->outputPath + ": " + (error ? std::strerror(error) : what);
+  if (dc->spoolFailed) reason += " (in the folder for temporary files, " + TempFolder() + ")";
   if (dc->targetSpoiled) reason += " (written over in part: the file is incomplete)";
   quellor::sys::SetLastErrorWithReason(error ? quellor::sys::ErrorFromErrno(error) : ERROR_WRITE_FAULT, reason);
 }
@@ -441,8 +487,14 @@ bool FinishDocumentSurface(Dc* dc) {
     dc->writePath = dc->targetPath;
   } else if (dc->writePath != dc->targetPath) {
     if (rename(dc->writePath.c_str(), dc->targetPath.c_str()) != 0) {
-      dc->writeError = errno;
-      return false;
+      // A shared folder (sticky) lets a new file be made but not another's file be replaced:
+      // that file, when it may be written, is written over from the whole document.
+      const int error = errno;
+      if ((error != EPERM && error != EACCES) || !OverwriteTarget(dc)) {
+        if (!dc->writeError) dc->writeError = error;
+        return false;
+      }
+      unlink(dc->writePath.c_str());
     }
     dc->writePath = dc->targetPath;
   }
@@ -487,7 +539,9 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi) {
   FILE* file = OpenOutput(dc, path);
   if (!file) {
     const int error = errno;
-    quellor::sys::SetLastErrorWithReason(quellor::sys::ErrorFromErrno(error), path + ": " + std::strerror(error));
+    std::string reason = path + ": " + std::strerror(error);
+    if (dc->spoolFailed) reason += " (in the folder for temporary files, " + TempFolder() + ")";
+    quellor::sys::SetLastErrorWithReason(quellor::sys::ErrorFromErrno(error), reason);
     if (dc->tempOutput) unlink(path.c_str());
     dc->writePath.clear();
     return SP_ERROR;

@@ -337,6 +337,8 @@ struct CallState {
   int trimMode = -1;
   int referenceResolution = 600;
   Measure width{}, height{}, x{}, y{};
+  // The profile's width and height in millimetres, where the record named none; else -1.
+  int64_t defaultWidthMm = -1, defaultHeightMm = -1;
   bool wideGiven = false, spaceGiven = false;
   int32_t wideBar = 0, space = 0;
   bool ratioExplicit = false, adsExplicit = false, adbExplicit = false;
@@ -551,7 +553,12 @@ void ConvertToDevicePixels(CallState& st, int dpiX, int dpiY) {
   const int I = st.referenceResolution;
   const int sx = I > 0 ? Clamp(int64_t{dpiX} * 100 / I) : 100;
   const int sy = I > 0 ? Clamp(int64_t{dpiY} * 100 / I) : 100;
-  auto scaled = [sx](int32_t v) { return Clamp(int64_t{sx} * v / 100); };
+  // A symbol's width and bars run along x, or along y when it is turned a quarter; its height
+  // lies across them. On a device whose resolutions differ, each counts in its axis's resolution.
+  const bool turned = o.rotation == 1 || o.rotation == 3;
+  const int alongDpi = turned ? dpiY : dpiX, acrossDpi = turned ? dpiX : dpiY;
+  const int along = turned ? sy : sx, across = turned ? sx : sy;
+  auto scaled = [along](int32_t v) { return Clamp(int64_t{along} * v / 100); };
   if (I > 0) {
     if (c.narrowBarWidth > 0) {
       int32_t s1 = scaled(c.narrowBarWidth);
@@ -575,9 +582,10 @@ void ConvertToDevicePixels(CallState& st, int dpiX, int dpiY) {
     o.extraDotsPerSpace = scaled(o.extraDotsPerSpace);
     o.extraDotsPerBar = scaled(o.extraDotsPerBar);
   }
-  if (st.width.given) c.width = ToDevicePixels(st.width, dpiX, sx);
-  // Bars stand upright: a height counts in the vertical resolution, which a device may have apart.
-  if (st.height.given) c.height = ToDevicePixels(st.height, dpiY, sy);
+  if (st.width.given) c.width = ToDevicePixels(st.width, alongDpi, along);
+  else if (st.defaultWidthMm >= 0) c.width = Clamp(st.defaultWidthMm * alongDpi * 10 / 254);
+  if (st.height.given) c.height = ToDevicePixels(st.height, acrossDpi, across);
+  else if (st.defaultHeightMm >= 0) c.height = Clamp(st.defaultHeightMm * acrossDpi * 10 / 254);
   if (st.x.given) {
     c.x = Clamp(int64_t{st.x.relative ? c.x : 0} + ToDevicePixels(st.x, dpiX, sx));
     if (LogWouldWrite(9)) LogText(9, tr.GetFormat(501, 232, "d"), c.x);
@@ -859,8 +867,14 @@ int DoBarcodePrint(CbcHDC* surface, const char* command, int length, PrintReques
   c.textLength = length;
 
   if (c.symbologyId <= 0) c.symbologyId = d.symbologyId > 0 ? d.symbologyId : 1;
-  if (c.height <= 0) c.height = Clamp(int64_t{d.heightMm != 0 ? d.heightMm : 20} * dpiY * 10 / 254);
-  if (c.width <= 0) c.width = Clamp(int64_t{d.widthMm} * dpiX * 10 / 254);
+  if (c.height <= 0) {
+    st.defaultHeightMm = d.heightMm != 0 ? d.heightMm : 20;
+    c.height = Clamp(st.defaultHeightMm * dpiY * 10 / 254);
+  }
+  if (c.width <= 0) {
+    st.defaultWidthMm = d.widthMm;
+    c.width = Clamp(st.defaultWidthMm * dpiX * 10 / 254);
+  }
   if (c.checkDigit < 1 || c.checkDigit > 2) c.checkDigit = d.checkDigit;
   if (c.annotation <= 0) c.annotation = d.annotation;
   if (c.narrowBarWidth <= 0) c.narrowBarWidth = d.narrowBarWidth;

@@ -116,8 +116,9 @@ TEST_F(RequestInterpreter, KeywordsValuesAndUnits) {
   }
 }
 
-// A device whose resolutions differ (300 x 600 dpi): widths and x count in the horizontal
-// resolution, heights and y in the vertical one, in every unit and for the default height.
+// A device whose resolutions differ (300 x 600 dpi): x counts in the horizontal resolution and
+// y in the vertical one; a symbol's width in that of the axis its bars run along (x, or y when
+// it is turned a quarter) and its height in the other, in every unit and for the defaults.
 TEST_F(RequestInterpreter, HeightsCountInTheVerticalResolution) {
   const struct {
     const char* command;
@@ -129,6 +130,12 @@ TEST_F(RequestInterpreter, HeightsCountInTheVerticalResolution) {
       {"B=100px,H=100px,d=1", 50, 100, 100, 100},       // reference dots of I = 600
       {"H=-20,d=1", 590, -472, 100, 100},               // a negative height stays negative
       {"X=+30mm,Y=+30mm,d=1", 590, 472, 454, 808},
+      {"R=2,B=50,H=20,d=1", 590, 472, 100, 100},
+      {"R=1,d=1", 1181, 236, 100, 100},
+      {"R=3,B=50,H=20,d=1", 1181, 236, 100, 100},
+      {"R=1,B=1000mil,H=1000mil,d=1", 600, 300, 100, 100},
+      {"R=1,B=100px,H=100px,d=1", 100, 50, 100, 100},
+      {"R=1,X=+30mm,Y=+30mm,d=1", 1181, 236, 454, 808},
   };
   PageDC page(QuellorCreateImageDC(1000, 1000, 300, 600));
   for (const auto& c : cases) {

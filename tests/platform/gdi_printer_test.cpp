@@ -3,15 +3,22 @@
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -311,6 +318,202 @@ TEST(GdiPrinter, AFileInAFolderThatTakesNoNewFileIsWrittenOverInPlace) {
     }
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"label.pdf"});
   }
+  std::filesystem::remove_all(folder);
+}
+
+// A file to be written over in place that the folder's owner swaps for a link while the document
+// is made: the link is not followed to the user's own file elsewhere.
+TEST(GdiPrinter, AFileWrittenOverInPlaceThatBecameALinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "swapping the file in a locked folder plays its owner: root";
+  const std::string folder = TempPath("gdi_printer_locked_swap");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string pdf = folder + "/label.pdf", own = TempPath("gdi_printer_own.pdf");
+  std::ofstream(pdf) << "the label printed yesterday";
+  chmod(pdf.c_str(), 0666);
+  std::ofstream(own) << "the user's own file";
+  chmod(own.c_str(), 0666);
+  int result = SP_ERROR;
+  {
+    testsupport::LockedFolder locked(folder);
+    if (!locked.Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+    HDC dc = CreateDCA(nullptr, ("FILE:" + pdf).c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    if (StartDocA(dc, nullptr) > 0 && StartPage(dc) > 0 && PatBlt(dc, 600, 600, 60, 600, BLACKNESS) && EndPage(dc) > 0) {
+      setfsuid(0);
+      unlink(pdf.c_str());
+      symlink(own.c_str(), pdf.c_str());
+      setfsuid(testsupport::LockedFolder::kNobody);
+      result = EndDoc(dc);
+    }
+    DeleteDC(dc);
+  }
+  EXPECT_LE(result, 0);
+  EXPECT_EQ(Slurp(own), "the user's own file");
+  unlink(own.c_str());
+  std::filesystem::remove_all(folder);
+}
+
+// A file written over in place is first written whole in the folder for temporary files: when
+// that folder is missing, or the spool file cannot be written whole there (a file size limit
+// plays a full disk), the print fails, the file stays as it was, and the reason names that
+// folder rather than leaving the user to look for the fault in the file.
+TEST(GdiPrinter, AFileWrittenOverInPlaceNamesAFailingFolderForTemporaryFiles) {
+  const std::string folder = TempPath("gdi_printer_locked_spool");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string pdf = folder + "/label.pdf", missing = folder + "/missing";
+  const std::string old = "the label printed yesterday";
+  std::ofstream(pdf) << old;
+  chmod(pdf.c_str(), 0666);
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string previous = tmp ? tmp : "";
+  signal(SIGXFSZ, SIG_IGN);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "missing");
+    if (!full) setenv("TMPDIR", missing.c_str(), 1);
+    int result = SP_ERROR;
+    std::string error;
+    {
+      testsupport::LockedFolder locked(folder);
+      if (!locked.Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+      HDC dc = CreateDCA(nullptr, ("FILE:" + pdf).c_str(), nullptr, nullptr);
+      ASSERT_NE(dc, nullptr);
+      rlimit old{};
+      getrlimit(RLIMIT_FSIZE, &old);
+      rlimit small = old;
+      small.rlim_cur = 700;
+      if (StartDocA(dc, nullptr) > 0 && StartPage(dc) > 0) {
+        if (full) setrlimit(RLIMIT_FSIZE, &small);
+        for (int i = 0; i < 20; ++i) TextOutA(dc, 600, 600 + 100 * i, "Quellor 0123456789", 18);
+        if (EndPage(dc) > 0) result = EndDoc(dc);
+        setrlimit(RLIMIT_FSIZE, &old);
+      }
+      error = testsupport::LastErrorText();
+      DeleteDC(dc);
+    }
+    if (previous.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", previous.c_str(), 1);
+    EXPECT_LE(result, 0);
+    EXPECT_NE(error.find(pdf + ": " + (full ? "File too large" : "No such file or directory") +
+                         " (in the folder for temporary files, " + (full ? (previous.empty() ? "/tmp" : previous) : missing) + ")"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Slurp(pdf), old);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A file written over in place on a disk too full for the new document, which is longer than
+// the old one: the print fails and the old file stays whole. A small file system of its own
+// plays the disk, mounted in a child process with its own mounts (root only).
+TEST(GdiPrinter, AFileWrittenOverInPlaceOnAFullDiskStaysWhole) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string folder = TempPath("gdi_printer_full_locked");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string pdf = folder + "/label.pdf";
+  const std::string old(40000, 'x');
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+      _exit(77);
+    std::ofstream(pdf) << old;
+    chmod(pdf.c_str(), 0666);
+    int result = 0;
+    {
+      testsupport::LockedFolder locked(folder);
+      if (!locked.Locked()) _exit(77);
+      HDC dc = CreateDCA(nullptr, ("FILE:" + pdf).c_str(), nullptr, nullptr);
+      // Far more than the 24 KB left: text that compresses badly.
+      if (dc && StartDocA(dc, nullptr) > 0 && StartPage(dc) > 0) {
+        for (int i = 0; i < 3000; ++i) {
+          const std::string line = std::to_string(i * 7919 % 100003) + " " + std::to_string(i * 104729 % 99991);
+          TextOutA(dc, 300 + i % 7 * 500, 300 + i % 600 * 10, line.c_str(), static_cast<int>(line.size()));
+          PatBlt(dc, i * 7919 % 4000, i * 104729 % 6000, 3 + i % 17, 5 + i % 13, BLACKNESS);
+        }
+        if (EndPage(dc) > 0) result = EndDoc(dc);
+      }
+      if (dc) DeleteDC(dc);
+    }
+    const std::string now = Slurp(pdf);
+    if (result > 0) {
+      std::fprintf(stderr, "printed %zu bytes\n", Slurp(pdf).size());
+      _exit(1);  // reported as printed
+    }
+    if (now != old) _exit(now.size() == old.size() ? 2 : 3);  // written over in part, or its length changed
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as printed, 2: written over in part, 3: length changed";
+}
+
+// Targets a user may meet beside the plain file: a read-only file (kept, as it is by a shell's
+// redirection), another user's file in a shared folder that lets anyone make files but replace
+// only their own (written over in place), a name as long as a name may be, and a FIFO that no
+// program reads (refused at once; waiting would hold the print for ever). Modes count only for
+// a user who is not root: as root the thread's file-system user is "nobody" meanwhile.
+TEST(GdiPrinter, ReadOnlyFilesSharedFoldersLongNamesAndFifos) {
+  const std::string folder = TempPath("gdi_printer_hostile");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  chmod(folder.c_str(), 01777);
+  const std::string old = "the label printed yesterday";
+  const std::string readOnly = folder + "/read-only.pdf", shared = folder + "/shared.pdf",
+                    longName = folder + "/" + std::string(251, 'n') + ".pdf", fifo = folder + "/fifo";
+  std::ofstream(readOnly) << old;
+  chmod(readOnly.c_str(), 0444);
+  std::ofstream(shared) << old;
+  chmod(shared.c_str(), 0666);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  chmod(fifo.c_str(), 0666);
+  const bool asRoot = geteuid() == 0;
+  if (asRoot) setfsuid(testsupport::LockedFolder::kNobody);
+  const bool othersFiles = asRoot && setfsuid(static_cast<uid_t>(-1)) == testsupport::LockedFolder::kNobody;
+  // Were the FIFO waited on, a reader comes after a while, so that the test fails rather than hangs.
+  std::thread reader([&] {
+    for (int i = 0; i < 100 && Exists(fifo); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  const struct {
+    const std::string& path;
+    bool printed;
+    const char* error;  // in the reason of a failure
+  } cases[] = {
+      {readOnly, false, "Permission denied"},
+      {shared, true, nullptr},
+      {longName, true, nullptr},
+      {fifo, false, "No such device or address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (&c.path == &shared && !othersFiles) continue;  // needs a file of another user
+    EXPECT_EQ(PrintToFile(c.path) > 0, c.printed) << testsupport::LastErrorText();
+    if (c.error) {
+      EXPECT_NE(testsupport::LastErrorText().find(c.error), std::string::npos) << testsupport::LastErrorText();
+    }
+  }
+  if (asRoot) setfsuid(0);
+  unlink(fifo.c_str());
+  reader.join();
+  if (geteuid() != 0 || othersFiles) {
+    EXPECT_EQ(Slurp(readOnly), old);
+  }
+  if (othersFiles) {
+    EXPECT_EQ(Slurp(shared).rfind("%PDF", 0), 0u);
+    struct stat st;
+    ASSERT_EQ(stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "written over in place, not replaced";
+  }
+  EXPECT_EQ(Slurp(longName).rfind("%PDF", 0), 0u);
+  for (const std::string& name : FilesIn(folder)) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
   std::filesystem::remove_all(folder);
 }
 
