@@ -1,11 +1,12 @@
 #include "setup/install_editions.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -43,11 +44,25 @@ std::string SourcePath(const std::string& sourceDir, const char* name) {
   return FileExists(path) ? path : std::string();
 }
 
-bool SameBytes(const std::string& a, const std::string& b) {
-  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
-  if (!first || !second) return false;
-  return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+// The target counts only as the regular file it is: a link, folder or named pipe under its name
+// is never the same file (and a pipe, opened to be read, would wait for a writer).
+bool SameBytes(const std::string& source, const std::string& target) {
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  std::ifstream first(source, std::ios::binary);
+  struct stat st;
+  bool same = first && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char theirs[65536], ours[sizeof theirs];
+  while (same) {
+    const ssize_t n = ::read(fd, theirs, sizeof theirs);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) same = false;
+    if (n <= 0) break;
+    same = first.read(ours, n).gcount() == n && std::equal(theirs, theirs + n, ours);
+  }
+  same = same && first.peek() == std::ifstream::traits_type::eof();
+  ::close(fd);
+  return same;
 }
 
 // One pass of the steps: where they go, and which files in the way are this product's.

@@ -200,6 +200,24 @@ TEST_F(InstallTest, FilesInTheWayThatAreNotOursAreAskedAboutAndKept) {
   EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/ReadMe.txt", "dest/Barcode/setup"}));
 }
 
+// A named pipe or a link standing under the name of a file to install is the user's, whatever
+// it leads to: asked about like any file in the way, never opened to be compared (a pipe would
+// keep setup waiting for a writer), and kept on No.
+TEST_F(InstallTest, APipeOrALinkInTheWayIsAskedAboutWithoutBeingRead) {
+  fs::create_directories(program);
+  ASSERT_EQ(mkfifo((program + "/ReadMe.txt").c_str(), 0644), 0);
+  Spit(root + "/elsewhere/setup", Slurp(media + "/setup"));
+  fs::create_symlink(root + "/elsewhere/setup", program + "/setup");
+  ScriptedBoxes boxes;
+  boxes.Expect(program + "/ReadMe.txt\nwas not put there by this setup. Write over it?", IDNO);
+  boxes.Expect(program + "/setup\nwas not put there by this setup. Write over it?", IDNO);
+  InstallLists lists;
+  EXPECT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_TRUE(fs::is_fifo(program + "/ReadMe.txt"));
+  EXPECT_TRUE(fs::is_symlink(program + "/setup"));
+}
+
 // A repair copy in the way that the user keeps does not stop the pass, so setup must not say
 // that nothing was installed.
 TEST_F(InstallTest, AKeptRepairCopyLetsThePassGoOnWithoutSayingItStopped) {
