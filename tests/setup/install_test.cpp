@@ -762,21 +762,29 @@ TEST_F(InstallTest, AfterTheInstallationFolderWasMovedRemovalAndRepairSayWhyThey
     return files;
   };
   const std::vector<std::string> before = filesBelow(moved);
-  for (const char* what : {"removal", "repair"}) {
-    SCOPED_TRACE(what);
-    ScriptedBoxes boxes;
-    boxes.Expect(std::string("Nothing was ") + (what == std::string("removal") ? "removed" : "repaired") +
-                 ".\nThe lists in " + moved + "/repair record the installation in another folder: " + program +
-                 "\nThe installation folder was moved or copied since it was installed. Move it back there and run the " +
-                 what + " again");
-    if (what == std::string("removal")) setup::UninstallFromList("-U " + moved + "/repair/uninstall.lst");
-    else setup::RepairFromList("-U " + moved + "/repair/uninstall.lst");
-    EXPECT_TRUE(boxes.AllAnswered());
-    EXPECT_EQ(boxes.Seen().size(), 1u);
-    EXPECT_EQ(filesBelow(moved), before);
-    EXPECT_TRUE(setup::UninstallEntryExists());
-    EXPECT_TRUE(Registered(program));
+  // Also when a link at the old name leads to the folder's new place (moved to another disk):
+  // nothing lies in the recorded folder itself, so nothing of it can be removed either.
+  for (const bool linkLeft : {false, true}) {
+    if (linkLeft) fs::create_symlink(moved, program);
+    const std::string list = (linkLeft ? program : moved) + "/repair/uninstall.lst";
+    for (const char* what : {"removal", "repair"}) {
+      SCOPED_TRACE(std::string(what) + (linkLeft ? " through the link" : ""));
+      ScriptedBoxes boxes;
+      boxes.Expect(std::string("Nothing was ") + (what == std::string("removal") ? "removed" : "repaired") +
+                   ".\nThe lists in " + moved + "/repair record the installation in another folder: " + program +
+                   "\nThe installation folder was moved or copied since it was installed. Move it back there and run "
+                   "the " + what + " again");
+      if (what == std::string("removal")) setup::UninstallFromList("-U " + list);
+      else setup::RepairFromList("-U " + list);
+      EXPECT_TRUE(boxes.AllAnswered());
+      EXPECT_EQ(boxes.Seen().size(), 1u);
+      EXPECT_EQ(filesBelow(moved), before);
+      EXPECT_TRUE(setup::UninstallEntryExists());
+      EXPECT_TRUE(Registered(program));
+      EXPECT_TRUE(fs::exists(root + "/common-share/applications/vondel.desktop"));
+    }
   }
+  fs::remove(program);
   fs::rename(moved, program);
   ScriptedBoxes boxes;
   boxes.Expect("Removal complete.");
