@@ -78,6 +78,11 @@ struct Pass {
            std::find(lists->removal.begin(), lists->removal.end(), target) != lists->removal.end();
   }
 
+  // Put there by the earlier installation in the program folder or by another one.
+  bool OursOrAnothers(const std::string& target) const {
+    return Owned(target) || InstallationListing(others, target) != nullptr;
+  }
+
   // An earlier file of ours that still holds what was put there (earlier lists recorded nothing).
   bool Unchanged(const std::string& target) const {
     const auto recorded = ownedContents.find(target);
@@ -298,8 +303,14 @@ bool RunLibraryEdition(Pass& pass) {
     const std::string real = JoinPath(ResolvedPath(ParentFolder(shortcut)), FileNameOf(shortcut));
     struct stat st;
     std::string kept;
-    if (::lstat(real.c_str(), &st) != 0) pass.lists->created.push_back(real);
-    else if (!KeepAside(real, &kept)) return true;  // an entry that cannot be put back is left as it is
+    if (::lstat(real.c_str(), &st) != 0) {
+      pass.lists->created.push_back(real);
+    } else if (!pass.OursOrAnothers(shortcut) && !pass.OursOrAnothers(real) &&
+               !pass.Ask(FormatText("%s\nwas not put there by this setup. Write over it?", real))) {
+      return true;  // the user's own entry stays, and the installation has none
+    } else if (!KeepAside(real, &kept)) {
+      return true;  // an entry that cannot be put back is left as it is
+    }
     if (!kept.empty()) pass.lists->keptAside.emplace_back(real, kept);
     pass.lists->createdFolders.insert(pass.lists->createdFolders.end(), missing.begin(), missing.end());
     pass.lists->removal.push_back(CreateProgramShortcut(target, "Barcode Testframe", true));

@@ -218,6 +218,27 @@ TEST_F(InstallTest, APipeOrALinkInTheWayIsAskedAboutWithoutBeingRead) {
   EXPECT_TRUE(fs::is_symlink(program + "/setup"));
 }
 
+// A menu entry of the same name that no installation of ours wrote is the user's: asked about,
+// and on No kept, so that the removal takes no entry away either.
+TEST_F(InstallTest, TheUsersOwnMenuEntryIsAskedAboutAndKept) {
+  const std::string entry = root + "/common-share/applications/vondel.desktop";
+  Spit(entry, "[Desktop Entry]\nName=my own vondel\n");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + program + "?");
+    boxes.Expect(entry + "\nwas not put there by this setup. Write over it?", IDNO);
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(entry), "[Desktop Entry]\nName=my own vondel\n");
+}
+
 // A repair copy in the way that the user keeps does not stop the pass, so setup must not say
 // that nothing was installed.
 TEST_F(InstallTest, AKeptRepairCopyLetsThePassGoOnWithoutSayingItStopped) {
