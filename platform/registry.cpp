@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,6 +34,9 @@ namespace {
 constexpr const char* kHeader = "QUELLOR REGISTRY 1";
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
+// As deep as a Windows registry tree goes; a deeper key (only a damaged or foreign store names
+// one) would take a call per level to free, and the stack with it.
+constexpr size_t kMaxKeyDepth = 512;
 // Far more than the settings of every installation take: a larger store grew by accident, and
 // reads as a broken one (nothing found, nothing written over it).
 constexpr size_t kMaxStoreBytes = size_t{4} << 20;
@@ -179,8 +183,18 @@ Key* RootByName(Store& store, const std::string& name) {
   return nullptr;
 }
 
-// Lines that do not parse are skipped: a damaged line loses itself, not the store.
+std::string Folded(const std::string& name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// Lines that do not parse are skipped: a damaged line loses itself, not the store. The keys and
+// values read so far are found by their folded names, so that a store of many costs no scan of
+// all of them before each one.
 void Parse(const std::string& text, Store* store) {
+  std::unordered_map<const Key*, std::unordered_map<std::string, Key*>> subkeysOf;
+  std::unordered_map<const Key*, std::unordered_map<std::string, size_t>> valuesOf;
   Key* current = nullptr;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -190,26 +204,23 @@ void Parse(const std::string& text, Store* store) {
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      std::string path = line.substr(1, line.size() - 2);
+      const std::string path = line.substr(1, line.size() - 2);
       current = nullptr;
-      size_t i = 0;
-      bool first = true;
-      while (i <= path.size()) {
+      std::vector<std::string> parts;
+      for (size_t i = 0; i <= path.size() && parts.size() <= kMaxKeyDepth + 1;) {
         size_t j = path.find('\\', i);
         if (j == std::string::npos) j = path.size();
         std::string part = Unescape(path.substr(i, j - i));
         i = j + 1;
-        if (part.empty()) continue;
-        if (first) {
-          current = RootByName(*store, part);
-          first = false;
-          if (!current) break;
-          continue;
-        }
-        Key* next = current->Find(part);
+        if (!part.empty()) parts.push_back(std::move(part));
+      }
+      if (parts.empty() || parts.size() > kMaxKeyDepth + 1) continue;  // the root and its levels
+      current = RootByName(*store, parts[0]);
+      for (size_t p = 1; current && p < parts.size(); ++p) {
+        Key*& next = subkeysOf[current][Folded(parts[p])];
         if (!next) {
           current->subkeys.push_back(std::make_unique<Key>());
-          current->subkeys.back()->name = part;
+          current->subkeys.back()->name = std::move(parts[p]);
           next = current->subkeys.back().get();
         }
         current = next;
@@ -240,8 +251,9 @@ void Parse(const std::string& text, Store* store) {
     } else {
       continue;
     }
-    if (Value* old = current->FindValue(v.name)) *old = std::move(v);
-    else current->values.push_back(std::move(v));
+    auto [at, added] = valuesOf[current].try_emplace(Folded(v.name), current->values.size());
+    if (added) current->values.push_back(std::move(v));
+    else current->values[at->second] = std::move(v);
   }
 }
 
@@ -429,6 +441,7 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, 
   std::vector<std::string> path;
   REGSAM sam = 0;
   if (!Resolve(hKey, &path, &sam)) return ERROR_INVALID_HANDLE;
+  if (path.size() + parts.size() > kMaxKeyDepth + 1) return ERROR_BAD_PATHNAME;  // the store would not read it back
   Key* k = Walk(Load(), path);
   if (!k) return ERROR_KEY_DELETED;
   bool created = false;

@@ -65,6 +65,15 @@ bool SameBytes(const std::string& source, const std::string& target) {
   return same;
 }
 
+// Earlier files a stopped pass set aside that could not be put back: they stay, named.
+void TellSetAside(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const std::string text = FormatText(
+      "A setup that was stopped before it was done set these earlier files aside. They were kept under these names:%s",
+      ShortList(paths));
+  MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
+}
+
 // One pass of the steps: where they go, and which files in the way are this product's.
 struct Pass {
   const InstallDirectories& dirs;
@@ -72,6 +81,7 @@ struct Pass {
   std::vector<std::string> owned;                // what the earlier installation in the program folder recorded
   std::map<std::string, std::string> ownedContents;  // and what those files held then
   std::vector<KnownInstallation> others;         // the other installations beside this one
+  std::vector<std::string> notShared;            // files the user left to another installation alone
 
   bool Owned(const std::string& target) const {
     return std::find(owned.begin(), owned.end(), target) != owned.end() ||
@@ -95,6 +105,20 @@ struct Pass {
     return MessageBoxA(nullptr, question.c_str(), "Are you sure?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
   }
 
+  // A file that holds what setup put at target: the media's, the earlier installation's or
+  // another installation's record of it.
+  bool HoldsSetups(const std::string& target, const std::string& source, const std::string& path) const {
+    std::string content, sourceContent;
+    if (!ReadFileContent(path, &content)) return false;
+    if (!source.empty() && ReadFileContent(source, &sourceContent) && content == sourceContent) return true;
+    const auto earlier = ownedContents.find(target);
+    if (earlier != ownedContents.end() && earlier->second == content) return true;
+    return std::any_of(others.begin(), others.end(), [&](const KnownInstallation& other) {
+      const auto theirs = other.contents.find(target);
+      return theirs != other.contents.end() && theirs->second == content;
+    });
+  }
+
   // The wizard goes back to the folders: the user must know why.
   void TellKept(const std::string& target) const {
     const std::string text = FormatText(
@@ -112,6 +136,9 @@ struct Pass {
   bool TakeEarlierLists(int edition) {
     const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
     const std::string repairList = JoinPath(repairDir, kRepairList), removalList = JoinPath(repairDir, kRemovalList);
+    for (const std::string& list : {repairList, removalList}) {
+      TellSetAside(RecoverKeptAside(list, [&](const std::string& path) { return IsListOf(path, dirs.program); }));
+    }
     std::vector<std::string> repairLines, removalLines;
     const bool ours = ReadListFile(repairList, &repairLines) && RecordsFolder(repairLines, dirs.program);
     const bool removalRead = ours && ReadListFile(removalList, &removalLines);
@@ -164,7 +191,7 @@ struct Pass {
   // it and fail. Another installation's file is not taken over without a question naming it.
   enum class InTheWay { kWriteOver, kLeave, kRefuse };
   // refusalStops: keeping the file ends the pass, so the user is told why.
-  InTheWay Decide(const std::string& target, const std::string& source, bool refusalStops, bool* recorded) const {
+  InTheWay Decide(const std::string& target, const std::string& source, bool refusalStops, bool* recorded) {
     // Ours, as installed (shared too, when an earlier pass was allowed to): no question.
     if (Owned(target) && Unchanged(target)) return InTheWay::kWriteOver;
     const bool same = SameBytes(source, target);
@@ -175,6 +202,7 @@ struct Pass {
             "%s\nbelongs to the installation of Quellor in %s too. Share it with that installation?\nA shared file is "
             "removed with the last installation that uses it; No leaves it to that installation alone.",
             target, other->program));
+        if (!*recorded) notShared.push_back(target);
         return InTheWay::kLeave;
       }
       if (Ask(FormatText("%s\nbelongs to the installation of Quellor in %s. Write over it?", target, other->program))) {
@@ -195,9 +223,11 @@ struct Pass {
   bool Copy(const std::string& targetDir, const char* name, bool optional, const char* targetName, bool recorded,
             bool refusalStops) {
     const std::string target = JoinPath(targetDir, targetName ? targetName : name);
+    const std::string source = SourcePath(dirs.source, name);
+    // What a pass stopped half-way wrote over is the user's again before anything is asked.
+    TellSetAside(RecoverKeptAside(target, [&](const std::string& path) { return HoldsSetups(target, source, path); }));
     struct stat st;
     const bool existed = ::lstat(target.c_str(), &st) == 0;
-    const std::string source = SourcePath(dirs.source, name);
     if (existed && !source.empty()) {
       switch (Decide(target, source, refusalStops, &recorded)) {
         case InTheWay::kRefuse: return false;
@@ -234,6 +264,22 @@ struct Pass {
     if (std::find(owned.begin(), owned.end(), path) != owned.end() && ::lstat(path.c_str(), &st) == 0 &&
         S_ISREG(st.st_mode) && Unchanged(path)) {
       Record(path, true);
+    }
+  }
+
+  // What the earlier pass into this folder put in place and this pass did not take over (the
+  // system files in the folder it used before, a document the media no longer holds) stays
+  // listed while it is as installed: else nothing would ever remove it.
+  void KeepEarlierListings() {
+    const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
+    for (const std::string& path : owned) {
+      if (path == JoinPath(repairDir, kRepairList) || path == JoinPath(repairDir, kRemovalList) ||
+          std::find(notShared.begin(), notShared.end(), path) != notShared.end() ||
+          std::find(lists->removal.begin(), lists->removal.end(), path) != lists->removal.end() ||
+          !ownedContents.count(path)) {
+        continue;
+      }
+      KeepEarlierListing(path);
     }
   }
 
@@ -301,6 +347,7 @@ bool RunLibraryEdition(Pass& pass) {
     }
     // Through its real folder: the desktop's folder may lie behind links.
     const std::string real = JoinPath(ResolvedPath(ParentFolder(shortcut)), FileNameOf(shortcut));
+    TellSetAside(RecoverKeptAside(real, IsProgramShortcut));
     struct stat st;
     std::string kept;
     if (::lstat(real.c_str(), &st) != 0) {
@@ -369,7 +416,7 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
   if (!UsableDestination(dirs.program) || !UsableDestination(dirs.system)) return false;
   dirs.program = ResolvedPath(dirs.program);
   dirs.system = ResolvedPath(dirs.system);
-  Pass pass{dirs, lists, {}, {}, OtherInstallations(dirs.program)};
+  Pass pass{dirs, lists, {}, {}, OtherInstallations(dirs.program), {}};
   if (!pass.TakeEarlierLists(edition)) return false;
   if (!dirs.drive.empty() && !FolderExists(dirs.drive) &&
       (LiesInsideUnlinked(dirs.program, dirs.drive) || LiesInsideUnlinked(dirs.system, dirs.drive)) &&
@@ -377,7 +424,8 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
     lists->createdFolders.push_back(dirs.drive);
   }
   const bool done = edition == kLibraryEdition ? RunLibraryEdition(pass) : RunServerEdition(pass);
-  if (!done) UndoPass(*lists);
+  if (done) pass.KeepEarlierListings();
+  else UndoPass(*lists);
   return done;
 }
 
@@ -388,6 +436,14 @@ bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallList
   if (!FolderExists(repairDir)) lists.createdFolders.push_back(repairDir);
   for (const std::string& folder : lists.createdFolders) {
     if (folder != dirs.program && !LiesInsideUnlinked(folder, dirs.program) &&
+        std::find(lists.madeFolders.begin(), lists.madeFolders.end(), folder) == lists.madeFolders.end()) {
+      lists.madeFolders.push_back(folder);
+    }
+  }
+  // The program folder of another installation that this one lies in: whichever goes last takes
+  // it away when it is empty.
+  for (std::string folder = ParentFolder(dirs.program); folder.size() > 1; folder = ParentFolder(folder)) {
+    if (IsListOf(JoinPath(JoinPath(folder, kRepairFolder), kRepairList), folder) &&
         std::find(lists.madeFolders.begin(), lists.madeFolders.end(), folder) == lists.madeFolders.end()) {
       lists.madeFolders.push_back(folder);
     }

@@ -213,8 +213,15 @@ bool KeepAside(const std::string& path, std::string* kept) {
 bool PutBack(const std::string& path, const std::string& kept) {
   if (ParentFolder(kept) != ParentFolder(path)) return false;
   File folder(OpenRealFolder(ParentFolder(path)));
-  return folder.get() >= 0 &&
-         ::renameat(folder.get(), FileNameOf(kept).c_str(), folder.get(), FileNameOf(path).c_str()) == 0;
+  if (folder.get() < 0) return false;
+  // Nothing was written over yet: both names are one file, which a rename leaves as it is.
+  struct stat keptStat, pathStat;
+  if (::fstatat(folder.get(), FileNameOf(kept).c_str(), &keptStat, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ::fstatat(folder.get(), FileNameOf(path).c_str(), &pathStat, AT_SYMLINK_NOFOLLOW) == 0 &&
+      keptStat.st_dev == pathStat.st_dev && keptStat.st_ino == pathStat.st_ino) {
+    return ::unlinkat(folder.get(), FileNameOf(kept).c_str(), 0) == 0;
+  }
+  return ::renameat(folder.get(), FileNameOf(kept).c_str(), folder.get(), FileNameOf(path).c_str()) == 0;
 }
 
 void LetGo(const std::string& kept) { RemoveInRealFolder(kept); }
@@ -308,6 +315,48 @@ bool CopyInstallFile(const std::string& sourceDir, const std::string& targetDir,
   }
   if (keptAside && !keptAside->empty()) *keptAside = JoinPath(targetDir, *keptAside);
   return true;
+}
+
+std::vector<std::string> RecoverKeptAside(const std::string& path,
+                                          const std::function<bool(const std::string&)>& setups) {
+  std::vector<std::string> stays;
+  const std::string dir = ParentFolder(path), name = FileNameOf(path);
+  File folder(OpenRealFolder(dir));
+  if (folder.get() < 0) return stays;
+  const int listing = ::dup(folder.get());
+  DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+  if (!entries) {
+    if (listing >= 0) ::close(listing);
+    return stays;
+  }
+  const std::string prefix = TemporaryPrefix(name + ".kept");
+  std::vector<std::string> kept;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string found = entry->d_name;
+    struct stat st;
+    if (found.rfind(prefix, 0) == 0 && GoneProcess(found.substr(prefix.size())) &&
+        ::fstatat(folder.get(), found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid()) {
+      kept.push_back(found);
+    }
+  }
+  ::closedir(entries);
+  for (const std::string& hidden : kept) {
+    const std::string keptPath = JoinPath(dir, hidden);
+    std::string keptContent, nowContent;
+    const bool keptRead = ReadFileContent(keptPath, &keptContent);
+    struct stat st;
+    const bool standing = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool nowRead = standing && ReadFileContent(path, &nowContent);
+    if (keptRead && (setups(keptPath) || (nowRead && nowContent == keptContent))) {
+      ::unlinkat(folder.get(), hidden.c_str(), 0);
+    } else if (!standing || (nowRead && setups(path))) {
+      if (::renameat(folder.get(), hidden.c_str(), folder.get(), name.c_str()) != 0) stays.push_back(keptPath);
+    } else {
+      stays.push_back(keptPath);
+    }
+  }
+  return stays;
 }
 
 void RemoveStaleTemporaries(const std::string& path) {

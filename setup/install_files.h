@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,15 @@ bool DeleteExistingFile(const std::string& path);
 // Deletes the hidden temporaries (".<name>.<pid>.<n>") that a copy to path killed half-way left
 // beside it: only regular files of this user whose process is gone.
 void RemoveStaleTemporaries(const std::string& path);
+
+// The entries a pass kept aside beside path (KeepAside) and never let go or put back because
+// its process ended before the pass was done (".<name>.kept.<pid>.<n>", regular files of this
+// user, of a process that is gone). One that holds setup's own file (setups(its path) is true)
+// or what stands at path now goes. One that holds the user's earlier file is put back at path
+// when nothing stands there or only setup's file does: that pass did not finish, so it wrote over
+// nothing. Otherwise it stays where it is; those are returned, to be named.
+std::vector<std::string> RecoverKeptAside(const std::string& path,
+                                          const std::function<bool(const std::string&)>& setups);
 
 // What a file holds, as the lists record it: its size and its SHA-256 ("160 0a1b..."). False
 // (with errno's value in error) when it cannot be read as a regular file; a link is not followed.

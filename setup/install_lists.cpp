@@ -77,6 +77,16 @@ bool ReadListFile(const std::string& path, std::vector<std::string>* lines) {
   return true;
 }
 
+bool IsListOf(const std::string& path, const std::string& programDir) {
+  std::vector<std::string> lines;
+  if (!ReadListFile(path, &lines)) return false;
+  const std::string repairList = JoinPath(JoinPath(programDir, kRepairFolder), kRepairList);
+  for (const std::string& line : lines) {
+    if ((line.rfind("U=", 0) == 0 && NativeInstallPath(line.substr(2)) == programDir) || line == repairList) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> RecordedMadeFolders(const std::vector<std::string>& repairLines) {
   std::vector<std::string> folders;
   for (const std::string& line : repairLines) {

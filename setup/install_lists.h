@@ -47,6 +47,10 @@ bool WriteInstallLists(const InstallLists& lists, const std::string& programDir,
 // a writer), is larger than kMaxListBytes or holds a line longer than kMaxListLine.
 bool ReadListFile(const std::string& path, std::vector<std::string>* lines);
 
+// True when the file at path is a list of the installation in programDir: a repair list that
+// records it, or a removal list that names its repair list.
+bool IsListOf(const std::string& path, const std::string& programDir);
+
 // The "F" lines of a repair list: the folders outside the program folder its passes made.
 std::vector<std::string> RecordedMadeFolders(const std::vector<std::string>& repairLines);
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/win32.h"
 #include "setup/install_lists.h"
 #include "setup/install_names.h"
@@ -72,6 +74,16 @@ void HandOverContent(const KnownInstallation& installation, const std::string& p
     }
   }
   if (found) RewriteList(repairList, lines);
+}
+
+void HandOverMadeFolders(const KnownInstallation& installation, const std::vector<std::string>& folders) {
+  const std::string repairList = JoinPath(JoinPath(installation.program, kRepairFolder), kRepairList);
+  std::vector<std::string> lines;
+  if (!ReadListFile(repairList, &lines)) return;
+  for (const std::string& folder : folders) {
+    if (std::find(lines.begin(), lines.end(), "F " + folder) == lines.end()) lines.push_back("F " + folder);
+  }
+  RewriteList(repairList, lines);
 }
 
 void RegisterInstallation(const std::string& programDir) {

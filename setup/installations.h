@@ -32,6 +32,10 @@ std::vector<KnownInstallation> OtherInstallations(const std::string& ownProgram)
 // its own removal takes the file as its own.
 void HandOverContent(const KnownInstallation& installation, const std::string& path, const std::string& content);
 
+// Folders setup made for another installation that this one still uses: recorded as made for
+// it ("F" lines of its repair list), so that its removal takes them away when they are empty.
+void HandOverMadeFolders(const KnownInstallation& installation, const std::vector<std::string>& folders);
+
 // The first of them whose removal list names path; null when none does.
 const KnownInstallation* InstallationListing(const std::vector<KnownInstallation>& installations,
                                              const std::string& path);

@@ -41,6 +41,7 @@ struct RecordedFolders {
   std::string program;  // the folder whose repair folder holds the list; empty when it is none
   std::string system;   // "D=" of the repair list
   std::string moved;    // the program folder the lists record when they now lie in another one
+  bool recorded = false;  // a repair list beside records the program folder, as every installation's does
   std::vector<std::string> made;  // the folders outside the program folder that setup made for it
   std::map<std::string, std::string> contents;  // what the files held when they were put in place
 
@@ -61,6 +62,7 @@ struct RecordedFolders {
     // The list's own folder is the program folder only when it is the one recorded, and still a
     // folder: a link left at the recorded name leads to where the folder was moved, where
     // nothing is reached through it.
+    recorded = !recordedProgram.empty();
     if (recordedProgram.empty()) program = ResolvedPath(listProgram);
     else if (SamePath(recordedProgram, listProgram) && ResolvedPath(recordedProgram) == recordedProgram) {
       program = recordedProgram;
@@ -80,7 +82,29 @@ struct RecordedFolders {
     if (LiesInsideUnlinked(path, system) && ParentFolder(path) == system && IsSystemFileName(FileNameOf(path))) {
       return true;
     }
-    return IsShortcut(path);
+    return IsEarlierSystemFile(path) || IsShortcut(path);
+  }
+
+  // A system file an earlier pass into this program folder put into the system-files folder it
+  // used then: only by our names, and only as recorded (the removal takes it only while it holds
+  // what was installed).
+  bool IsEarlierSystemFile(const std::string& path) const {
+    const std::string folder = ParentFolder(path);
+    return !program.empty() && contents.count(path) && IsSystemFileName(FileNameOf(path)) && !IsSystemFolder(folder) &&
+           LiesInsideUnlinked(path, folder);
+  }
+
+  // The folders the installation's files and menu entry lie in: a folder setup made for it
+  // elsewhere goes only when it lies on the way to one of them.
+  std::vector<std::string> Ways() const {
+    std::vector<std::string> ways = {program, system};
+    for (bool allUsers : {true, false}) {
+      ways.push_back(ParentFolder(ProgramShortcutPath(JoinPath(program, kTestProgram), allUsers)));
+    }
+    for (const auto& [path, content] : contents) {
+      if (IsEarlierSystemFile(path)) ways.push_back(ParentFolder(path));
+    }
+    return ways;
   }
 
   // The list a removal of this installation runs: the one in its own repair folder.
@@ -131,17 +155,26 @@ void HandOverUninstallEntry(const std::vector<KnownInstallation>& others) {
   else WriteUninstallEntry(others.front().program);
 }
 
-// Programs find the library through "DLL-location": when it names the folder just emptied, it
-// names the system-files folder of an installation that remains instead.
-void HandOverLibraryLocation(const RecordedFolders& folders, const std::vector<KnownInstallation>& others) {
+// Programs find the library through "DLL-location": when it names the folder of the
+// installation just removed (or the folder whose library is gone), it names the system-files
+// folder of an installation that remains instead, one that holds its library if any does.
+void HandOverLibraryLocation(const RecordedFolders& folders, const std::vector<KnownInstallation>& others,
+                             bool removed) {
   char location[1001] = {};
   GetPrivateProfileStringA("Barcode", "DLL-location", "", location, sizeof location, kIniFile);
-  if (!*location || folders.system.empty() || FileExists(JoinPath(NativeInstallPath(location), kLibrary))) return;
+  if (!*location || folders.system.empty()) return;
   if (NativeInstallPath(location) != folders.system && !SamePath(location, folders.system)) return;
+  const bool library = FileExists(JoinPath(folders.system, kLibrary));
+  if (library && !removed) return;  // the installation stays, with its library
   for (const KnownInstallation& other : others) {
-    if (!other.system.empty() && FileExists(JoinPath(other.system, kLibrary))) {
-      WritePrivateProfileStringA("Barcode", "DLL-location", other.system.c_str(), kIniFile);
-      return;
+    if (library && SamePath(other.system, folders.system)) return;  // still another one's folder and library
+  }
+  for (bool withLibrary : {true, false}) {
+    for (const KnownInstallation& other : others) {
+      if (!other.system.empty() && (!withLibrary || FileExists(JoinPath(other.system, kLibrary)))) {
+        WritePrivateProfileStringA("Barcode", "DLL-location", other.system.c_str(), kIniFile);
+        return;
+      }
     }
   }
 }
@@ -173,28 +206,63 @@ bool RunServerRemoval(const std::string& program, const RecordedFolders& folders
 // The installation's folders, each only when nothing else is left in it (a link is no folder
 // and stays).
 void RemoveEmptyFolders(const RecordedFolders& folders) {
-  ::rmdir(JoinPath(folders.program, kRepairFolder).c_str());
-  if (LiesInsideUnlinked(folders.system, folders.program)) ::rmdir(folders.system.c_str());
+  // Also the system-files folder an earlier pass used inside the program folder: every folder
+  // that held a recorded file, innermost first.
+  std::set<std::string> inside = {JoinPath(folders.program, kRepairFolder)};
+  if (LiesInsideUnlinked(folders.system, folders.program)) inside.insert(folders.system);
+  for (const auto& [path, content] : folders.contents) {
+    for (std::string folder = ParentFolder(path); LiesInsideUnlinked(folder, folders.program);
+         folder = ParentFolder(folder)) {
+      inside.insert(folder);
+    }
+  }
+  std::vector<std::string> innermostFirst(inside.begin(), inside.end());
+  std::sort(innermostFirst.begin(), innermostFirst.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& folder : innermostFirst) ::rmdir(folder.c_str());
   ::rmdir(folders.program.c_str());
+}
+
+bool OnTheWay(const std::string& folder, const std::vector<std::string>& ways) {
+  if (folder.empty() || folder[0] != '/' || IsSystemFolder(folder)) return false;
+  for (const std::string& way : ways) {
+    if (!way.empty() && (way == folder || way.rfind(folder + "/", 0) == 0)) return true;
+  }
+  return false;
 }
 
 // The folders setup made outside the program folder, innermost first, each when empty; only
 // those on the way to the installation's folders or its menu entry, whatever a list says.
 void RemoveEmptyMadeFolders(const RecordedFolders& folders) {
-  std::vector<std::string> ways = {folders.program, folders.system};
-  for (bool allUsers : {true, false}) {
-    ways.push_back(ParentFolder(ProgramShortcutPath(JoinPath(folders.program, kTestProgram), allUsers)));
-  }
+  const std::vector<std::string> ways = folders.Ways();
   std::vector<std::string> made = folders.made;
   std::sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   for (const std::string& folder : made) {
-    if (folder.empty() || folder[0] != '/' || IsSystemFolder(folder)) continue;
-    for (const std::string& way : ways) {
-      if (!way.empty() && (way == folder || way.rfind(folder + "/", 0) == 0)) {
-        ::rmdir(folder.c_str());
-        break;
+    if (OnTheWay(folder, ways)) ::rmdir(folder.c_str());
+  }
+}
+
+// The folders this removal would have taken away but another installation still uses (its
+// program folder lies inside, or its menu entry stays in the menu folder setup made): the
+// installation that uses them takes them away once it goes.
+void HandOverUsedFolders(const RecordedFolders& folders, bool programFolderToo,
+                         const std::vector<KnownInstallation>& others) {
+  std::vector<std::string> remaining;
+  for (const std::string& folder : folders.made) {
+    if (OnTheWay(folder, folders.Ways()) && FolderExists(folder)) remaining.push_back(folder);
+  }
+  if (programFolderToo && FolderExists(folders.program)) remaining.push_back(folders.program);
+  for (const KnownInstallation& other : others) {
+    RecordedFolders theirs(JoinPath(JoinPath(other.program, kRepairFolder), kRemovalList));
+    if (theirs.program.empty()) continue;
+    std::vector<std::string> handed;
+    for (const std::string& folder : remaining) {
+      if (folder != theirs.program && !LiesInsideUnlinked(folder, theirs.program) && OnTheWay(folder, theirs.Ways()) &&
+          std::find(theirs.made.begin(), theirs.made.end(), folder) == theirs.made.end()) {
+        handed.push_back(folder);
       }
     }
+    if (!handed.empty()) HandOverMadeFolders(other, handed);
   }
 }
 
@@ -260,7 +328,21 @@ void UninstallFromList(const std::string& commandLine) {
   const std::string repairList = JoinPath(ParentFolder(listPath), kRepairList);
   // The program the uninstall entry runs: without it the entry cannot run the removal again.
   const std::string installer = folders.program.empty() ? std::string() : JoinPath(folders.program, kInstaller);
-  std::vector<std::string> leftAlone, changed, failed, lastly;
+  std::vector<std::string> leftAlone, changed, failed, lastly, setAside;
+  // What stands at path as installed: the record of this or another installation, or a list or
+  // menu entry of setup's.
+  const auto installed = [&](const std::string& path, const std::string& at) {
+    if (SamePath(path, listPath) || SamePath(path, repairList)) return IsListOf(at, folders.program);
+    if (folders.IsShortcut(path)) return IsProgramShortcut(at);
+    std::string content;
+    if (!ReadFileContent(at, &content)) return false;
+    const auto mine = folders.contents.find(path);
+    if (mine != folders.contents.end() && mine->second == content) return true;
+    return std::any_of(others.begin(), others.end(), [&](const KnownInstallation& other) {
+      const auto theirs = other.contents.find(path);
+      return theirs != other.contents.end() && theirs->second == content;
+    });
+  };
   bool namedOurs = false;  // the list named something of the installation that is still there
   const auto remove = [&](const std::string& path) {
     if (!folders.Allows(path)) {
@@ -268,6 +350,10 @@ void UninstallFromList(const std::string& commandLine) {
       return;
     }
     RemoveStaleTemporaries(path);  // of a copy killed half-way
+    // A pass stopped half-way leaves what it wrote over aside: the user's file comes back.
+    const std::vector<std::string> stays =
+        RecoverKeptAside(path, [&](const std::string& at) { return installed(path, at); });
+    setAside.insert(setAside.end(), stays.begin(), stays.end());
     if (InstallationListing(others, path)) {
       HandOverWrittenOver(path, folders, others);
       return;  // still used
@@ -322,15 +408,26 @@ void UninstallFromList(const std::string& commandLine) {
   }
   // Only the installation's own removal list removes the installation: another list (its repair
   // list given by mistake) leaves it registered and its entry in place.
-  if (failed.empty() && ownList) {
+  // Lists without a repair list that records their folder, naming nothing that is there, are
+  // no installation's (a folder of the user's, or one moved with lists of their own).
+  const bool installation = ownList && (folders.recorded || namedOurs);
+  if (failed.empty() && installation) {
     if (removeFolders) RemoveEmptyFolders(folders);
     RemoveEmptyMadeFolders(folders);
+    HandOverUsedFolders(folders, removeFolders, others);
     UnregisterInstallation(folders.program);
     if (ownEntry) HandOverUninstallEntry(others);
   }
-  HandOverLibraryLocation(folders, others);
+  HandOverLibraryLocation(folders, others, failed.empty() && installation);
   TellLeftAlone(leftAlone);
-  if (!ownList && !namedOurs) {
+  if (!setAside.empty()) {
+    const std::string text = FormatText(
+        "A setup that was stopped before it was done set these earlier files aside. They were kept under these "
+        "names:%s",
+        ShortList(setAside));
+    MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONWARNING);
+  }
+  if (!installation && !namedOurs) {
     TellNothingRemoved(listPath, folders);
   } else if (!failed.empty()) {
     const std::string text = FormatText(

@@ -1,7 +1,11 @@
 #include "setup/shell_link.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/win32.h"
@@ -74,6 +78,14 @@ std::string ProgramShortcutPath(const std::string& target, bool allUsers) {
   if (!folder) return std::string();
   // Only the file name loses its extension, never a dotted folder above it.
   return JoinPath(*folder, std::filesystem::path(FileNameOf(target)).stem().string() + ".desktop");
+}
+
+bool IsProgramShortcut(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 65536) return false;
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.rfind("[Desktop Entry]\n", 0) == 0 && text.find("\nComment=Barcode Testframe\n") != std::string::npos;
 }
 
 std::string CreateProgramShortcut(const std::string& target, const std::string& description, bool allUsers) {

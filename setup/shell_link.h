@@ -20,6 +20,9 @@ long CreateShellLink(const std::string& target, const std::string& linkPath, con
 // whether or not saving worked; empty when the folder cannot be found.
 std::string CreateProgramShortcut(const std::string& target, const std::string& description, bool allUsers);
 
+// True when the file at path is a menu entry CreateProgramShortcut wrote (for any installation).
+bool IsProgramShortcut(const std::string& path);
+
 // Where CreateProgramShortcut puts the entry for target (empty when the folder is unknown).
 std::string ProgramShortcutPath(const std::string& target, bool allUsers);
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "barcode/frontend/CbcHDC.h"
 #include "barcode/frontend/defaults.h"
@@ -18,7 +19,19 @@
 namespace {
 
 std::recursive_mutex g_printLock;
+static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
 bool g_initialised = false;
+
+// The log is closed when the library is unloaded: a host that loads and unloads it for each
+// job would otherwise keep a descriptor and a buffer per load. A print still running on another
+// thread while the process ends keeps the log open (the process's end closes it).
+struct CloseLogOnUnload {
+  ~CloseLogOnUnload() {
+    if (!g_printLock.try_lock()) return;
+    CloseLogFile();
+    g_printLock.unlock();
+  }
+} g_closeLogOnUnload;
 bool g_pieceMode = false;
 char g_banner[kBannerSize] = {};
 

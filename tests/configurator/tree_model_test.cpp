@@ -131,7 +131,7 @@ TEST(Copy, NamesMadeUniqueInTheTarget) {
   f.x->SetPrintControls("SBP01", "SBS01");
   auto* other = static_cast<CNamedCodeTreeElement*>(f.x->CopyTo(nullptr, nullptr, f.b));
   EXPECT_EQ(other->GetName(), "X");
-  EXPECT_FALSE(other->ModifiedFlag()) << "same name in another configuration";
+  EXPECT_TRUE(other->ModifiedFlag()) << "new work also under the same name";
   EXPECT_EQ(other->GetCode(), "C=39,H=60");
   EXPECT_EQ(other->GetEditedCode(), "C=39,H=80");
   EXPECT_EQ(other->FirstPrintControl(), "");

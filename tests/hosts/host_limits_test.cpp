@@ -13,6 +13,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "barcode/frontend/barcode.h"
@@ -167,6 +168,43 @@ TEST(HostLimits, HugeFilesAreTakenForUnreadableOnes) {
   }
 }
 
+// A registry store within its bound is read in the time of a print, whatever it holds: many
+// keys, many values of one key, a key nested far deeper than a registry goes. The print takes
+// what it needs from the store, and the process ends as it should.
+TEST(HostLimits, RegistryStoreWithinItsBoundIsReadAtOnce) {
+  constexpr size_t kBound = size_t{4} << 20;
+  // The header, head, as many lines as fit and tail: a store of the bound's size.
+  const auto fill = [](const std::string& head, const std::function<std::string(size_t)>& line,
+                       const std::string& tail = "") {
+    std::string text = "QUELLOR REGISTRY 1\n" + head;
+    for (size_t i = 0;; ++i) {
+      const std::string next = line(i);
+      if (text.size() + next.size() + tail.size() > kBound) return text + tail;
+      text += next;
+    }
+  };
+  const struct {
+    const char* name;
+    std::string text;
+  } stores[] = {
+      {"keys", fill("", [](size_t i) { return "[HKEY_CURRENT_USER\\Software\\k" + std::to_string(i) + "]\n"; })},
+      {"values", fill("[HKEY_CURRENT_USER\\Software\\Many]\n",
+                      [](size_t i) { return "\"v" + std::to_string(i) + "\"=dword:00000001\n"; })},
+      {"deep", fill("[HKEY_CURRENT_USER", [](size_t) { return std::string("\\x"); }, "]\n")},
+  };
+  for (const auto& store : stores) {
+    const std::string windows = NewFolder(std::string("store-") + store.name);
+    std::ofstream(windows + "/registry.dat", std::ios::binary) << store.text;
+    ASSERT_LE(fs::file_size(windows + "/registry.dat"), kBound) << store.name;
+    const std::string png = windows + "/page.png";
+    const Outcome r = Bcprint(windows, "--page 100x40 --at 60,400 -o " + Quote(png) + " 'C=128,A=1,H=10,S1=8,d=STORE 7'");
+    EXPECT_EQ(r.status, 0) << store.name << (r.status == 137 ? ": did not return\n" : "\n") << r.out;
+    if (r.status == 0 && HaveReader()) {
+      EXPECT_EQ(Decode(png), "STORE 7") << store.name;
+    }
+  }
+}
+
 // What is named as the library and is no file is refused at once, as a folder is.
 TEST(HostLimits, LibraryThatIsNoFileIsRefusedAtOnce) {
   const std::string dir = NewFolder("library");
@@ -242,6 +280,52 @@ TEST(HostLimits, UnloadingFreesWhatTheLibraryKept) {
                         60);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// With its log switched on, loading, printing and unloading again and again keeps no
+// descriptor: the log is closed with the library. Run in a fresh process of this program with
+// the Windows folder (named by QUELLOR_LOG_CYCLES) whose barcode.ini switches the log on.
+TEST(HostLimits, UnloadingClosesTheLog) {
+  if (const char* windows = std::getenv("QUELLOR_LOG_CYCLES")) {
+    ::setenv("QUELLOR_WINDIR", windows, 1);
+    HDC page = QuellorCreateImageDC(600, 600, 300, 300);
+    int warm = 0;
+    for (int i = 0; i < 60; ++i) {
+      HMODULE module = LoadLibraryA(QUELLOR_BINARY_DIR "/lib/libbarcode.so");
+      ASSERT_NE(module, nullptr);
+      auto print = reinterpret_cast<BarcodePrintProc>(reinterpret_cast<void (*)()>(GetProcAddress(module, "BarcodePrint")));
+      PrintRequestItem item{};
+      const std::string request = "C=128,d=LOG " + std::to_string(i);
+      item.x = 50;
+      item.y = 500;
+      item.text = request.c_str();
+      item.textLength = static_cast<int32_t>(request.size());
+      ASSERT_EQ(print(page, &item), 1) << item.errorText;
+      FreeLibrary(module);
+      if (i == 9) warm = OpenDescriptors();
+    }
+    EXPECT_EQ(OpenDescriptors(), warm) << "50 cycles kept descriptors";
+    DeleteDC(page);
+    return;
+  }
+  const std::string windows = NewFolder("log-cycles");
+  std::ofstream(windows + "/barcode.ini") << "[BarCode]\nLogEnabled=1\nLogFile=" << windows << "/barcode.log\n";
+  char self[PATH_MAX] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const Outcome r = Limited("env QUELLOR_LOG_CYCLES=" + Quote(windows) + " " + Quote(self) +
+                                " --gtest_filter=HostLimits.UnloadingClosesTheLog",
+                            60);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  std::ifstream log(windows + "/barcode.log");
+  std::string first;
+  EXPECT_TRUE(std::getline(log, first)) << "the log was not written";
 }
 
 // ITF-14 holds 14 digits: the 14th given stands in the check digit's place, which the symbol

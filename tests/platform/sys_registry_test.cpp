@@ -141,6 +141,25 @@ TEST_F(RegistryTest, DamagedLinesAreSkipped) {
   EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", "n"), "<type>") << "lines after the damage still count";
 }
 
+// A key goes 512 levels below its root, as in a Windows registry: deeper is refused when made,
+// and a line of the file that names one is skipped like a damaged line.
+TEST_F(RegistryTest, KeysGoNoDeeperThanARegistryGoes) {
+  std::string deepest;
+  for (int level = 0; level < 512; ++level) deepest += level ? "\\k" : "k";
+  HKEY key = Create(HKEY_CURRENT_USER, deepest.c_str());
+  SetSz(key, "at", "512");
+  RegCloseKey(key);
+  EXPECT_EQ(GetSz(HKEY_CURRENT_USER, deepest.c_str(), "at"), "512");
+  const std::string deeper = deepest + "\\k";
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, deeper.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_BAD_PATHNAME);
+
+  Spit(win_ + "/registry.dat", "QUELLOR REGISTRY 1\n[HKEY_CURRENT_USER\\" + deeper + "]\n\"lost\"=sz:1\n"
+                               "[HKEY_CURRENT_USER\\" + deepest + "]\n\"kept\"=sz:2\n");
+  EXPECT_EQ(GetSz(HKEY_CURRENT_USER, deeper.c_str(), "lost"), "<no key>");
+  EXPECT_EQ(GetSz(HKEY_CURRENT_USER, deepest.c_str(), "kept"), "2");
+}
+
 TEST_F(RegistryTest, AForeignStoreFileIsNeverOverwritten) {
   Spit(win_ + "/registry.dat", "something else entirely\n");
   HKEY key = nullptr;

@@ -252,7 +252,7 @@ TEST_F(SapTransferTest, ImportEditExportReimport) {
   EXPECT_EQ(CodeNames(reimported), (std::vector<std::string>{"C128", "EAN13", "QRCODE", "SBP09", "NEWCODE"}));
   EXPECT_EQ(Code(reimported, "C128")->GetCode(), "C=128,B=0,H=30,KB=3,S1=6,d=");
   EXPECT_EQ(Code(reimported, "NEWCODE")->GetCode(), "C=39,B=0,H=15,S1=4,P=0,A='X',d=");
-  EXPECT_EQ(Code(reimported, "QRCODE")->GetCode(), "C=QR,B=0,H=40,S1=4,d=");  // written back as type 5
+  EXPECT_EQ(Code(reimported, "QRCODE")->GetCode(), "C=QR,B=0,H=40,S1=4,d=");  // written back as type 1
 
   // Unchanged configurations: the second export sends the same program and SAP stays as it was.
   std::ofstream(journal_, std::ios::trunc).close();

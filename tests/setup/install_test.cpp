@@ -254,6 +254,20 @@ TEST_F(InstallTest, AKeptRepairCopyLetsThePassGoOnWithoutSayingItStopped) {
   EXPECT_TRUE(fs::exists(program + "/vondel"));
 }
 
+// A folder where the earlier installation's file was holds no bytes to compare: setup asks about
+// it like any changed file and goes on, instead of ending with an error from reading a folder.
+TEST_F(InstallTest, AFolderWhereAnInstalledFileWasIsAskedAboutOnTheNextPass) {
+  InstallLibraryEdition();
+  fs::remove(program + "/repair/vondel");
+  Spit(program + "/repair/vondel/mine.txt", "the user's");
+  ScriptedBoxes boxes;
+  boxes.Expect(program + "/repair/vondel\nwas changed since it was installed. Write over it?", IDNO);
+  InstallLists lists;
+  EXPECT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(program + "/repair/vondel/mine.txt"), "the user's");
+}
+
 // A pass that fails half-way (here: the disk is full when the library is written) takes away
 // what it copied, so nothing is left that no list names.
 TEST_F(InstallTest, APassThatFailsHalfWayRemovesWhatItCopied) {

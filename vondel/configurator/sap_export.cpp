@@ -1,6 +1,7 @@
 #include "vondel/configurator/sap_export.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -262,9 +263,37 @@ bool SentHexEncoded(const CNamedCodeTreeElement& code) {
          (code.HexInSap() && code.GetEditedCode().empty());
 }
 
+// The print control's type and value for the code: an unedited value as SAP held it, an edited
+// one as type 5 behind "b%".
+char SentType(const CNamedCodeTreeElement& code) { return code.GetEditedCode().empty() ? code.TypeInSap() : '5'; }
+std::string SentPrefix(const CNamedCodeTreeElement& code) {
+  return code.GetEditedCode().empty() ? code.PrefixInSap() : std::string(kValuePrefix);
+}
+std::string SentValue(const CNamedCodeTreeElement& code) { return SentPrefix(code) + code.GetEffectiveCode(); }
+
+// After the send: SAP holds the code as it went, so that the next export writes it back so.
+void RecordSentForm(CNamedCodeTreeElement& code) {
+  const bool hex = SentHexEncoded(code);
+  const char type = SentType(code);
+  const std::string prefix = SentPrefix(code);
+  code.SetHexInSap(hex);
+  code.SetFormInSap(type, prefix);
+}
+
+// A configuration the export would create as a new device type under a name SAP holds: SAP
+// refuses the whole program. Stop before, and say so.
+bool CheckNewDeviceTypeName(const CConfigTreeElement& config, const std::vector<std::string>& deviceTypes) {
+  if (!config.ExportFlag() || config.ExistsInSap() ||
+      std::find(deviceTypes.begin(), deviceTypes.end(), config.GetName()) == deviceTypes.end())
+    return true;
+  const std::string name = ShownName(config.GetName());
+  Box(SapFormat(202, 364, false, "ss", name.c_str(), name.c_str()), 202, 74, MB_OK | MB_ICONSTOP);
+  return false;
+}
+
 // The characters SAP's print-control field would hold for the code.
 size_t StoredLength(const CNamedCodeTreeElement& code) {
-  const size_t plain = sizeof kValuePrefix - 1 + code.GetEffectiveCode().size();
+  const size_t plain = SentValue(code).size();
   return SentHexEncoded(code) ? 2 * plain : plain;
 }
 
@@ -290,16 +319,17 @@ bool FitsPrintControlField(const CNamedCodeTreeElement& code, const CConfigTreeE
 
 void WriteExportRows(const CNamedCodeTreeElement& code, SapExportBatch& batch, const std::string& deviceType) {
   const std::string& value = code.GetEffectiveCode();
+  const std::string stored = SentValue(code);
   const bool hex = SentHexEncoded(code);
   batch.AddRow(SapFormat(205, 1, true, "ssss", Quoted(deviceType).c_str(), Quoted(code.PrintControlName()).c_str(),
-                         "5", hex ? "X" : " "));
+                         std::string(1, SentType(code)).c_str(), hex ? "X" : " "));
   if (hex) {
-    AddLiteralRows(batch, HexEncoded(kValuePrefix + value));
+    AddLiteralRows(batch, HexEncoded(stored));
     return;
   }
   const std::string line = SapFormat(205, 7, true, "s", Quoted(value).c_str());
-  if (line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
-  else AddLiteralRows(batch, kValuePrefix + value);
+  if (stored == kValuePrefix + value && line.size() <= static_cast<size_t>(kSapProgramLineLength)) batch.AddRow(line);
+  else AddLiteralRows(batch, stored);
 }
 
 bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool force, int& exported,
@@ -335,15 +365,20 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
     batch.AddRow(SapFormat(205, 14, true, "ss", Quoted(name).c_str(), Quoted(definition).c_str()));
     if (RefusedBy(batch, config, nullptr)) return false;
   }
+  for (const std::string& control : config.SecondPrintControlsDeletedByExport(definitions)) {
+    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(control).c_str()));
+    if (RefusedBy(batch, config, nullptr)) return false;
+  }
   for (const CNamedCodeTreeElement* code : config.NamedCodes()) {
     if (!FitsPrintControlField(*code, config)) return false;
     WriteExportRows(*code, batch, name);
     if (RefusedBy(batch, config, code)) return false;
   }
   // After its print control: SAP links only to a print control it holds.
+  std::map<const CNamedCodeTreeElement*, std::string> seconds = config.LinkSecondPrintControls(definitions);
   for (const CNamedCodeTreeElement* code : config.CodesLinkedByExport(definitions)) {
     batch.AddRow(SapFormat(205, 13, true, "ssss", Quoted(name).c_str(), Quoted(code->GetName()).c_str(),
-                           Quoted(code->PrintControlName()).c_str(), ""));
+                           Quoted(code->PrintControlName()).c_str(), Quoted(seconds[code]).c_str()));
     if (RefusedBy(batch, config, code)) return false;
   }
   ++exported;
@@ -385,7 +420,8 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   // Only the configurations that are sent: with none modified, every export-flagged one.
   for (CConfigTreeElement* config : model.Configs())
     if ((counts.modified == 0 || config->IsModified()) &&
-        (!CheckPrintControls(*config) || !CheckImportsAgain(*config, definitions)))
+        (!CheckNewDeviceTypeName(*config, names) || !CheckPrintControls(*config) ||
+         !CheckImportsAgain(*config, definitions)))
       return false;
 
   std::string summary = SapFormat(201, 12, false, "dsds", counts.count, Plural(counts.count), counts.modified,
@@ -422,7 +458,10 @@ bool ExportTreeToSap(CTreeList& model, RfcConnectionRecord& connection, HWND own
   if (sent) {
     // What was sent now exists in SAP: a second export must not create it again, nor count or
     // delete removed print controls again; and closing Vondel loses none of it.
-    for (CConfigTreeElement* config : included) config->MarkExported(definitions);
+    for (CConfigTreeElement* config : included) {
+      for (CNamedCodeTreeElement* code : config->NamedCodes()) RecordSentForm(*code);
+      config->MarkExported(definitions);
+    }
     model.MarkExported(included);
     Box(SapFormat(201, 17, false, "ds", exported, Plural(exported)), 201, 7, MB_OK);
   } else {

@@ -160,20 +160,24 @@ CNamedCodeTreeElement* NamedCodeFromPrintControl(CTreeList& model, int row, cons
   } else {
     return refuse(342, std::string(1, flag));
   }
+  // What stands in front of the code, so that an export writes an unedited value back as it was.
+  std::string prefix;
   if (!type.empty() && type[0] == '1') {
     if (value.compare(0, 2, "\\e") != 0) return refuse(344);
     value.erase(0, 2);
+    prefix = "\\e";
   } else if (type.empty() || type[0] != '5') {
     return refuse(343, type.empty() ? std::string(" ") : type);
   }
-  std::string code;
-  if (value.compare(0, 2, "b%") == 0) code = value.substr(2);
-  else if (value.compare(0, 1, "b") == 0) code = value.substr(1);
-  else return refuse(345);
+  const size_t start = value.compare(0, 2, "b%") == 0 ? 2 : value.compare(0, 1, "b") == 0 ? 1 : 0;
+  if (start == 0) return refuse(345);
+  const std::string code = value.substr(start);
+  prefix += value.substr(0, start);
   CNamedCodeTreeElement* node = model.Make<CNamedCodeTreeElement>(name);
   node->SetPrintControls(firstPrintControl, secondPrintControl);
   node->SetCode(code);
   node->SetHexInSap(flag == 'X');
+  node->SetFormInSap(type[0], prefix);
   return node;
 }
 
@@ -202,14 +206,15 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
   // A definition linked twice: the search finds its first link only.
   const SapTableStructure& links = SapDeviceBarcodeTable.Structure();
   std::map<std::string, int> linkCount;
-  std::map<std::string, std::string> linkFirst;  // every link SAP holds, as the search finds it
+  std::map<std::string, SapLink> linkFirst;  // every link SAP holds, as the search finds it
   for (int row = 0; row < SapDeviceBarcodeTable.GetRowCount(); ++row) {
     std::string definition(static_cast<size_t>(links.lengths[1]) + 1, '\0');
     SapDeviceBarcodeTable.GetFieldByName(row, links.names[1], definition.data(), links.lengths[1] + 1);
     definition.resize(std::char_traits<char>::length(definition.c_str()));
     definition = WithoutTrailingWhiteSpace(definition);
     if (++linkCount[definition] == 2) note(SapFormat(kModule, 347, false, "s", definition.c_str()));
-    linkFirst.emplace(definition, WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, row, 25, 20)));
+    linkFirst.emplace(definition, SapLink{WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, row, 25, 20)),
+                                          WithoutTrailingWhiteSpace(Field(SapDeviceBarcodeTable, row, 26, 20))});
   }
 
   bool success = false;
@@ -288,6 +293,8 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
   const bool renamed = config.GetName() == deviceType || config.Rename(deviceType);
   if (renamed && success) {
     config.SetExistsInSap(true);
+    // Holding only what SAP holds, it is no work of the user's: closing loses nothing of it.
+    if (model && !config.IsModified()) model->MarkUnchanged(&config);
   } else if (renamed) {
     config.SetExistsInSap(false);
     config.SetExportFlag(false);

@@ -350,12 +350,61 @@ std::vector<std::string> CConfigTreeElement::LinksDeletedByExport() const {
   for (const CNamedCodeTreeElement* c : CodesDeletedFromSap())
     if (const auto it = m_departed.find(c); it != m_departed.end() && !it->second.definition.empty())
       leaving.insert(it->second.definition);
-  for (const auto& [definition, first] : m_sapLinks) {
+  for (const auto& [definition, link] : m_sapLinks) {
     bool kept = false;  // a current code stands for it
     for (const CNamedCodeTreeElement* c : m_namedCodes) kept = kept || c->Definition() == definition;
-    if (!kept && (deleted.count(first) || leaving.count(definition))) links.push_back(definition);
+    if (!kept && (deleted.count(link.first) || leaving.count(definition))) links.push_back(definition);
   }
   return links;
+}
+
+std::map<const CNamedCodeTreeElement*, std::string> CConfigTreeElement::LinkSecondPrintControls(
+    const std::set<std::string>& definitions, std::vector<std::string>* leftOver) const {
+  std::map<const CNamedCodeTreeElement*, std::string> seconds;
+  const std::vector<const CNamedCodeTreeElement*> linked = CodesLinkedByExport(definitions);
+  // The second print controls that the links the export removes leave to no link: SAP holds
+  // them, no code writes them, and no link that stays names them.
+  const std::vector<std::string> removed = LinksDeletedByExport();
+  const std::set<std::string> deleted = PrintControlsDeletedByExport();
+  std::set<std::string> named;
+  for (const auto& [definition, link] : m_sapLinks) {
+    if (std::find(removed.begin(), removed.end(), definition) != removed.end()) continue;
+    named.insert(link.first);
+    named.insert(link.second);
+  }
+  std::vector<std::string> orphans;
+  for (const std::string& definition : removed) {
+    const std::string& second = m_sapLinks.at(definition).second;
+    if (!second.empty() && m_sapPrintControls.count(second) && !deleted.count(second) && !named.count(second) &&
+        !PrintControlWriter(second, nullptr) && std::find(orphans.begin(), orphans.end(), second) == orphans.end())
+      orphans.push_back(second);
+  }
+  auto take = [&orphans](const std::string& name) {
+    const auto it = std::find(orphans.begin(), orphans.end(), name);
+    if (it == orphans.end()) return false;
+    orphans.erase(it);
+    return true;
+  };
+  // A definition linked anew takes its own link's second print control back, another code
+  // one that is left over.
+  for (const CNamedCodeTreeElement* c : linked) {
+    const auto own = m_sapLinks.find(c->GetName());
+    if (own != m_sapLinks.end() && take(own->second.second)) seconds[c] = own->second.second;
+  }
+  for (const CNamedCodeTreeElement* c : linked) {
+    if (seconds.count(c) || orphans.empty()) continue;
+    seconds[c] = orphans.front();
+    orphans.erase(orphans.begin());
+  }
+  if (leftOver) *leftOver = orphans;
+  return seconds;
+}
+
+std::vector<std::string> CConfigTreeElement::SecondPrintControlsDeletedByExport(
+    const std::set<std::string>& definitions) const {
+  std::vector<std::string> leftOver;
+  LinkSecondPrintControls(definitions, &leftOver);
+  return leftOver;
 }
 
 std::vector<const CNamedCodeTreeElement*> CConfigTreeElement::CodesLinkedByExport(
@@ -386,17 +435,20 @@ bool CConfigTreeElement::ImportsAfterExport(const std::set<std::string>& definit
 
 void CConfigTreeElement::MarkExported(const std::set<std::string>& definitions) {
   const std::vector<const CNamedCodeTreeElement*> linked = CodesLinkedByExport(definitions);
+  std::vector<std::string> leftOver;
+  std::map<const CNamedCodeTreeElement*, std::string> seconds = LinkSecondPrintControls(definitions, &leftOver);
+  for (const std::string& name : leftOver) m_sapPrintControls.erase(name);
   for (const std::string& name : PrintControlsDeletedByExport()) m_sapPrintControls.erase(name);
   for (const std::string& definition : LinksDeletedByExport()) m_sapLinks.erase(definition);
   SetExistsInSap(true);
   m_departed.clear();
   for (CNamedCodeTreeElement* c : m_namedCodes) {
     if (std::find(linked.begin(), linked.end(), c) != linked.end()) {
-      c->SetPrintControls(c->PrintControlName(), "");
+      c->SetPrintControls(c->PrintControlName(), seconds[c]);
       c->SetDefinition(c->GetName());
-      m_sapLinks[c->GetName()] = c->PrintControlName();
+      m_sapLinks[c->GetName()] = {c->PrintControlName(), seconds[c]};
     }
-    c->SetExistsInSap(true);
+    c->MarkExported();
     m_sapPrintControls.insert(c->PrintControlName());
   }
 }
@@ -445,9 +497,12 @@ CTreeElement* CNamedCodeTreeElement::CopyTo(ITreeView* view, TreeItem parentItem
   auto copy = std::make_unique<CNamedCodeTreeElement>();
   CopyBaseInto(*copy);
   copy->SetName(name);
+  copy->m_modified = true;  // new work also under the name it had: SAP holds no copy
   copy->m_code = m_code;
   copy->m_editedCode = m_editedCode;
   copy->m_hexInSap = m_hexInSap;  // the same value, kept as SAP keeps it
+  copy->m_typeInSap = m_typeInSap;
+  copy->m_prefixInSap = m_prefixInSap;
   CNamedCodeTreeElement* raw = copy.get();
   if (CTreeList* model = Owner() ? Owner() : target->Owner()) model->Adopt(std::move(copy));
   else raw = copy.release();  // a node outside any model lives as long as the program
@@ -512,7 +567,19 @@ bool CNamedCodeTreeElement::ValidateName(const std::string& name, std::string& r
 }
 
 bool CNamedCodeTreeElement::IsModified() const {
-  return m_modified || (!m_editedCode.empty() && m_editedCode != m_code);
+  if (m_modified || (!m_editedCode.empty() && m_editedCode != m_code)) return true;
+  // In a device type SAP holds, a code SAP does not hold under its print control is work to
+  // export (one the configuration held before an import, say).
+  const auto* config = dynamic_cast<const CConfigTreeElement*>(m_parent);
+  return config && !IsRemoved() && config->ExistsInSap() && (!ExistsInSap() || m_sapPrintControl != PrintControlName());
+}
+
+void CNamedCodeTreeElement::MarkExported() {
+  SetExistsInSap(true);
+  // SAP holds the value now: it is the stored one, and no edit is left.
+  if (!m_editedCode.empty()) m_code = m_editedCode;
+  m_editedCode.clear();
+  m_modified = false;
 }
 
 void CNamedCodeTreeElement::UpdateTree(ITreeView* view) {
@@ -645,9 +712,14 @@ std::map<const CTreeElement*, std::string> CTreeList::Parts(bool namesInSap) con
     if (c->IsDeleted()) continue;
     std::string& text = parts[c];
     add(text, c->GetName());
-    for (const CNamedCodeTreeElement* code : c->NamedCodes()) {
-      add(text, namesInSap ? code->NameInSap() : code->GetName());
-      add(text, code->GetEffectiveCode());
+    // The order of the codes is no change: a code moved out and back comes last.
+    std::vector<std::pair<std::string, std::string>> codes;
+    for (const CNamedCodeTreeElement* code : c->NamedCodes())
+      codes.emplace_back(namesInSap ? code->NameInSap() : code->GetName(), code->GetEffectiveCode());
+    std::sort(codes.begin(), codes.end());
+    for (const auto& [name, value] : codes) {
+      add(text, name);
+      add(text, value);
     }
   }
   for (const CNamedCodeDefinitionTreeElement* d : m_definitions) {

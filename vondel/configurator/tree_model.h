@@ -130,6 +130,11 @@ class CTreeElement {
 
 class CNamedCodeTreeElement;
 
+// A link of a device type in SAP: the print controls a barcode definition leads to.
+struct SapLink {
+  std::string first, second;
+};
+
 // One SAP device type.
 class CConfigTreeElement : public CTreeElement {
  public:
@@ -145,8 +150,10 @@ class CConfigTreeElement : public CTreeElement {
   bool ImportFromSap(ITreeView* view, TreeItem item, RfcConnectionRecord& connection, CTreeList* model) override;
   void AddChild(CTreeElement* node) override;
   void RemoveChild(CTreeElement* node) override;
-  // A read-only node keeps its name, as it keeps its codes.
-  bool CanRename() const override { return !IsReadOnly(); }
+  // A read-only node keeps its name, as it keeps its codes; so does a device type SAP holds: under
+  // another name the export would write its codes into another device type, or into one that
+  // SAP does not hold.
+  bool CanRename() const override { return !IsReadOnly() && !ExistsInSap(); }
   bool Rename(const std::string& newName) override;
   bool ValidateName(const std::string& name, std::string& reason) const override;
   bool CanDrop(const CTreeElement* source, bool copy) const override;
@@ -165,8 +172,8 @@ class CConfigTreeElement : public CTreeElement {
 
   // The print controls SAP holds for this device type, as its last import read them.
   void SetSapPrintControls(std::set<std::string> names) { m_sapPrintControls = std::move(names); }
-  // SAP's links of this device type: barcode definition to its first print control.
-  void SetSapLinks(std::map<std::string, std::string> links) { m_sapLinks = std::move(links); }
+  // SAP's links of this device type, by barcode definition.
+  void SetSapLinks(std::map<std::string, SapLink> links) { m_sapLinks = std::move(links); }
   // The current named code other than `except` that writes the print control, or null.
   const CNamedCodeTreeElement* PrintControlWriter(const std::string& name, const CNamedCodeTreeElement* except) const;
   // A print control SAP holds here that no named code stands for (a second print control, a
@@ -184,6 +191,15 @@ class CConfigTreeElement : public CTreeElement {
   // finds them under that name: named like one of SAP's definitions, which no current code
   // stands for here, and written anew; one SAP holds as it is only when no link would be left.
   std::vector<const CNamedCodeTreeElement*> CodesLinkedByExport(const std::set<std::string>& definitions) const;
+  // The second print controls of the links the export writes (by code; none for most): a
+  // second print control that only removed links named goes to a new link, its own
+  // definition's first, so that the next import does not take it for a code. `leftOver` gets
+  // those that no new link takes.
+  std::map<const CNamedCodeTreeElement*, std::string> LinkSecondPrintControls(
+      const std::set<std::string>& definitions, std::vector<std::string>* leftOver = nullptr) const;
+  // The second print controls that only links the export removes named and that no new link
+  // takes: they go with those links, as the next import would show them as codes.
+  std::vector<std::string> SecondPrintControlsDeletedByExport(const std::set<std::string>& definitions) const;
   // The import of the device type needs a definition that leads to a print control.
   bool ImportsAfterExport(const std::set<std::string>& definitions) const;
   // After a successful export: the configuration and its codes are what SAP holds.
@@ -216,7 +232,7 @@ class CConfigTreeElement : public CTreeElement {
   };
   std::map<const CNamedCodeTreeElement*, Departure> m_departed;
   std::set<std::string> m_sapPrintControls;
-  std::map<std::string, std::string> m_sapLinks;
+  std::map<std::string, SapLink> m_sapLinks;
 };
 
 // One barcode setup of a device type.
@@ -256,6 +272,9 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   // In SAP: the code stands for the print control it had then (its SAP print control).
   void SetExistsInSap(bool flag) override;
   const std::string& SapPrintControl() const { return m_sapPrintControl; }
+  // After a successful export: SAP holds the code as it is, which is its stored value now and
+  // no longer a change (its form in SAP is set before).
+  void MarkExported();
   // The SAP barcode definition whose link leads to the code's print control; empty when none.
   // Set before SetExistsInSap.
   void SetDefinition(const std::string& name) { m_definition = name; }
@@ -266,6 +285,15 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   // SAP held the value hex-encoded: an export keeps it so while the user has not edited it.
   void SetHexInSap(bool flag) { m_hexInSap = flag; }
   bool HexInSap() const { return m_hexInSap; }
+  // How SAP held the value around the code: the print control's type and the bytes in front of
+  // the code ("b%", "b", or those after the \e of type 1); an export writes an unedited value
+  // back so.
+  void SetFormInSap(char type, const std::string& prefix) {
+    m_typeInSap = type;
+    m_prefixInSap = prefix;
+  }
+  char TypeInSap() const { return m_typeInSap; }
+  const std::string& PrefixInSap() const { return m_prefixInSap; }
 
   // INamedCode
   std::string EffectiveParameterList() const override { return GetEffectiveCode(); }
@@ -283,6 +311,8 @@ class CNamedCodeTreeElement : public CTreeElement, public INamedCode {
   std::string m_printControl2;
   std::string m_definition;
   bool m_hexInSap = false;
+  char m_typeInSap = '5';
+  std::string m_prefixInSap = "b%";
   std::string m_sapPrintControl;
 };
 

@@ -609,6 +609,82 @@ TEST_F(SapEditWidgets, CreatedDeviceTypeImportsAgain) {
   ExpectImported("ZQNEW", codes);
 }
 
+// What an export sent is what SAP holds: a second export sends the device type as it is and
+// counts no change again. A code the configuration held before "Import from SAP..." is work of
+// the device type it became, and goes with the export of another one's edit.
+TEST_F(SapEditWidgets, ExportedEditsCountOnceAndHeldCodesGoAlong) {
+  Start("ZQLNK");
+  {
+    ModalDialogs choose({Choose("ZQLNK2")});
+    ContextCommand(Item(std::string(TheTranslator().GetText(201, 2, true)).c_str()), &CBarcodeTreeCtrl::OnImportFromSap);
+    ASSERT_TRUE(choose.Done());
+  }
+  QTreeWidgetItem* sbp09 = Item("SBP09", "ZQLNK");
+  ASSERT_NE(sbp09, nullptr);
+  QTest::mouseClick(tree_->viewport(), Qt::LeftButton, {}, At(sbp09));
+  TypeInto(dialog_.get(), 106, "30");
+  std::string summary = Export("2 device types exported");
+  EXPECT_NE(summary.find("1 changed named code"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("1 new named code"), std::string::npos) << summary;
+  const std::string params = TheTranslator().GetText(201, 3, true);
+  const std::string written = ReadData();
+  EXPECT_NE(written.find("row\tZBCPCTRL\tZQLNK2\t" + params + "\t5\t"), std::string::npos) << written;
+  EXPECT_NE(written.find("row\tZBCPCTRL\tZQLNK\tSBP09\t5\t \tb%C=39,H=30,d=\n"), std::string::npos) << written;
+
+  summary = Export("2 device types exported");
+  EXPECT_NE(summary.find("0 modified configurations"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("named code"), std::string::npos) << summary;
+  EXPECT_EQ(ReadData(), written);
+  ExpectImported("ZQLNK2", {"EAN13", params});
+}
+
+// A definition's code deleted and made again under its name: the link the export writes anew
+// keeps the second print control SAP's link had, which no import then shows as a code.
+TEST_F(SapEditWidgets, LinkWrittenAnewKeepsItsSecondPrintControl) {
+  Start("ZQLNK2");
+  ContextCommand(Item("EAN13", "ZQLNK2"), &CBarcodeTreeCtrl::OnDelete);
+  ContextCommand(Item("ZQLNK2"), &CBarcodeTreeCtrl::OnNewNamedCode);
+  ASSERT_EQ(Item("ZQLNK2")->childCount(), 1);
+  RenameWithF2(Item("ZQLNK2")->child(0), "EAN13");
+  Export("1 device type exported");
+  const std::string data = ReadData();
+  EXPECT_NE(data.find("row\tZBCDEVBC\tZQLNK2\tEAN13\tEAN13\tSBS01\n"), std::string::npos) << data;
+  EXPECT_NE(data.find("row\tZBCPCTRL\tZQLNK2\tSBS01\t5\t \tb\n"), std::string::npos) << data;
+  ExpectImported("ZQLNK2", {"EAN13"});
+}
+
+// The last link that named a second print control goes: the print control goes with it, so
+// that no import shows it as a code; every other row stays.
+TEST_F(SapEditWidgets, SecondPrintControlGoesWithTheLastLinkThatNamedIt) {
+  Start("ZQLNK2");
+  ContextCommand(Item("ZQLNK2"), &CBarcodeTreeCtrl::OnNewNamedCode);
+  QTreeWidgetItem* created = Item("CODE1", "ZQLNK2");
+  ASSERT_NE(created, nullptr);
+  RenameWithF2(created, "QRCODE");
+  Export("1 device type exported");
+  const std::string before = ReadData();
+  ContextCommand(Item("EAN13", "ZQLNK2"), &CBarcodeTreeCtrl::OnDelete);
+  Export("1 device type exported");
+  std::string expected = Replaced(before, "row\tZBCDEVBC\tZQLNK2\tEAN13\tSBP02\tSBS01\n", "");
+  expected = Replaced(expected, "row\tZBCPCTRL\tZQLNK2\tSBP02\t5\t \tb%C=E13,d=\n", "");
+  expected = Replaced(expected, "row\tZBCPCTRL\tZQLNK2\tSBS01\t5\t \tb\n", "");
+  EXPECT_EQ(ReadData(), expected);
+  ExpectImported("ZQLNK2", {"QRCODE"});
+}
+
+// The predefined values under the name of a device type SAP holds would be created as a new
+// one, which SAP refuses: the export stops before anything is sent and says why.
+TEST_F(SapEditWidgets, NewDeviceTypeUnderANameSapHoldsIsStopped) {
+  Start(nullptr);
+  const std::string before = ReadData();
+  RenameWithF2(Item(std::string(TheTranslator().GetText(201, 1, true)).c_str()), "ZQLNK");
+  ScriptedBoxes boxes;
+  boxes.Expect("SAP holds a device type ZQLNK already");
+  QTest::mouseClick(Find<QPushButton>(dialog_.get(), 192), Qt::LeftButton);
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(ReadData(), before);
+}
+
 // At start-up "SAP Connection Data" and "Select a Device Type" open before the main dialog is
 // shown: they stand in the middle of the screen, not in its top-left corner.
 TEST_F(SapLinkWidgets, StartUpDialogsCentredWhileTheMainDialogIsHidden) {
@@ -810,8 +886,7 @@ TEST_F(SapEdits, EditsChangeOnlyWhatTheUserChanged) {
     ClickExport();
     EXPECT_TRUE(boxes.AllAnswered());
   }
-  // SAP holds what it held, but for the edited height (and the type-1 row, which goes back as
-  // type 5).
+  // SAP holds what it held, but for the edited height; the type-1 row goes back as it was.
   std::string expected = before;
   auto replace = [&expected](const std::string& from, const std::string& to) {
     const size_t at = expected.find(from);
@@ -819,7 +894,6 @@ TEST_F(SapEdits, EditsChangeOnlyWhatTheUserChanged) {
     expected.replace(at, from.size(), to);
   };
   replace("SBPH\t5\t\tb%C=128,B=0,H=2.5cm,S1=6,d=", "SBPH\t5\t\tb%C=128,B=0,H=3cm,S1=6,d=");
-  replace("SBP03\t1\t\t\\eb%C=QR", "SBP03\t5\t\tb%C=QR");
   EXPECT_EQ(AsSapHoldsIt(Data()), AsSapHoldsIt(expected));
   EXPECT_NE(Data().find("row\tZBCPCTRL\tZQDEMO\tSBP02\t5\tX\t6225433D4531332C423D302C483D32352C53313D342C643D\n"),
             std::string::npos);
@@ -850,6 +924,32 @@ TEST_F(SapEdits, ImportedDefinitionsAreListedOnceAndNoChange) {
     ScriptedBoxes boxes;
     boxes.Expect(TheTranslator().GetText(201, 190), IDYES);
     boxes.Expect("2 device types exported");
+    ClickExport();
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  EXPECT_FALSE(EscAsks());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+// "Import from SAP..." over a configuration whose code the user deleted leaves it holding what
+// SAP holds: once the other device type's edit is exported, Esc has no work to warn of.
+TEST_F(SapEdits, ImportOverAConfigurationIsNoWorkOfTheUsers) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::string current = TheTranslator().GetText(201, 2, true);
+  MenuCommand(Item(std::string(TheTranslator().GetText(201, 3, true)).c_str()), kCmdDelete);
+  {
+    ScriptedBoxes none;
+    ModalDialogs script({Choose("ZQSHELF")});
+    MenuCommand(Item(current.c_str()), kCmdImportFromSap);
+    ASSERT_TRUE(script.Done());
+  }
+  ASSERT_NE(Item("ZQSHELF"), nullptr);
+  Click(Item("SBP09"));
+  TypeInto(&dialog, 106, "20");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect(TheTranslator().GetText(201, 190), IDYES);
+    boxes.Expect("1 device type exported");
     ClickExport();
     EXPECT_TRUE(boxes.AllAnswered());
   }
