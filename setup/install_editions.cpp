@@ -1,11 +1,12 @@
 #include "setup/install_editions.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -43,13 +44,25 @@ std::string SourcePath(const std::string& sourceDir, const char* name) {
   return FileExists(path) ? path : std::string();
 }
 
-bool SameBytes(const std::string& a, const std::string& b) {
-  // A folder in the way holds no bytes (reading it would throw), and a named pipe would wait.
-  if (!FileExists(a) || !FileExists(b)) return false;
-  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
-  if (!first || !second) return false;
-  return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+// The target counts only as the regular file it is: a link, folder or named pipe under its name
+// is never the same file (and a pipe, opened to be read, would wait for a writer).
+bool SameBytes(const std::string& source, const std::string& target) {
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  std::ifstream first(source, std::ios::binary);
+  struct stat st;
+  bool same = first && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char theirs[65536], ours[sizeof theirs];
+  while (same) {
+    const ssize_t n = ::read(fd, theirs, sizeof theirs);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) same = false;
+    if (n <= 0) break;
+    same = first.read(ours, n).gcount() == n && std::equal(theirs, theirs + n, ours);
+  }
+  same = same && first.peek() == std::ifstream::traits_type::eof();
+  ::close(fd);
+  return same;
 }
 
 // Earlier files a stopped pass set aside that could not be put back: they stay, named.
@@ -73,6 +86,11 @@ struct Pass {
   bool Owned(const std::string& target) const {
     return std::find(owned.begin(), owned.end(), target) != owned.end() ||
            std::find(lists->removal.begin(), lists->removal.end(), target) != lists->removal.end();
+  }
+
+  // Put there by the earlier installation in the program folder or by another one.
+  bool OursOrAnothers(const std::string& target) const {
+    return Owned(target) || InstallationListing(others, target) != nullptr;
   }
 
   // An earlier file of ours that still holds what was put there (earlier lists recorded nothing).
@@ -332,8 +350,14 @@ bool RunLibraryEdition(Pass& pass) {
     TellSetAside(RecoverKeptAside(real, IsProgramShortcut));
     struct stat st;
     std::string kept;
-    if (::lstat(real.c_str(), &st) != 0) pass.lists->created.push_back(real);
-    else if (!KeepAside(real, &kept)) return true;  // an entry that cannot be put back is left as it is
+    if (::lstat(real.c_str(), &st) != 0) {
+      pass.lists->created.push_back(real);
+    } else if (!pass.OursOrAnothers(shortcut) && !pass.OursOrAnothers(real) &&
+               !pass.Ask(FormatText("%s\nwas not put there by this setup. Write over it?", real))) {
+      return true;  // the user's own entry stays, and the installation has none
+    } else if (!KeepAside(real, &kept)) {
+      return true;  // an entry that cannot be put back is left as it is
+    }
     if (!kept.empty()) pass.lists->keptAside.emplace_back(real, kept);
     pass.lists->createdFolders.insert(pass.lists->createdFolders.end(), missing.begin(), missing.end());
     pass.lists->removal.push_back(CreateProgramShortcut(target, "Barcode Testframe", true));

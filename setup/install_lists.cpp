@@ -51,7 +51,7 @@ bool ReadListFile(const std::string& path, std::vector<std::string>* lines) {
   if (fd < 0) return false;
   struct stat st;
   std::string text;
-  bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kMaxListBytes);
   for (char buffer[4096]; read;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -60,6 +60,7 @@ bool ReadListFile(const std::string& path, std::vector<std::string>* lines) {
       break;
     }
     text.append(buffer, static_cast<size_t>(n));
+    read = text.size() <= kMaxListBytes;  // it grew while being read
   }
   ::close(fd);
   if (!read) return false;

@@ -13,6 +13,9 @@ namespace setup {
 // The longest line the lists hold: a path the file system takes. Every line an installation
 // writes is read back whole by its removal; a list with a longer line is not one of ours.
 inline constexpr size_t kMaxListLine = 4096;
+// The largest list read: a few dozen such lines. A larger file (a damaged or foreign one) is
+// refused before it is read, however short its lines.
+inline constexpr size_t kMaxListBytes = 1 << 20;
 
 struct InstallLists {
   std::vector<std::string> removal;  // "-c " lines, then the full path of every file the pass put in place
@@ -41,7 +44,7 @@ bool WriteInstallLists(const InstallLists& lists, const std::string& programDir,
 
 // The lines of a list without their line ends (a carriage return before the line feed goes
 // too). False when the file cannot be opened, is no regular file (a named pipe would wait for
-// a writer) or holds a line longer than kMaxListLine.
+// a writer), is larger than kMaxListBytes or holds a line longer than kMaxListLine.
 bool ReadListFile(const std::string& path, std::vector<std::string>* lines);
 
 // True when the file at path is a list of the installation in programDir: a repair list that

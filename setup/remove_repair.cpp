@@ -59,11 +59,16 @@ struct RecordedFolders {
       contents = RecordedContents(lines);
       made = RecordedMadeFolders(lines);
     }
-    // The list's own folder is the program folder only when it is the one recorded.
+    // The list's own folder is the program folder only when it is the one recorded, and still a
+    // folder: a link left at the recorded name leads to where the folder was moved, where
+    // nothing is reached through it.
     recorded = !recordedProgram.empty();
     if (recordedProgram.empty()) program = ResolvedPath(listProgram);
-    else if (SamePath(recordedProgram, listProgram)) program = recordedProgram;
-    else moved = recordedProgram;
+    else if (SamePath(recordedProgram, listProgram) && ResolvedPath(recordedProgram) == recordedProgram) {
+      program = recordedProgram;
+    } else {
+      moved = recordedProgram;
+    }
     // The root or a folder of the system, also when reached through a link, is never a recorded
     // folder, whatever a list says.
     if (!program.empty() && IsSystemFolder(program)) program.clear();
@@ -275,7 +280,7 @@ void CannotReadList(const std::string& listPath) {
 // everything here and might reach what now stands there.
 bool TellMoved(const std::string& listPath, const RecordedFolders& folders, const char* removal) {
   if (folders.moved.empty()) return false;
-  const std::string here = ParentFolder(ParentFolder(listPath));
+  const std::string here = ResolvedPath(ParentFolder(ParentFolder(listPath)));
   const std::string verb = std::string(removal) == "removal" ? "removed" : "repaired";
   const std::string text =
       FormatText("Nothing was %s.\nThe lists in %s record the installation in another folder: %s\n", verb,

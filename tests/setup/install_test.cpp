@@ -200,6 +200,45 @@ TEST_F(InstallTest, FilesInTheWayThatAreNotOursAreAskedAboutAndKept) {
   EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{"dest/Barcode/ReadMe.txt", "dest/Barcode/setup"}));
 }
 
+// A named pipe or a link standing under the name of a file to install is the user's, whatever
+// it leads to: asked about like any file in the way, never opened to be compared (a pipe would
+// keep setup waiting for a writer), and kept on No.
+TEST_F(InstallTest, APipeOrALinkInTheWayIsAskedAboutWithoutBeingRead) {
+  fs::create_directories(program);
+  ASSERT_EQ(mkfifo((program + "/ReadMe.txt").c_str(), 0644), 0);
+  Spit(root + "/elsewhere/setup", Slurp(media + "/setup"));
+  fs::create_symlink(root + "/elsewhere/setup", program + "/setup");
+  ScriptedBoxes boxes;
+  boxes.Expect(program + "/ReadMe.txt\nwas not put there by this setup. Write over it?", IDNO);
+  boxes.Expect(program + "/setup\nwas not put there by this setup. Write over it?", IDNO);
+  InstallLists lists;
+  EXPECT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_TRUE(fs::is_fifo(program + "/ReadMe.txt"));
+  EXPECT_TRUE(fs::is_symlink(program + "/setup"));
+}
+
+// A menu entry of the same name that no installation of ours wrote is the user's: asked about,
+// and on No kept, so that the removal takes no entry away either.
+TEST_F(InstallTest, TheUsersOwnMenuEntryIsAskedAboutAndKept) {
+  const std::string entry = root + "/common-share/applications/vondel.desktop";
+  Spit(entry, "[Desktop Entry]\nName=my own vondel\n");
+  {
+    ScriptedBoxes boxes;
+    boxes.Expect("Create directory " + program + "?");
+    boxes.Expect(entry + "\nwas not put there by this setup. Write over it?", IDNO);
+    InstallLists lists;
+    ASSERT_TRUE(setup::RunEditionSteps(setup::kLibraryEdition, dirs, &lists));
+    ASSERT_TRUE(setup::FinishInstallation(setup::kLibraryEdition, dirs, lists, false));
+    EXPECT_TRUE(boxes.AllAnswered());
+  }
+  ScriptedBoxes boxes;
+  boxes.Expect("Removal complete.");
+  setup::UninstallFromList("-U " + program + "/repair/uninstall.lst");
+  EXPECT_TRUE(boxes.AllAnswered());
+  EXPECT_EQ(Slurp(entry), "[Desktop Entry]\nName=my own vondel\n");
+}
+
 // A repair copy in the way that the user keeps does not stop the pass, so setup must not say
 // that nothing was installed.
 TEST_F(InstallTest, AKeptRepairCopyLetsThePassGoOnWithoutSayingItStopped) {
@@ -758,21 +797,29 @@ TEST_F(InstallTest, AfterTheInstallationFolderWasMovedRemovalAndRepairSayWhyThey
     return files;
   };
   const std::vector<std::string> before = filesBelow(moved);
-  for (const char* what : {"removal", "repair"}) {
-    SCOPED_TRACE(what);
-    ScriptedBoxes boxes;
-    boxes.Expect(std::string("Nothing was ") + (what == std::string("removal") ? "removed" : "repaired") +
-                 ".\nThe lists in " + moved + "/repair record the installation in another folder: " + program +
-                 "\nThe installation folder was moved or copied since it was installed. Move it back there and run the " +
-                 what + " again");
-    if (what == std::string("removal")) setup::UninstallFromList("-U " + moved + "/repair/uninstall.lst");
-    else setup::RepairFromList("-U " + moved + "/repair/uninstall.lst");
-    EXPECT_TRUE(boxes.AllAnswered());
-    EXPECT_EQ(boxes.Seen().size(), 1u);
-    EXPECT_EQ(filesBelow(moved), before);
-    EXPECT_TRUE(setup::UninstallEntryExists());
-    EXPECT_TRUE(Registered(program));
+  // Also when a link at the old name leads to the folder's new place (moved to another disk):
+  // nothing lies in the recorded folder itself, so nothing of it can be removed either.
+  for (const bool linkLeft : {false, true}) {
+    if (linkLeft) fs::create_symlink(moved, program);
+    const std::string list = (linkLeft ? program : moved) + "/repair/uninstall.lst";
+    for (const char* what : {"removal", "repair"}) {
+      SCOPED_TRACE(std::string(what) + (linkLeft ? " through the link" : ""));
+      ScriptedBoxes boxes;
+      boxes.Expect(std::string("Nothing was ") + (what == std::string("removal") ? "removed" : "repaired") +
+                   ".\nThe lists in " + moved + "/repair record the installation in another folder: " + program +
+                   "\nThe installation folder was moved or copied since it was installed. Move it back there and run "
+                   "the " + what + " again");
+      if (what == std::string("removal")) setup::UninstallFromList("-U " + list);
+      else setup::RepairFromList("-U " + list);
+      EXPECT_TRUE(boxes.AllAnswered());
+      EXPECT_EQ(boxes.Seen().size(), 1u);
+      EXPECT_EQ(filesBelow(moved), before);
+      EXPECT_TRUE(setup::UninstallEntryExists());
+      EXPECT_TRUE(Registered(program));
+      EXPECT_TRUE(fs::exists(root + "/common-share/applications/vondel.desktop"));
+    }
   }
+  fs::remove(program);
   fs::rename(moved, program);
   ScriptedBoxes boxes;
   boxes.Expect("Removal complete.");

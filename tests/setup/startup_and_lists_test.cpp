@@ -106,9 +106,13 @@ TEST_F(SetupTest, ListLinesAreReadBackWholeAndOddListsAreRefused) {
   ASSERT_TRUE(ReadListFile(root + "/list", &lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"/p/one", longPath, "-r /p", "", "last"}));
   Spit(root + "/overlong", "/p/one\n" + tooLong + "\n");
+  // Far more than the lines of any installation, short as they are: refused before it is read.
+  Spit(root + "/huge", std::string(kMaxListBytes + 1, '\n'));
   ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0644), 0);
   fs::create_directories(root + "/folder");
-  for (const char* name : {"/missing", "/overlong", "/fifo", "/folder"}) EXPECT_FALSE(ReadListFile(root + name, &lines)) << name;
+  for (const char* name : {"/missing", "/overlong", "/huge", "/fifo", "/folder"}) {
+    EXPECT_FALSE(ReadListFile(root + name, &lines)) << name;
+  }
 }
 
 TEST_F(SetupTest, ShortcutIsADesktopEntryNamedAfterTheProgram) {

@@ -298,7 +298,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Links standing where the lists and the menu entry were once written first lead to files of the
-// user's, which stay as they were.
+// user's, which stay as they were. The link at the menu entry's name is asked about like any entry
+// that no installation of ours wrote; Yes replaces the link, not what it leads to.
 TEST_F(SetupWidgets, ListsAndTheMenuEntryAreNeverWrittenThroughALink) {
   MakeLibraryMedia();
   const std::string menu = root + "/common-share/applications";
@@ -311,6 +312,7 @@ TEST_F(SetupWidgets, ListsAndTheMenuEntryAreNeverWrittenThroughALink) {
     fs::create_symlink(mine, links[i]);
   }
   ScriptedBoxes boxes;
+  boxes.Expect(menu + "/vondel.desktop\nwas not put there by this setup. Write over it?", IDYES);
   boxes.Expect("Installation complete.");
   boxes.Expect("Do you want to run the test program?", IDNO);
   DialogScript script({WizardStep(""), DestinationStep(program, system, program, system)});
