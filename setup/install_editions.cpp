@@ -429,7 +429,7 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
   return done;
 }
 
-bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled) {
+bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists& lists, bool serviceInstalled) {
   if (serviceInstalled) lists.removal.insert(lists.removal.begin(), "-c " + JoinPath(dirs.program, kPrintServer));
   const std::string repairDir = JoinPath(dirs.program, kRepairFolder);
   const std::string removalList = JoinPath(repairDir, kRemovalList);

@@ -49,8 +49,9 @@ bool RunEditionSteps(int edition, InstallDirectories& dirs, InstallLists* lists)
 // serviceInstalled), the list files, and for edition 1 "DLL-location", the uninstall entry
 // (written only once the removal list it names is in place) and the installation's record among
 // the installations. When a list cannot be written, the pass is taken back (with a message) and
-// the result is false.
-bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists lists, bool serviceInstalled);
+// the result is false. lists gains what was written (the folders setup made), so that a later
+// RecordServiceRemoval keeps it.
+bool FinishInstallation(int edition, const InstallDirectories& dirs, InstallLists& lists, bool serviceInstalled);
 
 // After the service was installed at the end of a finished pass: its removal at the head of the
 // removal list. False, with a message that says how to remove the service, when the list cannot

@@ -1,11 +1,9 @@
 #include "setup/installations.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/win32.h"
+#include "setup/install_files.h"
 #include "setup/install_lists.h"
 #include "setup/install_names.h"
 #include "setup/install_paths.h"
@@ -41,21 +39,9 @@ bool ReadInstallation(const std::string& programDir, KnownInstallation* found) {
 
 // Replaces the list through its real folder with a new file that follows no link.
 bool RewriteList(const std::string& path, const std::vector<std::string>& lines) {
-  const int folder = OpenRealFolder(ParentFolder(path));
-  if (folder < 0) return false;
-  const std::string name = FileNameOf(path), temporary = "." + name + "." + std::to_string(::getpid()) + ".handover";
-  const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool written = fd >= 0;
-  if (written) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    written = ::close(fd) == 0 && written;
-    written = written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
-    if (!written) ::unlinkat(folder, temporary.c_str(), 0);
-  }
-  ::close(folder);
-  return written;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return WriteReplacing(ParentFolder(path), FileNameOf(path), text, 0644);
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ bool TellMoved(const std::string& listPath, const RecordedFolders& folders, cons
   return true;
 }
 
-// A list that is not the installation's own removal list and named nothing of it.
+// A list that is not the installation's own removal list, or that named nothing of one.
 void TellNothingRemoved(const std::string& listPath, const RecordedFolders& folders) {
   const std::string own = JoinPath(JoinPath(folders.program, kRepairFolder), kRemovalList);
   const std::string text =
@@ -300,8 +300,8 @@ void TellNothingRemoved(const std::string& listPath, const RecordedFolders& fold
           ? FormatText("Nothing was removed.\n%s\nnames no file of an installation: it is no list in the repair folder "
                        "of one.\nTo remove an installation, run setup -U <program folder>/repair/uninstall.lst",
                        listPath)
-          : FormatText("Nothing was removed.\n%s\nis not the removal list of the installation in %s and names none of "
-                       "its files.\nTo remove that installation, run setup -U %s",
+          : FormatText("Nothing was removed.\n%s\nis not the removal list of the installation in %s.\nTo remove that "
+                       "installation, run setup -U %s",
                        listPath, folders.program, own);
   MessageBoxA(nullptr, text.c_str(), "Barcode", MB_OK | MB_ICONERROR);
 }
@@ -324,6 +324,12 @@ void UninstallFromList(const std::string& commandLine) {
   const RecordedFolders folders(listPath);
   if (TellMoved(listPath, folders, "removal")) return;
   const bool ownList = folders.IsOwnRemovalList(listPath);
+  // Another list beside the installation's lists (its repair list, a copy the user made) would
+  // take its files and lists while leaving it registered with an entry that runs nothing.
+  if (!ownList && !folders.program.empty()) {
+    TellNothingRemoved(listPath, folders);
+    return;
+  }
   const std::vector<KnownInstallation> others = OtherInstallations(folders.program);
   const std::string repairList = JoinPath(ParentFolder(listPath), kRepairList);
   // The program the uninstall entry runs: without it the entry cannot run the removal again.
@@ -399,7 +405,10 @@ void UninstallFromList(const std::string& commandLine) {
     }
   }
   if (failed.empty()) {
+    // The menu entry first: when it cannot go, the program and lists stay for the next run.
+    std::stable_partition(lastly.begin(), lastly.end(), [&](const std::string& path) { return folders.IsShortcut(path); });
     for (const std::string& path : lastly) {
+      if (!failed.empty()) break;
       const KnownInstallation* other = folders.IsShortcut(path) ? InstallationListing(others, path) : nullptr;
       // The menu entry they share now starts the test program of the one that remains.
       if (other) CreateProgramShortcut(JoinPath(other->program, kTestProgram), "Barcode Testframe", true);

@@ -737,6 +737,18 @@ TEST_F(InstallTest, ARemovalThatCannotDeleteEverythingKeepsWhatLetsItRunAgain) {
   for (const std::string& kept : {shortcut, list, program + "/repair/repair.lst"}) EXPECT_TRUE(fs::exists(kept)) << kept;
   EXPECT_EQ(Slurp(program + "/setup"), Slurp(media + "/setup")) << "the uninstall entry's program can run again";
   undeletable.Release();
+  // The menu entry alone stuck: the program and the lists that the entry runs stay with it.
+  if (undeletable.Add(shortcut)) {
+    ScriptedBoxes boxes;
+    boxes.Expect("Removal incomplete. These files could not be deleted:\n" + shortcut + ": ");
+    setup::UninstallFromList("-U " + list);
+    EXPECT_TRUE(boxes.AllAnswered());
+    for (const std::string& kept : {list, program + "/repair/repair.lst", program + "/setup"}) {
+      EXPECT_TRUE(fs::exists(kept)) << kept;
+    }
+    EXPECT_TRUE(setup::UninstallEntryExists());
+    undeletable.Release();
+  }
   ScriptedBoxes boxes;
   boxes.Expect("Removal complete.");
   setup::UninstallFromList("-U " + list);
@@ -752,14 +764,19 @@ TEST_F(InstallTest, ARemovalThatCannotDeleteEverythingKeepsWhatLetsItRunAgain) {
 TEST_F(InstallTest, AListThatIsNotTheInstallationsRemovalListRemovesNothingAndSaysWhy) {
   InstallLibraryEdition();
   const std::string own = program + "/repair/uninstall.lst", copy = root + "/copy/uninstall.lst";
+  const std::string beside = program + "/repair/uninstall.lst.bak";  // the user's copy
   Spit(copy, Slurp(own));
+  Spit(beside, Slurp(own));
   const struct {
     std::string list;
     std::vector<std::string> boxes;
   } cases[] = {
       {program + "/repair/repair.lst",
        {"Nothing was removed.\n" + program + "/repair/repair.lst\nis not the removal list of the installation in " +
-        program + " and names none of its files.\nTo remove that installation, run setup -U " + own}},
+        program + ".\nTo remove that installation, run setup -U " + own}},
+      {beside,
+       {"Nothing was removed.\n" + beside + "\nis not the removal list of the installation in " + program +
+        ".\nTo remove that installation, run setup -U " + own}},
       {copy,
        {"These files were left alone", "Nothing was removed.\n" + copy +
                                            "\nnames no file of an installation: it is no list in the repair folder of one."}},
@@ -1038,8 +1055,10 @@ TEST_F(InstallTest, AFileTakenOverByAnotherInstallationIsHandedBackWhenThatOneIs
 
 TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemoval) {
   fs::copy_file(PRINT_SERVER_STAND_IN, media + "/Trevant_SERVE_");
-  const std::string server = root + "/dest/TrevantServer";
-  InstallDirectories serverDirs{media, server, setup::DefaultSystemFilesFolder(server), {}};
+  // In the drive's folder, which the pass makes: the service's line, added after the pass was
+  // finished, keeps the record of that folder.
+  const std::string drive = root + "/C", server = drive + "/TrevantServer";
+  InstallDirectories serverDirs{media, server, setup::DefaultSystemFilesFolder(server), drive};
   {
     ScriptedBoxes boxes;
     boxes.Expect("Create directory " + server + "?");
@@ -1047,7 +1066,8 @@ TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemo
     InstallLists lists;
     ASSERT_TRUE(setup::RunEditionSteps(setup::kServerEdition, serverDirs, &lists));
     EXPECT_TRUE(lists.repair.empty());
-    setup::FinishInstallation(setup::kServerEdition, serverDirs, lists, true);
+    ASSERT_TRUE(setup::FinishInstallation(setup::kServerEdition, serverDirs, lists, false));
+    ASSERT_TRUE(setup::RecordServiceRemoval(serverDirs, lists));
   }
   EXPECT_EQ(Slurp(server + "/Trevant_SERVER"), Slurp(PRINT_SERVER_STAND_IN));
   EXPECT_TRUE(fs::exists(server + "/DLL/Barcode.dat"));
@@ -1066,6 +1086,7 @@ TEST_F(InstallTest, ServerEditionWithItsServiceIsRemovedThroughTheServersOwnRemo
   setup::UninstallFromList("-U " + server + "/repair/uninstall.lst");
   EXPECT_EQ(Slurp(root + "/calls.txt"), "-u\n");
   EXPECT_FALSE(fs::exists(server));
+  EXPECT_FALSE(fs::exists(drive));
   EXPECT_TRUE(setup::UninstallEntryExists()) << "the library edition's entry stays for its own removal";
 }
 

@@ -848,7 +848,7 @@ TEST_F(SetupMedia, TheRepairListGivenToRemoveRemovesNothingAndSaysWhichListDoes)
   const std::string removalList = program + "/repair/uninstall.lst", repairList = program + "/repair/repair.lst";
   EXPECT_EQ(RunInstalledSetup(program, "-U " + repairList, "choiceRemove"),
             "Nothing was removed.\n" + repairList + "\nis not the removal list of the installation in " + program +
-                " and names none of its files.\nTo remove that installation, run setup -U " + removalList + "\n");
+                ".\nTo remove that installation, run setup -U " + removalList + "\n");
   EXPECT_TRUE(fs::exists(program + "/vondel"));
   EXPECT_EQ(setup::UninstallEntryListPath(), removalList);
   HKEY key = nullptr;
