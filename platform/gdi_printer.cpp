@@ -270,6 +270,16 @@ std::string FileNamedBy(std::string path) {
   for (int hop = 0; hop < 40; ++hop) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    // The kernel's rule for links in shared folders: a link another user left in a sticky,
+    // world-writable folder (such as /tmp) is not followed, or that user could aim our write.
+    const size_t end = path.rfind('/');
+    const std::string folder = end == std::string::npos ? "." : end == 0 ? "/" : path.substr(0, end);
+    struct stat fs;
+    if (stat(folder.c_str(), &fs) != 0) return {};
+    if ((fs.st_mode & S_ISVTX) && (fs.st_mode & S_IWOTH) && st.st_uid != geteuid() && st.st_uid != fs.st_uid) {
+      errno = EACCES;
+      return {};
+    }
     char target[4096];
     const ssize_t n = readlink(path.c_str(), target, sizeof target);
     if (n < 0) return {};

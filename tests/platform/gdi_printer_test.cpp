@@ -280,6 +280,29 @@ TEST(GdiPrinter, PrintToFileThroughALinkWritesTheFileItNames) {
   std::filesystem::remove_all(folder);
 }
 
+// In a shared folder (sticky, writable by all, such as /tmp) a link that another user left is not
+// followed, as the kernel follows none there: its owner could aim the print at any of our files.
+// Our own link there is followed.
+TEST(GdiPrinter, ALinkAnotherUserLeftInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a link of another user's needs root";
+  const std::string folder = TempPath("gdi_printer_shared");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/shared");
+  ASSERT_EQ(chmod((folder + "/shared").c_str(), 01777), 0);
+  const std::string victim = folder + "/victim.txt", theirs = folder + "/shared/report.pdf",
+                    ours = folder + "/shared/mine.pdf";
+  std::ofstream(victim) << "the user's own file";
+  ASSERT_EQ(symlink(victim.c_str(), theirs.c_str()), 0);
+  ASSERT_EQ(lchown(theirs.c_str(), 65534, 65534), 0);
+  EXPECT_LE(PrintToFile(theirs), 0);
+  EXPECT_NE(testsupport::LastErrorText().find("Permission denied"), std::string::npos) << testsupport::LastErrorText();
+  EXPECT_EQ(Slurp(victim), "the user's own file");
+  ASSERT_EQ(symlink(victim.c_str(), ours.c_str()), 0);
+  EXPECT_GT(PrintToFile(ours), 0) << testsupport::LastErrorText();
+  EXPECT_EQ(Slurp(victim).rfind("%PDF", 0), 0u);
+  std::filesystem::remove_all(folder);
+}
+
 // A folder that takes no new file (a shared folder): a file there that may be written is written
 // over in place, once the document is whole, and cut to the document's length; one that may not
 // be written stays as it was, and the print says why.
