@@ -152,6 +152,11 @@ IniText ReadIni(const std::string& path) {
 bool WriteIni(const std::string& path, const IniText& ini) {
   std::string text;
   for (const Line& line : ini.lines) text += line.raw + ini.eol;
+  // A file larger than any process reads back would lose every key in it: the change is refused.
+  if (text.size() > kMaxProfileBytes) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
   return WriteFileAtomic(path, text);
 }
 

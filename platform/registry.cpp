@@ -295,7 +295,14 @@ LSTATUS Save() {
   WindowsDirectory(true);
   std::string path = StorePath();
   DWORD saved = GetLastError();
-  bool ok = WriteFileAtomic(path, Serialize(*g_store));
+  const std::string text = Serialize(*g_store);
+  // A store larger than any process reads back would lose every key: the change is refused.
+  if (text.size() > kMaxStoreBytes) {
+    g_store.reset();
+    SetLastError(saved);
+    return ERROR_FILE_TOO_LARGE;
+  }
+  bool ok = WriteFileAtomic(path, text);
   SetLastError(saved);
   if (!ok) {
     g_store.reset();  // the file still holds the old state: read it again next time

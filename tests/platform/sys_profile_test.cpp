@@ -333,4 +333,18 @@ TEST_F(ProfileTest, BracketOfReadsHidesNoChange) {
   QuellorEndProfileReads();
 }
 
+// A value that would make the file larger than it is ever read back is refused, and the keys the
+// file held stay readable and writable.
+TEST_F(ProfileTest, AValueTooLargeForTheFileIsRefusedAndTheFileKept) {
+  Spit(win_ + "/test.ini", "[S]\nkeep=yes\n");
+  const std::string huge((1u << 20) + 1, 'x');
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "huge", huge.c_str(), "test.ini"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+  EXPECT_EQ(Ini(), "[S]\nkeep=yes\n");
+  EXPECT_EQ(Get("S", "keep"), "yes");
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "more", "1", "test.ini"));
+  EXPECT_EQ(Get("S", "more"), "1");
+}
+
 }  // namespace
+

@@ -1,6 +1,7 @@
 // Registry store and the IniFileMapping of the profile functions.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/kernel.h"
 #include "sys_fixture.h"
@@ -242,6 +243,22 @@ TEST_F(RegistryTest, IniFileMappingForms) {
   EXPECT_NE(names.find(std::string("Both\0", 5)), std::string::npos);
   EXPECT_EQ(names.find(std::string("Strict\0Broken\0Any\0Both\0", 23)), 0u) << names;
   RegCloseKey(map);
+}
+
+// A value that would make the store larger than it is ever read back is refused, and the keys the
+// store held stay readable and writable.
+TEST_F(RegistryTest, AValueTooLargeForTheStoreIsRefusedAndTheStoreKept) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Ostrel\\Quellor\\Settings");
+  SetSz(key, "DefH", "20");
+  const std::vector<BYTE> huge(3u << 20, 0x5a);  // stored as hex: twice its size
+  EXPECT_EQ(RegSetValueExA(key, "Huge", 0, REG_BINARY, huge.data(), static_cast<DWORD>(huge.size())),
+            ERROR_FILE_TOO_LARGE);
+  RegCloseKey(key);
+  EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software\\Ostrel\\Quellor\\Settings", "DefH"), "20");
+  key = Create(HKEY_LOCAL_MACHINE, "Software\\Ostrel\\Quellor\\Settings");
+  SetSz(key, "DefB", "0");
+  RegCloseKey(key);
+  EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software\\Ostrel\\Quellor\\Settings", "DefB"), "0");
 }
 
 }  // namespace
