@@ -363,7 +363,7 @@ FILE* OpenOutput(Dc* dc, const std::string& path) {
     // written is written over, once the document is whole, from a spool file elsewhere.
     const int error = errno;
     if ((error == EACCES || error == EPERM) && exists) {
-      const int writable = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+      const int writable = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
       if (writable >= 0) {
         close(writable);
         std::string spool;
@@ -400,8 +400,7 @@ bool OverwriteTarget(Dc* dc) {
     return false;
   }
   // The room the document needs is taken before a byte of the old file is written over, so that
-  // a disk too full for it (or a file size limit) leaves the old file whole, where the file
-  // system can tell.
+  // a disk too full for it leaves the old file whole, where the file system can tell.
   struct stat spooled, old;
   if (fstat(in, &spooled) == 0 && fstat(out, &old) == 0 && spooled.st_size > old.st_size &&
       fallocate(out, 0, 0, spooled.st_size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
