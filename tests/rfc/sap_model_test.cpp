@@ -1021,6 +1021,8 @@ TEST_F(SapModelTest, FixedSequences) {
        {"start|ZQSHELF", "move|ZQSHELF|EAN13|CURRENT", "rename|CURRENT|EAN13|MYBAR", "move|CURRENT|MYBAR|ZQSHELF", "export"}},
       {"a code named after its print control, renamed in another configuration, comes back under its new name",
        {"start|ZQDEMO", "move|ZQDEMO|SBP05|CURRENT", "rename|CURRENT|SBP05|CPY1", "move|CURRENT|CPY1|ZQDEMO", "export"}},
+      {"a code named like a definition whose link leads to a refused row leaves that link as SAP keeps it",
+       {"start|ZQSHELF", "new|ZQSHELF", "rename|ZQSHELF|CODE1|C128", "export"}},
   };
   for (const auto& [what, steps] : cases) {
     std::string failure;

@@ -445,9 +445,16 @@ std::vector<const CNamedCodeTreeElement*> CConfigTreeElement::CodesLinkedByExpor
     const std::set<std::string>& definitions) const {
   std::vector<const CNamedCodeTreeElement*> candidates, linked;
   bool anyLinked = false;
+  // A link SAP keeps here stays as it is unless the export removes it: it may lead to a row the
+  // import refused, which no code stands for.
+  const std::vector<std::string> unlinked = LinksDeletedByExport();
+  auto keptInSap = [&](const std::string& definition) {
+    return m_existsInSap && m_sapLinks.count(definition) &&
+           std::find(unlinked.begin(), unlinked.end(), definition) == unlinked.end();
+  };
   for (const CNamedCodeTreeElement* c : m_namedCodes) {
     anyLinked = anyLinked || c->IsLinked();
-    if (c->IsLinked() || !definitions.count(c->GetName())) continue;
+    if (c->IsLinked() || !definitions.count(c->GetName()) || keptInSap(c->GetName())) continue;
     const bool held = std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
                                   [&](const CNamedCodeTreeElement* o) { return o->Definition() == c->GetName(); });
     const bool twice = std::any_of(candidates.begin(), candidates.end(),
