@@ -308,6 +308,8 @@ class Run {
   bool DeletePrintControl(const std::string& type, const std::string& name) {
     SimTable* controls = Table(kPrintControlTable);
     if (!controls || type != m_selected || !DeviceTypeExists(type)) return false;
+    // The links' foreign key: a print control a link leads to stays until the link goes.
+    if (HasRow(kLinkTable, "PATYPE", type, "PRINTCTRL1", name)) return false;
     auto& rows = controls->rows;
     const size_t before = rows.size();
     for (size_t r = rows.size(); r-- > 0;)

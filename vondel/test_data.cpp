@@ -837,7 +837,8 @@ void CTestData::PrinterChosen(QPrinter& printer, const std::string& name) {
   SavedPrinterSettings saved;
   if (!PrinterSavedSettings(name, saved)) return;
   printer.setPageOrientation(saved.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  printer.setCopyCount(saved.copies > 0 ? saved.copies : 1);
+  // A printer that saved no count leaves the copies the user typed.
+  if (saved.copies > 0) printer.setCopyCount(saved.copies);
 }
 
 bool CTestData::ChoosePrinterWithDialog(QPrinter& printer, bool offline) {

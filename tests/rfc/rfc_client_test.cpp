@@ -366,6 +366,9 @@ TEST_F(SapSystemTest, LinkStatements) {
   const std::string link = "ZQDEMO\tC128\tSBP01\tSBS01";
   expected.replace(expected.find(link), link.size(), "ZQDEMO\tC128\tSBP09\t");
   EXPECT_EQ(rfctest::ReadFile(data_), expected);
+  // A print control a link leads to stays until the link goes.
+  EXPECT_NE(run("PERFORM PC_DELETE USING 'ZQDEMO' 'SBP09'.").find("not deleted"), std::string::npos);
+  EXPECT_EQ(rfctest::ReadFile(data_), expected);
   EXPECT_EQ(run("PERFORM BC_LINK USING 'ZQDEMO' 'DMATRIX' 'SBP09' 'SBS01'."), "");
   EXPECT_NE(rfctest::ReadFile(data_).find("row\tZBCDEVBC\tZQDEMO\tDMATRIX\tSBP09\tSBS01\n"), std::string::npos);
   EXPECT_EQ(run("PERFORM BC_UNLINK USING 'ZQDEMO' 'DMATRIX'."), "");

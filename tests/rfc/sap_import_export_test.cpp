@@ -190,8 +190,14 @@ TEST_F(SapTransferTest, ImportFailures) {
   std::ofstream(data_, std::ios::trunc) << text;
   choices_ = {"ZQSHELF"};
   ForgetTables();
+  config->SetExportFlag(true);  // as the predefined configuration takes part in the export
   EXPECT_FALSE(config->ImportFromSap(nullptr, nullptr, record_, &list));
   EXPECT_EQ(CodeNames(config), std::vector<std::string>{"SBS01"});  // no definition reached it
+  // Under the device type's name it holds what it held before: it leaves the export, and the
+  // failure's reason says so.
+  EXPECT_FALSE(config->ExportFlag());
+  EXPECT_NE(record_.GetLastErrorText().find("\"ZQSHELF\" no longer takes part in \"Export to SAP\""), std::string::npos)
+      << record_.GetLastErrorText();
 }
 
 TEST_F(SapTransferTest, MissingTableOrFieldFailsTheImport) {

@@ -485,6 +485,8 @@ class Session {
     CTreeElement* node = code->node;
     if (from->node->IsReadOnly() || !target->node->CanDrop(node, false) || target->node->HasChildNamed(node->GetName()))
       return true;
+    // The control asks the target first; a refusal shows its own box.
+    if (!target->node->TakesChild(*node, node->GetName())) return true;
     from->node->RemoveChild(node);
     target->node->AddChild(node);
     NoBoxes(boxes, "an accepted move");
@@ -1015,6 +1017,12 @@ TEST_F(SapModelTest, FixedSequences) {
        {"start|ZQHEX", "move|ZQHEX|EAN13|CURRENT", "import|CURRENT|SWIN", "copy|SWIN|EAN13|ZQHEX", "export"}},
       {"a code deleted and added again as it was is counted so, and SAP keeps its print control",
        {"start|ZQHEX", "new|ZQHEX", "export", "delete|ZQHEX|CODE1", "new|ZQHEX", "export"}},
+      {"a code renamed in another configuration does not come back under its old name",
+       {"start|ZQSHELF", "move|ZQSHELF|EAN13|CURRENT", "rename|CURRENT|EAN13|MYBAR", "move|CURRENT|MYBAR|ZQSHELF", "export"}},
+      {"a code named after its print control, renamed in another configuration, comes back under its new name",
+       {"start|ZQDEMO", "move|ZQDEMO|SBP05|CURRENT", "rename|CURRENT|SBP05|CPY1", "move|CURRENT|CPY1|ZQDEMO", "export"}},
+      {"a code named like a definition whose link leads to a refused row leaves that link as SAP keeps it",
+       {"start|ZQSHELF", "new|ZQSHELF", "rename|ZQSHELF|CODE1|C128", "export"}},
   };
   for (const auto& [what, steps] : cases) {
     std::string failure;

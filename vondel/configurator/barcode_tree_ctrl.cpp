@@ -301,6 +301,13 @@ void CBarcodeTreeCtrl::OnImportFromSap() {
   RfcConnectionRecord& record = MainTestDialog->GetSapConnection();
   QTreeWidgetItem* item = ContextItem;
   CTreeElement* node = ContextElement;
+  // A device type SAP holds takes no second one: their print controls would mix, and the
+  // export would take its own codes for what SAP holds. A new configuration takes the import.
+  if (const auto* config = dynamic_cast<const CConfigTreeElement*>(node); config && config->ExistsInSap()) {
+    const std::string text = ConfigText(200, 6) + "\n" + FormatText(202, 366, ShownName(config->GetName()));
+    MessageBoxA(ConfigMessageOwner, text.c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONSTOP);
+    return;
+  }
   const bool imported = node->ImportFromSap(this, item, record, CurrentTreeList);
   // Even a failed import may have given the configuration the device type's name and codes:
   // label and title show it as it is now.

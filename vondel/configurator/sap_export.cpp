@@ -359,14 +359,16 @@ bool ExportConfigRows(CConfigTreeElement& config, SapExportBatch& batch, bool fo
   batch.AddRow(SapFormat(202, 70, true, "s", name.c_str()));
   batch.AddRow(SapFormat(202, 71, true, "s", Quoted(name).c_str()));
   if (RefusedBy(batch, config, nullptr)) return false;
-  // Deleted first: a current code that took over the print control's name writes it again.
-  for (const std::string& control : config.PrintControlsDeletedByExport()) {
-    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(control).c_str()));
-    if (RefusedBy(batch, config, nullptr)) return false;
-  }
-  // No link may lead to a print control that is gone, nor find a code under a name it left.
+  // No link may lead to a print control that is gone, nor find a code under a name it left; SAP
+  // deletes no print control a link leads to, so the links go first.
   for (const std::string& definition : config.LinksDeletedByExport()) {
     batch.AddRow(SapFormat(205, 14, true, "ss", Quoted(name).c_str(), Quoted(definition).c_str()));
+    if (RefusedBy(batch, config, nullptr)) return false;
+  }
+  // Deleted before the writes: a current code that took over the print control's name writes it
+  // again.
+  for (const std::string& control : config.PrintControlsDeletedByExport()) {
+    batch.AddRow(SapFormat(205, 12, true, "ss", Quoted(name).c_str(), Quoted(control).c_str()));
     if (RefusedBy(batch, config, nullptr)) return false;
   }
   for (const std::string& control : config.SecondPrintControlsDeletedByExport(definitions)) {

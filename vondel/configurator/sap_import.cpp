@@ -286,12 +286,16 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
     if (!refusal.empty()) note(refusal);
     used.insert(name);
   }
-  config.SetSapPrintControls(held);
-  config.SetSapLinks(linkFirst);
   // A configuration that keeps another name must not be exported under it as this device type;
   // nor one whose import failed, which holds what it held before under the device type's name.
   const bool renamed = config.GetName() == deviceType || config.Rename(deviceType);
+  // A failure drops the start-up's configuration, which stands for the device type before its
+  // import, with the whole tree: that one leaves no export.
+  const bool leavesExport = config.ExportFlag() && !config.ExistsInSap();
   if (renamed && success) {
+    // What SAP keeps is this device type's only once the configuration stands for it.
+    config.SetSapPrintControls(held);
+    config.SetSapLinks(linkFirst);
     config.SetExistsInSap(true);
     // Holding only what SAP holds, it is no work of the user's: closing loses nothing of it.
     if (model && !config.IsModified()) model->MarkUnchanged(&config);
@@ -311,6 +315,9 @@ bool ImportDeviceTypeFromSap(CConfigTreeElement& config, ITreeView* view, TreeIt
   if (!success) {
     // The caller shows the failure with its reason, and the refused rows with it.
     connection.lastErrorText = SapFormat(kModule, 336, false, "s", type.c_str()) + (rows.empty() ? "" : "\n" + rows);
+    // A configuration renamed so leaves the export: the user learns it with the reason.
+    if (renamed && leavesExport)
+      connection.lastErrorText += "\n" + SapFormat(kModule, 367, false, "s", config.GetName().c_str());
   } else if (!rows.empty()) {
     MessageBoxA(ConfigMessageOwner, ShownName(rows).c_str(), ConfigText(200, 7).c_str(), MB_OK | MB_ICONWARNING);
   }

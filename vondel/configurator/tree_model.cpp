@@ -213,12 +213,14 @@ void CConfigTreeElement::AddChild(CTreeElement* node) {
   m_namedCodes.push_back(code);
   const auto back = m_departed.find(code);
   if (back != m_departed.end()) {
-    // Moved back before any export: as it was.
+    // Moved back before any export: as it was, and renamed when it came back under another
+    // name (TakesChild lets only an unlinked one do so), so that its print control moves.
+    const bool renamed = code->GetName() != back->second.name;
     code->SetPrintControls(back->second.first, back->second.second);
     code->SetDefinition(back->second.definition);
     code->m_existsInSap = back->second.existsInSap;
     code->m_sapPrintControl = back->second.sapPrintControl;
-    code->m_modified = back->second.modified;
+    code->m_modified = back->second.modified || renamed;
     m_departed.erase(back);
   } else if (movedIn) {
     // A new code of this device type, written under its name (TakesChild saw it free); its
@@ -234,7 +236,7 @@ void CConfigTreeElement::RemoveChild(CTreeElement* node) {
   const auto it = std::find(m_namedCodes.begin(), m_namedCodes.end(), node);
   if (it != m_namedCodes.end()) {
     const CNamedCodeTreeElement* code = *it;
-    m_departed[code] = {code->FirstPrintControl(), code->SecondPrintControl(), code->Definition(),
+    m_departed[code] = {code->GetName(), code->FirstPrintControl(), code->SecondPrintControl(), code->Definition(),
                         code->ExistsInSap(), code->ModifiedFlag(), code->SapPrintControl()};
     m_namedCodes.erase(it);
   }
@@ -270,8 +272,21 @@ bool CConfigTreeElement::CanDrop(const CTreeElement* source, bool) const {
 bool CConfigTreeElement::TakesChild(const CTreeElement& node, const std::string& name) const {
   const auto* code = dynamic_cast<const CNamedCodeTreeElement*>(&node);
   if (!code) return true;
-  // Back where it left before any export: it stands for its print control again.
-  if (m_departed.count(code) && code->WasRemovedFrom(*this)) return true;
+  const auto back = m_departed.find(code);
+  if (back != m_departed.end() && code->WasRemovedFrom(*this)) {
+    // Back where it left before any export, under the name it had: it stands for its print
+    // control again.
+    if (name == back->second.name) return true;
+    // SAP keeps the old name as the definition's, which an export does not write: the code
+    // would come back under it.
+    if (!back->second.definition.empty()) {
+      const std::string shown = ShownName(name), definition = ShownName(back->second.definition),
+                        control = ShownName(back->second.first.empty() ? back->second.sapPrintControl : back->second.first);
+      ConfigMessage(SapFormat(202, 360, false, "sss", shown.c_str(), definition.c_str(), control.c_str()),
+                    ConfigText(208, 2));
+      return false;
+    }
+  }
   if (const CNamedCodeTreeElement* writer = PrintControlWriter(name, code)) {
     ConfigMessage(FormatText(202, 331, ShownName(name), ShownName(writer->GetName())), ConfigText(208, 2));
     return false;
@@ -430,9 +445,16 @@ std::vector<const CNamedCodeTreeElement*> CConfigTreeElement::CodesLinkedByExpor
     const std::set<std::string>& definitions) const {
   std::vector<const CNamedCodeTreeElement*> candidates, linked;
   bool anyLinked = false;
+  // A link SAP keeps here stays as it is unless the export removes it: it may lead to a row the
+  // import refused, which no code stands for.
+  const std::vector<std::string> unlinked = LinksDeletedByExport();
+  auto keptInSap = [&](const std::string& definition) {
+    return m_existsInSap && m_sapLinks.count(definition) &&
+           std::find(unlinked.begin(), unlinked.end(), definition) == unlinked.end();
+  };
   for (const CNamedCodeTreeElement* c : m_namedCodes) {
     anyLinked = anyLinked || c->IsLinked();
-    if (c->IsLinked() || !definitions.count(c->GetName())) continue;
+    if (c->IsLinked() || !definitions.count(c->GetName()) || keptInSap(c->GetName())) continue;
     const bool held = std::any_of(m_namedCodes.begin(), m_namedCodes.end(),
                                   [&](const CNamedCodeTreeElement* o) { return o->Definition() == c->GetName(); });
     const bool twice = std::any_of(candidates.begin(), candidates.end(),

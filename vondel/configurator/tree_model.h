@@ -229,6 +229,7 @@ class CConfigTreeElement : public CTreeElement {
   // What a named code was here when it left: a move back restores it, the export removes the
   // print control it wrote.
   struct Departure {
+    std::string name;  // a code renamed elsewhere does not come back as it was
     std::string first, second, definition;
     bool existsInSap = false;
     bool modified = false;

@@ -255,16 +255,20 @@ TEST_F(SapLinkWidgets, ConnectImportEditExportReimport) {
     for (int i = 0; i < other->childCount(); ++i) listed = listed || other->child(i)->text(0) == "EAN13";
     EXPECT_TRUE(listed) << "the imported code is shown under its configuration";
     {
-      // A device type whose name another configuration holds: ZQSHELF keeps its name and leaves
-      // the export, and a box over the tree's dialog says so.
+      // ZQSHELF is a device type SAP holds now: a second import into it is refused before the
+      // list of device types opens, and it stays as it is.
+      const size_t codes = config->NamedCodes().size();
       ScriptedBoxes boxes;
-      boxes.Expect("\"ZQSHELF\" no longer takes part in \"Export to SAP\"");
-      ModalDialogs menuImport({Choose("ZQDEMO")});
+      boxes.Expect("Create a new configuration and import the device type into that one");
+      ModalDialogs list({{"118", [](QWidget* dialog) { QTest::mouseClick(Find<QPushButton>(dialog, 2), Qt::LeftButton); }}});
       tree->OnImportFromSap();
-      ASSERT_TRUE(menuImport.Done());
+      EXPECT_FALSE(list.Done()) << "the list of device types opened";
       ASSERT_EQ(boxes.Seen().size(), 1u);
       EXPECT_EQ(boxes.Seen()[0].owner, WindowHandle(tree->window()));
-      EXPECT_FALSE(config->ExportFlag());
+      EXPECT_EQ(config->GetName(), "ZQSHELF");
+      EXPECT_EQ(config->NamedCodes().size(), codes);
+      EXPECT_TRUE(config->ExistsInSap());
+      EXPECT_TRUE(config->ExportFlag());
     }
   }
 }

@@ -791,7 +791,7 @@ TEST_F(VondelWidgets, AJobTakenByAStoppedQueueSaysItWaits) {
 
 // The print dialog starts from the orientation and the copies a printer instance saved, and a
 // choice made in it beats the saved one: portrait prints portrait on an instance saved as
-// landscape.
+// landscape. A printer that saved no count keeps the copies the user typed.
 TEST_F(VondelWidgets, TheDialogStartsFromAnInstancesSavedOrientationAndCopiesAndItsChoiceWins) {
   BindTheLibrary();
   testsupport::FakeSpooler spooler;
@@ -805,13 +805,14 @@ TEST_F(VondelWidgets, TheDialogStartsFromAnInstancesSavedOrientationAndCopiesAnd
     const char* printer;
     bool choosePortrait;
     bool shownLandscape;
+    int typedCopies;  // in the dialog before the printer is chosen
     int shownCopies;
     const char* orientation;  // what the job asks for
     const char* copies;
     const char* pageSize;
-  } cases[] = {{"QPDF/land", false, true, 2, "4", "2", "595.2 x 419.52 pts"},
-               {"QPDF/land", true, true, 2, "3", "2", "419.52 x 595.2 pts"},
-               {"QPDF", false, false, 1, "3", "1", "595.2 x 841.92 pts"}};
+  } cases[] = {{"QPDF/land", false, true, 3, 2, "4", "2", "595.2 x 419.52 pts"},
+               {"QPDF/land", true, true, 3, 2, "3", "2", "419.52 x 595.2 pts"},
+               {"QPDF", false, false, 3, 3, "3", "3", "595.2 x 841.92 pts"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.printer) + (c.choosePortrait ? " portrait" : ""));
     spooler.jobs.clear();
@@ -821,7 +822,7 @@ TEST_F(VondelWidgets, TheDialogStartsFromAnInstancesSavedOrientationAndCopiesAnd
       name = c.printer;
       printer.setPageSize(QPageSize(name == "QPDF" ? QPageSize::A4 : QPageSize::A5));
       printer.setPageOrientation(c.shownLandscape ? QPageLayout::Portrait : QPageLayout::Landscape);
-      printer.setCopyCount(c.shownCopies + 1);
+      printer.setCopyCount(c.typedCopies);
       dialog.PrinterChosen(printer, name);  // as the dialog does when the printer is chosen
       shownLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
       shownCopies = printer.copyCount();
