@@ -248,38 +248,48 @@ size_t HeapInUse() {
   return mallinfo2().uordblks;
 }
 
+// Loads the library, prints request followed by the cycle's number and unloads it, cycles
+// times; what measure() counts may grow by allowed at most from the end of the warm cycles on.
+template <typename Measure>
+void PrintLoadCycles(int cycles, int warmCycles, const std::string& request, Measure measure, long long allowed,
+                     const char* what) {
+  HDC page = QuellorCreateImageDC(600, 600, 300, 300);
+  long long warm = 0;
+  for (int i = 0; i < cycles; ++i) {
+    HMODULE module = LoadLibraryA(QUELLOR_BINARY_DIR "/lib/libbarcode.so");
+    ASSERT_NE(module, nullptr);
+    auto print = reinterpret_cast<BarcodePrintProc>(reinterpret_cast<void (*)()>(GetProcAddress(module, "BarcodePrint")));
+    PrintRequestItem item{};
+    const std::string text = request + std::to_string(i);
+    item.x = 50;
+    item.y = 500;
+    item.text = text.c_str();
+    item.textLength = static_cast<int32_t>(text.size());
+    ASSERT_EQ(print(page, &item), 1) << item.errorText;
+    FreeLibrary(module);
+    if (i == warmCycles - 1) warm = static_cast<long long>(measure());
+  }
+  EXPECT_LE(static_cast<long long>(measure()) - warm, allowed) << cycles - warmCycles << " cycles kept " << what;
+  DeleteDC(page);
+}
+
+// Runs this test program again with the environment given, for the named test alone.
+void RunThisTestAlone(const std::string& environment, const std::string& test) {
+  char self[PATH_MAX] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const Outcome r = Limited("env " + environment + " " + Quote(self) + " --gtest_filter=" + test, 60);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
 // Loading, printing a QR Code and unloading, again and again, leaves nothing behind. Run in a
 // fresh process of this program, where nothing else holds the library loaded.
 TEST(HostLimits, UnloadingFreesWhatTheLibraryKept) {
   if (std::getenv("QUELLOR_UNLOAD_CYCLES")) {
-    HDC page = QuellorCreateImageDC(600, 600, 300, 300);
-    size_t warm = 0;
-    for (int i = 0; i < 105; ++i) {
-      HMODULE module = LoadLibraryA(QUELLOR_BINARY_DIR "/lib/libbarcode.so");
-      ASSERT_NE(module, nullptr);
-      auto print = reinterpret_cast<BarcodePrintProc>(reinterpret_cast<void (*)()>(GetProcAddress(module, "BarcodePrint")));
-      PrintRequestItem item{};
-      const std::string request = "C=QR,B=20,d=CYCLE " + std::to_string(i);
-      item.x = 50;
-      item.y = 500;
-      item.text = request.c_str();
-      item.textLength = static_cast<int32_t>(request.size());
-      ASSERT_EQ(print(page, &item), 1) << item.errorText;
-      FreeLibrary(module);
-      if (i == 4) warm = HeapInUse();
-    }
-    const size_t grown = HeapInUse() - warm;
-    EXPECT_LT(grown, size_t{2} << 20) << "100 cycles kept " << grown << " bytes";
-    DeleteDC(page);
+    PrintLoadCycles(105, 5, "C=QR,B=20,d=CYCLE ", HeapInUse, 2ll << 20, "heap bytes");
     return;
   }
-  char self[PATH_MAX] = {};
-  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const Outcome r = Limited("env QUELLOR_UNLOAD_CYCLES=1 " + Quote(self) +
-                            " --gtest_filter=HostLimits.UnloadingFreesWhatTheLibraryKept",
-                        60);
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  RunThisTestAlone("QUELLOR_UNLOAD_CYCLES=1", "HostLimits.UnloadingFreesWhatTheLibraryKept");
 }
 
 int OpenDescriptors() {
@@ -294,35 +304,12 @@ int OpenDescriptors() {
 TEST(HostLimits, UnloadingClosesTheLog) {
   if (const char* windows = std::getenv("QUELLOR_LOG_CYCLES")) {
     ::setenv("QUELLOR_WINDIR", windows, 1);
-    HDC page = QuellorCreateImageDC(600, 600, 300, 300);
-    int warm = 0;
-    for (int i = 0; i < 60; ++i) {
-      HMODULE module = LoadLibraryA(QUELLOR_BINARY_DIR "/lib/libbarcode.so");
-      ASSERT_NE(module, nullptr);
-      auto print = reinterpret_cast<BarcodePrintProc>(reinterpret_cast<void (*)()>(GetProcAddress(module, "BarcodePrint")));
-      PrintRequestItem item{};
-      const std::string request = "C=128,d=LOG " + std::to_string(i);
-      item.x = 50;
-      item.y = 500;
-      item.text = request.c_str();
-      item.textLength = static_cast<int32_t>(request.size());
-      ASSERT_EQ(print(page, &item), 1) << item.errorText;
-      FreeLibrary(module);
-      if (i == 9) warm = OpenDescriptors();
-    }
-    EXPECT_EQ(OpenDescriptors(), warm) << "50 cycles kept descriptors";
-    DeleteDC(page);
+    PrintLoadCycles(60, 10, "C=128,d=LOG ", OpenDescriptors, 0, "descriptors");
     return;
   }
   const std::string windows = NewFolder("log-cycles");
   std::ofstream(windows + "/barcode.ini") << "[BarCode]\nLogEnabled=1\nLogFile=" << windows << "/barcode.log\n";
-  char self[PATH_MAX] = {};
-  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const Outcome r = Limited("env QUELLOR_LOG_CYCLES=" + Quote(windows) + " " + Quote(self) +
-                                " --gtest_filter=HostLimits.UnloadingClosesTheLog",
-                            60);
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  RunThisTestAlone("QUELLOR_LOG_CYCLES=" + Quote(windows), "HostLimits.UnloadingClosesTheLog");
   std::ifstream log(windows + "/barcode.log");
   std::string first;
   EXPECT_TRUE(std::getline(log, first)) << "the log was not written";
